@@ -1,0 +1,44 @@
+# Thin wrapper over CMake and CTest. `make run` and `make test` set everything up
+# on a fresh Debian 12 machine.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+
+.PHONY: all deps configure build run test test-release test-asan bench contact-sheet clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja: | deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+$(ASAN_BUILD)/build.ninja: | deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZIVI_SANITIZE=ON \
+	  -DDOZIVI_BUILD_DATA=OFF -DDOZIVI_DATA_DIR=$(CURDIR)/$(BUILD)/data >/dev/null
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@scripts/with-display scripts/run-show $(BUILD)
+
+test: build $(ASAN_BUILD)/build.ninja
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@scripts/with-display scripts/run-tests $(BUILD) $(ASAN_BUILD)
+
+test-release: build
+	@scripts/with-display scripts/run-tests $(BUILD)
+
+test-asan: deps $(ASAN_BUILD)/build.ninja build
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@scripts/with-display scripts/run-tests $(ASAN_BUILD)
+
+bench: build
+	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done'
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,167 @@
+// The engine: application framework and fixed-function render device in one
+// class. Applications derive from it, override the four hooks and call run().
+// The order of the virtual operations below is the slot table of the engine;
+// derived classes and tests rely on it, so keep new operations out of it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/RenderStateStack.h"
+#include "geometry/Matrix.h"
+
+class Texture;
+class Light;
+class VertexBuffer;
+class IndexBuffer;
+class TweakOverlay;
+struct Vertex;
+
+struct DisplayMode {
+    int width;
+    int height;
+};
+
+struct DeviceInfo {
+    std::string api;
+    std::string vendor;
+    std::string renderer;
+    std::string version;
+    std::string extensions;
+    bool extendedFeatures = false;
+    std::vector<DisplayMode> fullscreenModes;
+};
+
+class Engine {
+public:
+    Engine();
+
+    // Framework (slots 0 to 22).
+    virtual void run(int width, int height, bool fullscreen, const std::string& caption,
+                     bool vsync, bool allowExtendedFeatures);
+    virtual void onInit();
+    virtual void onUpdate(float dtSeconds);
+    virtual void onAction(int actionCode);
+    virtual void releaseLight(Light* light);
+    virtual void releaseTexture(Texture* texture);
+    virtual void releaseVertexBuffer(VertexBuffer* buffer);
+    virtual void releaseIndexBuffer(IndexBuffer* buffer);
+    virtual void onExit();
+    virtual void quit();
+    virtual int getWidth();
+    virtual int getHeight();
+    virtual void getDeviceInfo(DeviceInfo& out);
+    virtual IndexBuffer* createIndexBuffer(bool systemMemory, int count);
+    virtual VertexBuffer* createVertexBuffer(bool systemMemory, int count);
+    virtual Texture* createTexture(bool singleLevel, const uint32_t* pixels, int width,
+                                   int height);
+    virtual Light* createLight();
+    virtual void releaseAll();
+    virtual void setOverlay(TweakOverlay* overlay);
+    virtual void setQuitKey(int actionCode);
+    virtual void warpMouse(int x, int y);
+    virtual void getMousePosition(int& x, int& y);
+    virtual void setCursor(const uint8_t* data, const uint8_t* mask, int hotX, int hotY);
+
+    // Render device (slots 23 to 68).
+    virtual void setViewport(int x, int y, int width, int height);
+    virtual void setMatrixMode(int mode);
+    virtual int getMatrixMode();
+    virtual Matrix getMatrix();
+    virtual void pushMatrix();
+    virtual void popMatrix();
+    virtual void loadIdentity();
+    virtual void loadMatrix(const Matrix& matrix);
+    virtual void rotate(float angleDegrees, float x, float y, float z);
+    virtual void translate(float x, float y, float z);
+    virtual void scale(float x, float y, float z);
+    virtual void multMatrix(const Matrix& matrix);
+    virtual int getFps();
+    virtual int getPrimitiveCount();
+    virtual void setClearColor(uint32_t packedColor);
+    virtual void clear(int flags);
+    virtual void drawLine(const Vertex* v);
+    virtual void drawIndexedLines(int firstVertex, int vertexCount, int firstIndex,
+                                  int indexCount);
+    virtual void drawLineStrip(int firstVertex, int vertexCount);
+    virtual void drawTriangle(const Vertex* v);
+    virtual void drawIndexedTriangles(int firstVertex, int vertexCount, int firstIndex,
+                                      int indexCount);
+    virtual void drawTriangleStrip(int firstVertex, int vertexCount);
+    virtual void setRenderTarget(Texture* target);
+    virtual void setVertexBuffer(VertexBuffer* buffer);
+    virtual void setIndexBuffer(IndexBuffer* buffer);
+    virtual int getTextureStage();
+    virtual void setTextureStage(int stage);
+    virtual void setTexture(Texture* texture);
+    virtual void setStencilRef(int ref);
+    virtual void setStencilFuncMask(int mask);
+    virtual void setStencilOp(int fail, int depthFail, int depthPass);
+    virtual void setStencilWriteMask(unsigned mask);
+    virtual void setFogStart(float value);
+    virtual void setFogEnd(float value);
+    virtual void setFogDensity(float value);
+    virtual void setFogColor(float r, float g, float b);
+    virtual void setAmbientLight(float r, float g, float b);
+    virtual void setLight(Light* light, bool enable);
+    virtual void setRenderState(int type, int value);
+    virtual int getRenderState(int type);
+    virtual void pushRenderStates();
+    virtual void popRenderStates();
+    virtual void setColorMask(bool r, bool g, bool b, bool a);
+    virtual void setFrustum(double left, double right, double bottom, double top,
+                            double zNear, double zFar);
+    virtual void beginFrame();
+    virtual void swapBuffers();
+
+    // Slot 69.
+    virtual ~Engine();
+
+    // Not in the slot table.
+    void pollEvents();
+    void handleKeys();
+    void frame();
+    void loadExtensions();
+    bool hasExtendedFeatures();
+    void setExtendedFeatures(bool on);
+    bool getExtendedFeatures() const { return extendedFeatures; }
+    const std::map<int, int>& getKeyBindings() const { return keyBindings; }
+
+protected:
+    // Framework members.
+    bool quitRequested = false;
+    uint32_t lastTicks = 0;
+    int width = 0;
+    int height = 0;
+    bool extensionsLoaded = false;
+    bool extendedFeatures = false;
+    std::vector<IndexBuffer*> indexBuffers;
+    std::vector<VertexBuffer*> vertexBuffers;
+    std::vector<Texture*> textures;
+    std::vector<Light*> lights;
+    TweakOverlay* overlay = nullptr;
+    std::map<int, int> keyBindings;
+    int quitAction = 5;
+    int pointerX = 0;
+    int pointerY = 0;
+
+    // Render-device members.
+    int matrixMode = 1;
+    uint32_t clearColor = 0;
+    float fps = 0;
+    float fpsFrameCount = 0;
+    float fpsLastUpdate = 0;
+    int primitiveCount = 0;
+    RenderStateStack renderStates;
+    int stencilRef = 0;
+    int stencilMask = 0;
+    int currentStage = 0;
+    const uint8_t* vertexBase = nullptr;
+    const uint8_t* indexBase = nullptr;
+    Texture* renderTarget = nullptr;
+};
+
+Engine* currentEngine();
+void setCurrentEngine(Engine* engine);

@@ -1,0 +1,35 @@
+// A CPU pixel image of packed 0xAARRGGBB words, top row first.
+#pragma once
+
+#include <cstdint>
+
+class FileData;
+
+class Image {
+public:
+    Image(int width, int height);  // pixels zeroed
+    virtual ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    uint32_t* pixels() { return pixels_; }
+    const uint32_t* pixels() const { return pixels_; }
+
+    void flipVertical();
+    void resample(int newWidth, int newHeight);
+    void setAlpha(int alpha, bool keyBlack);
+
+private:
+    int width_;
+    int height_;
+    uint32_t* pixels_;
+};
+
+// A new image holding a copy of width x height words; opaque forces alpha 255.
+Image* createImage(const uint32_t* pixels, int width, int height, bool opaque);
+// Decodes image bytes (JPEG, PNG, ...); null when they cannot be decoded.
+Image* loadImage(const FileData* file, bool forceOpaque);
+// Reads the file through the current file system, then decodes it.
+Image* loadImage(const char* fileName, bool forceOpaque);
