@@ -1,0 +1,116 @@
+// Image: packed 0xAARRGGBB pixels, top row first, with the few CPU edits the
+// textures and fonts need.
+#include "resources/Image.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "resources/FileData.h"
+#include "resources/FileSystem.h"
+#include "resources/ImageLoader.h"
+
+namespace {
+
+bool validSize(int width, int height) {
+    return width >= 0 && height >= 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           static_cast<int64_t>(width) * height <= kMaxImagePixels;
+}
+
+uint32_t* allocatePixels(int width, int height) {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    return static_cast<uint32_t*>(std::calloc(count ? count : 1, sizeof(uint32_t)));
+}
+
+}  // namespace
+
+Image::Image(int width, int height) : width_(0), height_(0), pixels_(nullptr) {
+    if (!validSize(width, height)) return;
+    pixels_ = allocatePixels(width, height);
+    if (!pixels_) return;
+    width_ = width;
+    height_ = height;
+}
+
+Image::~Image() { std::free(pixels_); }
+
+void Image::flipVertical() {
+    for (int r = 0; r < height_ / 2; ++r) {
+        uint32_t* top = pixels_ + static_cast<size_t>(r) * width_;
+        uint32_t* bottom = pixels_ + static_cast<size_t>(height_ - 1 - r) * width_;
+        std::swap_ranges(top, top + width_, bottom);
+    }
+}
+
+void Image::resample(int newWidth, int newHeight) {
+    assert(validSize(newWidth, newHeight));
+    if (!validSize(newWidth, newHeight)) return;
+    uint32_t* target = allocatePixels(newWidth, newHeight);
+    if (!target) return;
+    // An empty source has nothing to sample: the result stays zeroed.
+    if (width_ > 0 && height_ > 0) {
+        for (int i = 0; i < newHeight; ++i) {
+            // Nearest neighbour by truncation: the first row and column always
+            // come from source row and column 0.
+            int y = static_cast<int>(height_ * (static_cast<double>(i) / newHeight));
+            y = std::min(y, height_ - 1);
+            const uint32_t* sourceRow = pixels_ + static_cast<size_t>(y) * width_;
+            uint32_t* targetRow = target + static_cast<size_t>(i) * newWidth;
+            for (int j = 0; j < newWidth; ++j) {
+                int x = static_cast<int>(static_cast<double>(j) / newWidth * width_);
+                targetRow[j] = sourceRow[std::min(x, width_ - 1)];
+            }
+        }
+    }
+    std::free(pixels_);
+    pixels_ = target;
+    width_ = newWidth;
+    height_ = newHeight;
+}
+
+void Image::setAlpha(int alpha, bool keyBlack) {
+    const uint32_t alphaBits = static_cast<uint32_t>(alpha & 0xFF) << 24;
+    const size_t count = static_cast<size_t>(width_) * height_;
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t colour = pixels_[k] & 0x00FFFFFFu;
+        pixels_[k] = keyBlack && colour == 0 ? 0u : colour | alphaBits;
+    }
+}
+
+Image* createImage(const uint32_t* pixels, int width, int height, bool opaque) {
+    if (!validSize(width, height)) return nullptr;
+    const size_t count = static_cast<size_t>(width) * height;
+    if (!pixels && count) return nullptr;
+    Image* image = new Image(width, height);
+    if (image->width() != width || image->height() != height) {
+        delete image;
+        return nullptr;
+    }
+    if (count) std::memcpy(image->pixels(), pixels, count * sizeof(uint32_t));
+    if (opaque) {
+        uint32_t* words = image->pixels();
+        for (size_t k = 0; k < count; ++k) words[k] |= 0xFF000000u;
+    }
+    return image;
+}
+
+Image* loadImage(const FileData* file, bool forceOpaque) {
+    ImageLoader* loader = new ImageLoader;
+    Image* image = loader->load(file, forceOpaque);
+    delete loader;
+    return image;
+}
+
+Image* loadImage(const char* fileName, bool forceOpaque) {
+    FileData* file = readFile(fileName);
+    if (!file) {
+        reportMissingFile("image", fileName);
+        return nullptr;
+    }
+    Image* image = loadImage(file, forceOpaque);
+    if (!image) std::fprintf(stderr, "image: cannot decode \"%s\"\n", fileName);
+    delete file;
+    return image;
+}

@@ -1,0 +1,55 @@
+// ImageLoader over DevIL. The library is initialised and shut down around every
+// decode, so none of its global state outlives a call.
+#include "resources/ImageLoader.h"
+
+#include <IL/il.h>
+
+#include "resources/FileData.h"
+#include "resources/Image.h"
+
+ImageLoader::~ImageLoader() = default;
+
+namespace {
+
+Image* decodeBoundImage(const FileData* file, bool forceOpaque) {
+    if (!ilLoadL(IL_TYPE_UNKNOWN, file->data(), file->size())) return nullptr;
+    const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
+    const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+        int64_t(width) * height > kMaxImagePixels) {
+        return nullptr;
+    }
+    if (!ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE)) return nullptr;
+    // Conversion must not have changed the size the buffer is read with.
+    if (ilGetInteger(IL_IMAGE_WIDTH) != width || ilGetInteger(IL_IMAGE_HEIGHT) != height ||
+        ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) != 4) {
+        return nullptr;
+    }
+    const ILubyte* data = ilGetData();
+    if (!data) return nullptr;
+
+    // BGRA bytes are little-endian 0xAARRGGBB words; every decoded image is
+    // made opaque whatever alpha the file holds.
+    Image* image =
+        createImage(reinterpret_cast<const uint32_t*>(data), width, height, true);
+    if (!image) return nullptr;
+    // Formats stored bottom-up (BMP, TGA) come out of the library that way; an
+    // Image is always top row first.
+    if (ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT) image->flipVertical();
+    if (forceOpaque) image->setAlpha(255, false);
+    return image;
+}
+
+}  // namespace
+
+Image* ImageLoader::load(const FileData* file, bool forceOpaque) {
+    if (!file || file->size() == 0) return nullptr;
+    ilInit();
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    Image* image = decodeBoundImage(file, forceOpaque);
+    ilDeleteImages(1, &name);
+    ilShutDown();
+    return image;
+}

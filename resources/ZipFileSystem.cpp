@@ -1,0 +1,79 @@
+// ZipFileSystem over minizip. Sizes in an archive's directory are untrusted:
+// a member is only allocated for when its stated size is one its compressed
+// bytes could really expand to, and only returned when it reads back whole
+// with a matching CRC.
+#include "resources/ZipFileSystem.h"
+
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "resources/FileData.h"
+
+namespace {
+
+// No member of ours comes near this; a larger claim is a broken directory.
+constexpr uint64_t kMaxMemberSize = uint64_t(1) << 30;
+// Deflate cannot expand a byte to more than about 1032; allow some slack for
+// block headers so tiny members are never refused.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint64_t kDeflateSlack = 1024;
+
+bool plausibleSize(const unz_file_info64& info, uint64_t archiveSize) {
+    const uint64_t size = info.uncompressed_size;
+    const uint64_t packed = info.compressed_size;
+    if (size > kMaxMemberSize || packed > archiveSize) return false;
+    if (info.compression_method == 0) return size == packed;
+    if (info.compression_method == Z_DEFLATED)
+        return size <= packed * kMaxDeflateRatio + kDeflateSlack;
+    return false;  // methods minizip cannot inflate
+}
+
+}  // namespace
+
+ZipFileSystem::ZipFileSystem(const std::string& archivePath) : archivePath_(archivePath) {
+    struct stat info;
+    if (stat(archivePath_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    archiveSize_ = static_cast<uint64_t>(info.st_size);
+    archive_ = unzOpen64(archivePath_.c_str());
+}
+
+ZipFileSystem::~ZipFileSystem() {
+    if (archive_) unzClose(static_cast<unzFile>(archive_));
+}
+
+FileData* ZipFileSystem::read(const char* name) {
+    unzFile archive = static_cast<unzFile>(archive_);
+    if (!archive || !name) return nullptr;
+    // 2: compare the whole stored path case-insensitively.
+    if (unzLocateFile(archive, name, 2) != UNZ_OK) return nullptr;
+    if (unzOpenCurrentFile(archive) != UNZ_OK) return nullptr;
+
+    unz_file_info64 info;
+    void* buffer = nullptr;
+    uint32_t size = 0;
+    bool complete = false;
+    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) ==
+            UNZ_OK &&
+        plausibleSize(info, archiveSize_)) {
+        size = static_cast<uint32_t>(info.uncompressed_size);
+        buffer = std::malloc(size ? size : 1);
+        if (buffer) {
+            uint32_t done = 0;
+            while (done < size) {
+                const int got = unzReadCurrentFile(
+                    archive, static_cast<char*>(buffer) + done, size - done);
+                if (got <= 0) break;
+                done += static_cast<uint32_t>(got);
+            }
+            complete = done == size;
+        }
+    }
+    // Closing checks the CRC, which minizip only knows once every byte was read.
+    if (unzCloseCurrentFile(archive) != UNZ_OK) complete = false;
+
+    FileData* result = complete ? new FileData(name, buffer, size) : nullptr;
+    std::free(buffer);
+    return result;
+}
