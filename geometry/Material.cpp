@@ -1,0 +1,45 @@
+// Material: per-stage textures and render-state values of one triangle run.
+#include "geometry/Material.h"
+
+#include <cassert>
+
+namespace {
+
+constexpr int blendType = 4;
+constexpr int textureType = 5;
+constexpr int neutralState = 41;  // the value stateFor gives for other types
+
+bool validStage(int stage) { return stage == 0 || stage == 1; }
+
+}  // namespace
+
+int Material::stateFor(int stage, int type) const {
+    assert(validStage(stage));
+    if (!validStage(stage)) return neutralState;
+    if (type == blendType) return blendState[stage];
+    if (type == textureType) return textureState[stage];
+    return neutralState;
+}
+
+int Material::lastStage() const { return textures[0] && textures[1] ? 1 : 0; }
+
+void Material::setRange(int first, int count, int firstVert, int vertCount) {
+    firstIndex = first;
+    indexCount = count;
+    firstVertex = firstVert;
+    vertexCount = vertCount;
+}
+
+void Material::setStageState(int stage, int type, int value) {
+    assert(validStage(stage));
+    if (!validStage(stage)) return;
+    if (type == blendType) blendState[stage] = value;
+    else if (type == textureType) textureState[stage] = value;
+}
+
+void Material::setStageTexture(int stage, Texture* texture, const std::string& name) {
+    assert(validStage(stage));
+    if (!validStage(stage)) return;
+    textures[stage] = texture;
+    textureNames[stage] = name;
+}
