@@ -128,6 +128,27 @@ public:
     void setExtendedFeatures(bool on);
     bool getExtendedFeatures() const { return extendedFeatures; }
     const std::map<int, int>& getKeyBindings() const { return keyBindings; }
+    const RenderStateStack& getRenderStateStack() const { return renderStates; }
+    // True when run could not start SDL video or open the window; it then wrote
+    // one line to standard error and returned without calling any hook.
+    bool failed() const { return runFailed; }
+    // Makes handleKeys read the held keys (indexed by SDL key code, keyCount
+    // entries) and the mouse-button mask from the caller's arrays instead of
+    // SDL's; null keys go back to SDL. For tests and input replays.
+    void setHeldInput(const uint8_t* keys, int keyCount, const uint8_t* buttons);
+
+private:
+    void fillKeyBindings();
+    void stopAfterFailedStart();
+    void initialiseExtensions();
+    void handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons);
+    void applyRenderState(int type, int value);
+    void startOverlay();
+    void updateOverlay(float dt);
+    void shutdownOverlay();
+    void drawImmediate(unsigned primitive, const Vertex* v, int count);
+    bool overlayIsActive();
+    void sendKeyToOverlay(int action);
 
 protected:
     // Framework members.
@@ -146,6 +167,11 @@ protected:
     int quitAction = 5;
     int pointerX = 0;
     int pointerY = 0;
+    bool runFailed = false;
+    const uint8_t* heldKeys = nullptr;
+    int heldKeyCount = 0;
+    const uint8_t* heldButtons = nullptr;
+    void* installedCursor = nullptr;  // SDL_Cursor made by setCursor, freed by SDL_Quit
 
     // Render-device members.
     int matrixMode = 1;

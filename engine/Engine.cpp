@@ -1,0 +1,321 @@
+// Engine lifecycle: construction, run and the main loop, the per-frame routine,
+// the object lists with releaseAll, device information, extension loading and
+// the current-engine pointer.
+#include "engine/Engine.h"
+
+#include <GL/glew.h>
+#include <SDL/SDL.h>
+
+#include <cstdio>
+
+#include "engine/CursorImage.h"
+#include "engine/IndexBuffer.h"
+#include "engine/Light.h"
+#include "engine/SwapInterval.h"
+#include "engine/Texture.h"
+#include "engine/VertexBuffer.h"
+
+namespace {
+
+Engine* theEngine = nullptr;
+
+// Destroys every listed object once. The list is read afresh at each step: a
+// destructor calls the engine's release operation, which nulls its own entry.
+template <typename T>
+void destroyListed(std::vector<T*>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        T* object = list[i];
+        if (object) {
+            delete object;
+            list[i] = nullptr;
+        }
+    }
+    std::vector<T*>().swap(list);
+}
+
+template <typename T>
+void unlist(std::vector<T*>& list, T* object)
+{
+    if (!object)
+        return;
+    for (T*& entry : list) {
+        if (entry == object) {
+            entry = nullptr;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+Engine* currentEngine()
+{
+    return theEngine;
+}
+
+void setCurrentEngine(Engine* engine)
+{
+    theEngine = engine;
+}
+
+Engine::Engine()
+{
+    setCurrentEngine(this);
+    quitAction = 5;
+    fillKeyBindings();
+}
+
+Engine::~Engine()
+{
+    keyBindings.clear();
+    // run has already destroyed the objects through releaseAll; an engine that
+    // never ran owns none that a GL context could still release.
+    indexBuffers.clear();
+    vertexBuffers.clear();
+    textures.clear();
+    lights.clear();
+    if (theEngine == this)
+        theEngine = nullptr;
+}
+
+void Engine::run(int width, int height, bool fullscreen, const std::string& caption, bool vsync,
+                 bool allowExtendedFeatures)
+{
+    this->width = width;
+    this->height = height;
+    runFailed = false;
+
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        std::fprintf(stderr, "Video initialization failed: %s\n", SDL_GetError());
+        stopAfterFailedStart();
+        return;
+    }
+
+    uint8_t cursorData[cursorImageBytes];
+    uint8_t cursorMask[cursorImageBytes];
+    int hotX = 0;
+    int hotY = 0;
+    buildCursorImage(cursorData, cursorMask, hotX, hotY);
+    setCursor(cursorData, cursorMask, hotX, hotY);
+
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (!info) {
+        std::fprintf(stderr, "Video query failed: %s\n", SDL_GetError());
+        stopAfterFailedStart();
+        return;
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    Uint32 flags = SDL_OPENGL;
+    if (fullscreen)
+        flags |= SDL_FULLSCREEN;
+    SDL_WM_SetCaption(caption.c_str(), nullptr);
+
+    if (!SDL_SetVideoMode(width, height, info->vfmt->BitsPerPixel, flags)) {
+        std::fprintf(stderr, "Video mode %dx%d%s failed: %s\n", width, height,
+                     fullscreen ? " fullscreen" : "", SDL_GetError());
+        stopAfterFailedStart();
+        return;
+    }
+
+    loadExtensions();
+    if (!extensionsLoaded) {
+        std::fprintf(stderr, "OpenGL initialization failed: no usable GL context\n");
+        stopAfterFailedStart();
+        return;
+    }
+    if (hasExtendedFeatures())
+        setSwapInterval(vsync ? 1 : 0);
+    if (!allowExtendedFeatures)
+        setExtendedFeatures(false);
+
+    renderStates.initialise(*this);
+
+    onInit();
+    startOverlay();
+    quitRequested = false;  // a quit asked for during onInit is dropped
+    do {
+        pollEvents();
+        frame();
+    } while (!quitRequested);
+    shutdownOverlay();
+    overlay = nullptr;
+
+    onExit();
+    releaseAll();
+    SDL_Quit();
+    installedCursor = nullptr;
+}
+
+void Engine::stopAfterFailedStart()
+{
+    runFailed = true;
+    SDL_Quit();
+    installedCursor = nullptr;
+}
+
+void Engine::frame()
+{
+    Uint32 now = SDL_GetTicks();
+    if (lastTicks == 0)
+        lastTicks = now;
+    // Unsigned difference: stays right when the tick counter wraps.
+    uint32_t elapsed = now - lastTicks;
+    float dt = static_cast<float>(elapsed) * 0.001f;
+    lastTicks = now;
+
+    float seconds = static_cast<float>(now) * 0.001f;
+    fpsFrameCount += 1;
+    if (seconds - fpsLastUpdate > 1) {
+        fpsLastUpdate = seconds;
+        fps = fpsFrameCount;
+        fpsFrameCount = 0;
+    }
+
+    primitiveCount = 0;
+    beginFrame();
+
+    // Forget last frame's target without copying into it, then restore the
+    // whole-window viewport.
+    renderTarget = nullptr;
+    setRenderTarget(nullptr);
+    setTextureStage(0);
+
+    onUpdate(dt);
+    updateOverlay(dt);
+    swapBuffers();
+}
+
+void Engine::onInit() {}
+void Engine::onUpdate(float) {}
+void Engine::onAction(int) {}
+void Engine::onExit() {}
+
+void Engine::quit()
+{
+    quitRequested = true;
+}
+
+int Engine::getWidth()
+{
+    return width;
+}
+
+int Engine::getHeight()
+{
+    return height;
+}
+
+void Engine::setOverlay(TweakOverlay* overlay)
+{
+    this->overlay = overlay;
+}
+
+void Engine::releaseLight(Light* light)
+{
+    unlist(lights, light);
+}
+
+void Engine::releaseTexture(Texture* texture)
+{
+    unlist(textures, texture);
+}
+
+void Engine::releaseVertexBuffer(VertexBuffer* buffer)
+{
+    unlist(vertexBuffers, buffer);
+}
+
+void Engine::releaseIndexBuffer(IndexBuffer* buffer)
+{
+    unlist(indexBuffers, buffer);
+}
+
+void Engine::releaseAll()
+{
+    // Buffers first, then textures, then lights.
+    destroyListed(indexBuffers);
+    destroyListed(vertexBuffers);
+    destroyListed(textures);
+    destroyListed(lights);
+}
+
+void Engine::getDeviceInfo(DeviceInfo& out)
+{
+    bool startedVideo = false;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        // A GL context is needed for the strings; make a temporary one.
+        if (SDL_Init(SDL_INIT_VIDEO) < 0)
+            std::fprintf(stderr, "Video initialization failed: %s\n", SDL_GetError());
+        else if (!SDL_SetVideoMode(640, 480, 32, SDL_OPENGL))
+            std::fprintf(stderr, "Video mode 640x480 failed: %s\n", SDL_GetError());
+        startedVideo = true;
+    }
+
+    auto glString = [](GLenum name) {
+        const GLubyte* text = glGetString(name);
+        return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+    };
+    out.api = "OpenGL";
+    out.vendor = glString(GL_VENDOR);
+    out.renderer = glString(GL_RENDERER);
+    out.version = glString(GL_VERSION);
+    out.extensions = glString(GL_EXTENSIONS);
+    out.extendedFeatures = hasExtendedFeatures();
+
+    // SDL answers null for no modes and -1 for any size; both leave the list empty.
+    out.fullscreenModes.clear();
+    SDL_PixelFormat format = {};
+    format.BitsPerPixel = 32;
+    SDL_Rect** modes = SDL_ListModes(&format, SDL_FULLSCREEN | SDL_HWSURFACE);
+    if (modes && modes != reinterpret_cast<SDL_Rect**>(-1)) {
+        for (int i = 0; modes[i]; ++i)
+            out.fullscreenModes.push_back({modes[i]->w, modes[i]->h});
+    }
+
+    if (startedVideo)
+        SDL_Quit();
+}
+
+void Engine::initialiseExtensions()
+{
+    if (extensionsLoaded)
+        return;
+    // GLEW needs a current context; without one it fails and is tried again
+    // at the next call (run's, once the window exists).
+    glewExperimental = GL_TRUE;
+    if (glewInit() == GLEW_OK)
+        extensionsLoaded = true;
+}
+
+void Engine::loadExtensions()
+{
+    initialiseExtensions();
+    extendedFeatures = hasExtendedFeatures();
+}
+
+bool Engine::hasExtendedFeatures()
+{
+    initialiseExtensions();
+    if (!extensionsLoaded)
+        return false;
+    // Only the entry points count, not the extension strings.
+    return glGenBuffersARB && glDeleteBuffersARB && glBindBufferARB && glBufferDataARB &&
+           glMultiTexCoord2fARB && glActiveTextureARB && glClientActiveTextureARB &&
+           findSwapInterval();
+}
+
+void Engine::setExtendedFeatures(bool on)
+{
+    initialiseExtensions();
+    extendedFeatures = on;
+    if (on && !hasExtendedFeatures())
+        extendedFeatures = false;
+}

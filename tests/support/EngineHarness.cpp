@@ -1,0 +1,93 @@
+// GL test harness: a HarnessEngine that runs test code inside its frames and
+// back-buffer read-back with a top-left origin.
+#include "tests/support/EngineHarness.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+HarnessEngine::HarnessEngine(std::function<void(Engine&)> once)
+    : body([once = std::move(once)](Engine& engine, int, float) {
+          once(engine);
+          return false;
+      })
+{
+}
+
+HarnessEngine::HarnessEngine(FrameBody body) : body(std::move(body)) {}
+
+void HarnessEngine::onUpdate(float dtSeconds)
+{
+    bool more = body ? body(*this, frames, dtSeconds) : false;
+    ++frames;
+    if (!more)
+        quit();
+}
+
+bool runEngine(HarnessEngine& engine, const HarnessOptions& options)
+{
+    engine.run(options.width, options.height, false, "test", options.vsync,
+               options.extendedFeatures);
+    if (engine.failed()) {
+        std::fprintf(stderr, "harness: the engine could not open its window "
+                             "(run the tests under scripts/with-display)\n");
+        return false;
+    }
+    return engine.framesRun() > 0;
+}
+
+bool runInEngine(std::function<void(Engine&)> body, const HarnessOptions& options)
+{
+    HarnessEngine engine(std::move(body));
+    return runEngine(engine, options);
+}
+
+bool runFrames(HarnessEngine::FrameBody body, const HarnessOptions& options)
+{
+    HarnessEngine engine(std::move(body));
+    return runEngine(engine, options);
+}
+
+std::vector<uint32_t> readPixels(int x, int y, int width, int height)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    if (pixels.empty())
+        return pixels;
+    Engine* engine = currentEngine();
+    int windowHeight = engine ? engine->getHeight() : 0;
+    std::vector<uint32_t> rows(pixels.size());
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL's rows run bottom-up from the window's lower edge.
+    glReadPixels(x, windowHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
+                 rows.data());
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels[static_cast<size_t>(row) * width + column] =
+                rows[static_cast<size_t>(height - 1 - row) * width + column];
+    return pixels;
+}
+
+uint32_t readPixel(int x, int y)
+{
+    return readPixels(x, y, 1, 1)[0];
+}
+
+uint32_t readRgb(int x, int y)
+{
+    return readPixel(x, y) & 0x00FFFFFFu;
+}
+
+int channelDistance(uint32_t a, uint32_t b)
+{
+    int largest = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int difference = std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                  static_cast<int>((b >> shift) & 0xFF));
+        if (difference > largest)
+            largest = difference;
+    }
+    return largest;
+}
