@@ -7,6 +7,7 @@
 #include <SDL/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/CursorImage.h"
 #include "engine/IndexBuffer.h"
@@ -18,6 +19,16 @@
 namespace {
 
 Engine* theEngine = nullptr;
+
+// Starts SDL's video subsystem. Of SDL 1.2's video drivers only the X11 one
+// gives an OpenGL context; without a display SDL would otherwise fall back to
+// a text-terminal driver that takes over the terminal and then cannot do GL.
+// A driver the user chose through SDL_VIDEODRIVER is kept.
+int startVideo()
+{
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    return SDL_Init(SDL_INIT_VIDEO);
+}
 
 // Destroys every listed object once. The list is read afresh at each step: a
 // destructor calls the engine's release operation, which nulls its own entry.
@@ -86,7 +97,7 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     this->height = height;
     runFailed = false;
 
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    if (startVideo() < 0) {
         std::fprintf(stderr, "Video initialization failed: %s\n", SDL_GetError());
         stopAfterFailedStart();
         return;
@@ -252,7 +263,7 @@ void Engine::getDeviceInfo(DeviceInfo& out)
     bool startedVideo = false;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         // A GL context is needed for the strings; make a temporary one.
-        if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        if (startVideo() < 0)
             std::fprintf(stderr, "Video initialization failed: %s\n", SDL_GetError());
         else if (!SDL_SetVideoMode(640, 480, 32, SDL_OPENGL))
             std::fprintf(stderr, "Video mode 640x480 failed: %s\n", SDL_GetError());
