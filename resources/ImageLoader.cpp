@@ -6,19 +6,22 @@
 
 #include "resources/FileData.h"
 #include "resources/Image.h"
+#include "resources/ImageHeader.h"
 
 ImageLoader::~ImageLoader() = default;
 
 namespace {
 
+bool saneSize(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
 Image* decodeBoundImage(const FileData* file, bool forceOpaque) {
     if (!ilLoadL(IL_TYPE_UNKNOWN, file->data(), file->size())) return nullptr;
     const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
     const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
-        int64_t(width) * height > kMaxImagePixels) {
-        return nullptr;
-    }
+    if (!saneSize(width, height)) return nullptr;
     if (!ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE)) return nullptr;
     // Conversion must not have changed the size the buffer is read with.
     if (ilGetInteger(IL_IMAGE_WIDTH) != width || ilGetInteger(IL_IMAGE_HEIGHT) != height ||
@@ -44,6 +47,10 @@ Image* decodeBoundImage(const FileData* file, bool forceOpaque) {
 
 Image* ImageLoader::load(const FileData* file, bool forceOpaque) {
     if (!file || file->size() == 0) return nullptr;
+    const ImageHeader header = inspectImageHeader(file->data(), file->size());
+    if (header.verdict == ImageHeader::Broken) return nullptr;
+    if (header.verdict == ImageHeader::Complete && !saneSize(header.width, header.height))
+        return nullptr;
     ilInit();
     ILuint name = 0;
     ilGenImages(1, &name);

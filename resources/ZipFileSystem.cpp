@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "resources/FileData.h"
 
@@ -46,6 +47,9 @@ ZipFileSystem::~ZipFileSystem() {
 FileData* ZipFileSystem::read(const char* name) {
     unzFile archive = static_cast<unzFile>(archive_);
     if (!archive || !name) return nullptr;
+    // A stored path ending in "/" is a folder entry, not a file.
+    const size_t length = std::strlen(name);
+    if (length == 0 || name[length - 1] == '/') return nullptr;
     // 2: compare the whole stored path case-insensitively.
     if (unzLocateFile(archive, name, 2) != UNZ_OK) return nullptr;
     if (unzOpenCurrentFile(archive) != UNZ_OK) return nullptr;

@@ -1,0 +1,24 @@
+// A structural look at PNG and JPEG bytes before the image library decodes
+// them. The library allocates for the size a header declares before noticing
+// missing data, and accepts files cut short as partial images; both are
+// refused here, on the bytes alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct ImageHeader {
+    enum Verdict {
+        Unknown,   // neither PNG nor JPEG: left to the image library
+        Complete,  // the structure is whole; width and height are declared sizes
+        Broken,    // truncated or malformed structure
+    };
+    Verdict verdict = Unknown;
+    int64_t width = 0;
+    int64_t height = 0;
+};
+
+// PNG: the chunks from IHDR to IEND lie inside the bytes. JPEG: the segments
+// up to the first scan lie inside the bytes, a frame header gives the size,
+// and an end-of-image marker follows the scan.
+ImageHeader inspectImageHeader(const uint8_t* data, size_t size);

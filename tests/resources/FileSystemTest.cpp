@@ -1,0 +1,184 @@
+// FileData, DirectoryFileSystem, the current file system and the disk writer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "TestFiles.h"
+#include "resources/DirectoryFileSystem.h"
+#include "resources/DiskFileWriter.h"
+#include "resources/FileData.h"
+#include "resources/FileSystem.h"
+#include "resources/FileWriter.h"
+
+using testfiles::ScratchFolder;
+
+namespace {
+
+std::string contents(const FileData& file) {
+    return std::string(reinterpret_cast<const char*>(file.data()), file.size());
+}
+
+// Runs the test body inside a folder, restoring the working directory after.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path) {
+        char buffer[4096];
+        previous_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
+        EXPECT_EQ(0, chdir(path.c_str()));
+    }
+    ~WorkingDirectory() { EXPECT_EQ(0, chdir(previous_.c_str())); }
+
+private:
+    std::string previous_;
+};
+
+}  // namespace
+
+TEST(FileData, ExtensionIsUpperCasedTextAfterFirstDot) {
+    const struct {
+        const char* name;
+        const char* extension;
+    } cases[] = {
+        {"demo.xml", "XML"},
+        {"torus.cmsh", "CMSH"},
+        {"Arial.TTF", "TTF"},
+        {"readme", ""},
+        {"a.b.c", "B.C"},
+        {"scene.zip", "ZIP"},
+        {"level.one/ring.cmsh", "ONE/RING.CMSH"},
+        {"trailing.", ""},
+        {".hidden", "HIDDEN"},
+        {"caf\xc3\xa9.png", "PNG"},
+        {"x.\xc3\xa9t", "\xc3\xa9T"},  // only ASCII letters change
+    };
+    for (const auto& c : cases) {
+        FileData file(c.name, "", 0);
+        EXPECT_EQ(c.extension, file.extension()) << c.name;
+        EXPECT_EQ(c.name, file.name());
+    }
+}
+
+TEST(FileData, CopiesTheBytesItIsGiven) {
+    char bytes[] = {'a', '\0', 'b'};
+    FileData file("x.bin", bytes, sizeof bytes);
+    bytes[0] = 'z';
+    ASSERT_EQ(3u, file.size());
+    EXPECT_EQ(std::string("a\0b", 3), contents(file));
+    EXPECT_NE(static_cast<const void*>(bytes), file.data());
+}
+
+TEST(FileData, EmptyFileStillHasADataPointer) {
+    FileData file("empty.txt", nullptr, 0);
+    EXPECT_EQ(0u, file.size());
+    EXPECT_NE(nullptr, file.data());
+}
+
+TEST(DirectoryFileSystem, ReadsFilesBelowTheBasePathUnderTheRequestedName) {
+    ScratchFolder folder;
+    testfiles::writeText(folder / "demo.xml", "<demo/>");
+    testfiles::writeText(folder / "sub/inner.txt", "inner");
+    testfiles::writeText(folder / "empty.bin", "");
+
+    DirectoryFileSystem files(folder.path());
+    std::unique_ptr<FileData> demo(files.read("demo.xml"));
+    ASSERT_NE(nullptr, demo);
+    EXPECT_EQ("demo.xml", demo->name());
+    EXPECT_EQ("XML", demo->extension());
+    EXPECT_EQ("<demo/>", contents(*demo));
+
+    std::unique_ptr<FileData> inner(files.read("sub/inner.txt"));
+    ASSERT_NE(nullptr, inner);
+    EXPECT_EQ("sub/inner.txt", inner->name());
+    EXPECT_EQ("inner", contents(*inner));
+
+    std::unique_ptr<FileData> empty(files.read("empty.bin"));
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(0u, empty->size());
+}
+
+TEST(DirectoryFileSystem, YieldsNullForWhatIsNotAReadableRegularFile) {
+    ScratchFolder folder;
+    testfiles::writeText(folder / "sub/inner.txt", "inner");
+    DirectoryFileSystem files(folder.path());
+    EXPECT_EQ(nullptr, files.read("missing.txt"));
+    EXPECT_EQ(nullptr, files.read("sub"));   // a folder
+    EXPECT_EQ(nullptr, files.read(""));      // the base folder itself
+    EXPECT_EQ(nullptr, files.read(nullptr));
+    // A device has no size to take; reading it must not hang or invent one.
+    DirectoryFileSystem devices("/dev");
+    EXPECT_EQ(nullptr, devices.read("null"));
+    EXPECT_EQ(nullptr, devices.read("zero"));
+}
+
+TEST(DirectoryFileSystem, EmptyBasePathMeansWorkingDirectory) {
+    ScratchFolder folder;
+    testfiles::writeText(folder / "x.png", "not really a png");
+    WorkingDirectory inside(folder.path());
+
+    DirectoryFileSystem empty("");
+    EXPECT_EQ(".", empty.basePath());
+    EXPECT_EQ(".", DirectoryFileSystem().basePath());
+    std::unique_ptr<FileData> file(empty.read("x.png"));
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ("x.png", file->name());
+    EXPECT_EQ("not really a png", contents(*file));
+}
+
+TEST(CurrentFileSystem, StartsOnWorkingDirectoryAndFollowsSetCurrent) {
+    ScratchFolder folder;
+    testfiles::writeText(folder / "only-here.txt", "here");
+    testfiles::writeText(folder / "cwd.txt", "cwd");
+    WorkingDirectory inside(folder.path());
+
+    FileSystem* initial = currentFileSystem();
+    ASSERT_NE(nullptr, initial);
+    std::unique_ptr<FileData> fromCwd(readFile("cwd.txt"));
+    ASSERT_NE(nullptr, fromCwd);
+    EXPECT_EQ("cwd", contents(*fromCwd));
+
+    // The current pointer does not own: the caller deletes its file system,
+    // which puts the working directory back in charge.
+    auto* other = new DirectoryFileSystem(folder / "elsewhere");
+    setCurrentFileSystem(other);
+    EXPECT_EQ(other, currentFileSystem());
+    EXPECT_EQ(nullptr, readFile("cwd.txt"));
+    delete other;
+    EXPECT_EQ(initial, currentFileSystem());
+    std::unique_ptr<FileData> again(readFile("only-here.txt"));
+    EXPECT_NE(nullptr, again);
+
+    // Deleting a file system that is not current leaves the current one alone.
+    DirectoryFileSystem kept(folder.path());
+    setCurrentFileSystem(&kept);
+    delete new DirectoryFileSystem(".");
+    EXPECT_EQ(&kept, currentFileSystem());
+    setCurrentFileSystem(nullptr);
+    EXPECT_EQ(initial, currentFileSystem());
+    EXPECT_EQ(nullptr, readFile(nullptr));
+}
+
+TEST(MissingFileReport, IsOneTaggedLineNamingTheFile) {
+    testing::internal::CaptureStderr();
+    reportMissingFile("image", "vi3.jpg");
+    EXPECT_EQ("image: cannot read \"vi3.jpg\"\n", testing::internal::GetCapturedStderr());
+}
+
+TEST(DiskFileWriter, WritesTheBytesUnderTheFileName) {
+    ScratchFolder folder;
+    const std::string path = folder / "out.bin";
+    const char bytes[] = {'\x00', '\xff', 'q'};
+    FileData file(path, bytes, sizeof bytes);
+
+    FileWriter* writer = currentFileWriter();
+    ASSERT_NE(nullptr, dynamic_cast<DiskFileWriter*>(writer));
+    writer->write(&file);
+    EXPECT_EQ(std::vector<uint8_t>({0x00, 0xff, 'q'}), testfiles::readBytes(path));
+
+    // A file that cannot be created is simply not written.
+    FileData unwritable(folder / "no/such/folder/out.bin", bytes, sizeof bytes);
+    writer->write(&unwritable);
+    writer->write(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder / "no"));
+}

@@ -1,0 +1,265 @@
+// The XML document model: building it from text, lookups, numbers and edits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "TestFiles.h"
+#include "resources/DirectoryFileSystem.h"
+#include "resources/FileData.h"
+#include "resources/FileSystem.h"
+#include "resources/XmlAttribute.h"
+#include "resources/XmlDocument.h"
+#include "resources/XmlNode.h"
+
+namespace {
+
+std::unique_ptr<XmlDocument> parse(const std::string& text) {
+    FileData file("test.xml", text.data(), static_cast<uint32_t>(text.size()));
+    return std::unique_ptr<XmlDocument>(parseXmlDocument(&file));
+}
+
+// The value of the attribute "id" of a node, for telling equal names apart.
+std::string idOf(const XmlNode* node) {
+    if (!node) return "(null)";
+    const XmlAttribute* id = node->findAttribute("id");
+    return id ? id->value() : "(no id)";
+}
+
+}  // namespace
+
+TEST(XmlDocument, CopiesElementsAttributesAndLinks) {
+    auto document = parse(
+        "<?xml version=\"1.1\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<demo a=\"1\" b=\"two &amp; three\" a2=\"&#65;\">\n"
+        "  <first/>\n  <second x=\"5\"><inner/></second>\n  <third/>\n</demo>\n");
+    ASSERT_NE(nullptr, document);
+    EXPECT_EQ("1.1", document->version());
+    EXPECT_EQ("UTF-8", document->encoding());
+    EXPECT_EQ("yes", document->standalone());
+
+    XmlNode* root = document->root();
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(XmlNodeKind::Element, root->kind());
+    EXPECT_EQ("demo", root->name());
+    EXPECT_EQ("", root->value());
+    EXPECT_EQ(nullptr, root->parent());
+    EXPECT_EQ(nullptr, root->next());
+    ASSERT_EQ(3u, root->attributes().size());
+    EXPECT_EQ("a", root->attributes()[0]->name());
+    EXPECT_EQ("two & three", root->findAttribute("b")->value());
+    EXPECT_EQ("A", root->findAttribute("a2")->value());
+
+    ASSERT_EQ(3, root->childCount());
+    const char* names[] = {"first", "second", "third"};
+    for (int i = 0; i < 3; ++i) {
+        XmlNode* child = root->childAt(i);
+        ASSERT_NE(nullptr, child);
+        EXPECT_EQ(names[i], child->name());
+        EXPECT_EQ(root, child->parent());
+        EXPECT_EQ(root->childAt(i + 1), child->next());
+    }
+    EXPECT_EQ(nullptr, root->childAt(3));
+    EXPECT_EQ(nullptr, root->childAt(-1));
+    EXPECT_EQ(root->childAt(1), root->childAt(1)->childAt(0)->parent());
+    EXPECT_EQ(nullptr, root->childAt(0)->childAt(0));
+}
+
+TEST(XmlDocument, TextAndCommentAreNodes) {
+    auto document = parse("<p>hello<!--note--><![CDATA[raw <b>]]></p>");
+    XmlNode* p = document->root();
+    ASSERT_NE(nullptr, p);
+    ASSERT_EQ(3, p->childCount());
+    EXPECT_EQ(XmlNodeKind::Text, p->childAt(0)->kind());
+    EXPECT_EQ("xml.text", p->childAt(0)->name());
+    EXPECT_EQ("hello", p->childAt(0)->value());
+    EXPECT_EQ(XmlNodeKind::Comment, p->childAt(1)->kind());
+    EXPECT_EQ("xml.comment", p->childAt(1)->name());
+    EXPECT_EQ("note", p->childAt(1)->value());
+    EXPECT_EQ(XmlNodeKind::Text, p->childAt(2)->kind());
+    EXPECT_EQ("raw <b>", p->childAt(2)->value());
+    EXPECT_EQ(p->childAt(0), p->findElement("xml.text"));
+    EXPECT_EQ(p->childAt(1), p->findElement("xml.comment"));
+}
+
+TEST(XmlDocument, OtherConstructsStayNamelessNodes) {
+    auto document = parse("<a><!ELEMENT thing ANY><b/></a>");
+    XmlNode* a = document->root();
+    ASSERT_NE(nullptr, a);
+    ASSERT_EQ(2, a->childCount());
+    EXPECT_EQ(XmlNodeKind::Other, a->childAt(0)->kind());
+    EXPECT_EQ("", a->childAt(0)->name());
+    EXPECT_EQ("", a->childAt(0)->value());
+    EXPECT_EQ("b", a->childAt(1)->name());
+}
+
+TEST(XmlDocument, DeclarationValuesAndDefaults) {
+    const struct {
+        const char* text;
+        const char* version;
+        const char* encoding;
+        const char* standalone;
+    } cases[] = {
+        {"<a/>", "1.0", "", ""},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", "1.0", "ISO-8859-1", ""},
+        {"<?xml encoding=\"UTF-8\"?><a/>", "", "UTF-8", ""},
+        {"<!-- first --><?xml version=\"2.0\"?><a/>", "1.0", "", ""},
+    };
+    for (const auto& c : cases) {
+        auto document = parse(c.text);
+        ASSERT_NE(nullptr, document->root()) << c.text;
+        EXPECT_EQ(c.version, document->version()) << c.text;
+        EXPECT_EQ(c.encoding, document->encoding()) << c.text;
+        EXPECT_EQ(c.standalone, document->standalone()) << c.text;
+    }
+}
+
+TEST(XmlDocument, TextWithoutRootElementGivesNullRoot) {
+    for (const char* text : {"", "   \n", "just words", "<!-- only a comment -->",
+                             "<?xml version=\"1.0\"?>", "</closing>", "<<<"}) {
+        auto document = parse(text);
+        ASSERT_NE(nullptr, document) << text;
+        EXPECT_EQ(nullptr, document->root()) << text;
+    }
+    // A NUL inside the bytes ends the text; what came before still counts.
+    const char withNul[] = "<a x=\"1\"/>\0<b/>";
+    FileData file("nul.xml", withNul, sizeof withNul - 1);
+    std::unique_ptr<XmlDocument> document(parseXmlDocument(&file));
+    ASSERT_NE(nullptr, document->root());
+    EXPECT_EQ("a", document->root()->name());
+    EXPECT_EQ(nullptr, parseXmlDocument(nullptr));
+}
+
+TEST(XmlDocument, MalformedTextKeepsWhatWasParsed) {
+    // Parse errors are not reported: the model holds the tree the parser built
+    // before it stopped, and only the first top-level element becomes root.
+    for (const char* text : {"<a><b>text", "<a><b></c></a>", "<a><b/></a><c/>"}) {
+        auto document = parse(text);
+        ASSERT_NE(nullptr, document->root()) << text;
+        EXPECT_EQ("a", document->root()->name()) << text;
+        ASSERT_EQ(1, document->root()->childCount()) << text;
+        EXPECT_EQ("b", document->root()->childAt(0)->name()) << text;
+    }
+}
+
+TEST(XmlNode, FindElementPrefersDirectChildrenThenSearchesSubtreesInOrder) {
+    auto document = parse(
+        "<a>"
+        "  <b id=\"b\"><c id=\"deep\"/><d id=\"in-b\"/></b>"
+        "  <c id=\"direct\"/>"
+        "  <e id=\"e\"><d id=\"in-e\"/><x id=\"x-in-e\"/></e>"
+        "  <x id=\"outer-x\"><y/></x>"
+        "</a>");
+    XmlNode* a = document->root();
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ("direct", idOf(a->findElement("c")));
+    EXPECT_EQ("in-b", idOf(a->findElement("d")));
+    EXPECT_EQ("outer-x", idOf(a->findElement("x")));
+    EXPECT_EQ("(null)", idOf(a->findElement("a")));  // never the node itself
+    EXPECT_EQ("(null)", idOf(a->findElement("C")));  // case counts
+    EXPECT_EQ("(null)", idOf(a->findElement("missing")));
+    XmlNode* outerX = a->findElement("x");
+    EXPECT_EQ(nullptr, outerX->findElement("x"));
+    EXPECT_NE(nullptr, outerX->findElement("y"));
+}
+
+TEST(XmlNode, FindAttributeIsExactAndFirstWins) {
+    XmlNode node;
+    node.addAttribute(new XmlAttribute("x", "lower"));
+    node.addAttribute(new XmlAttribute("xx", "double"));
+    node.addAttribute(new XmlAttribute("x", "second"));
+    EXPECT_EQ("lower", node.findAttribute("x")->value());
+    EXPECT_EQ(nullptr, node.findAttribute("X"));
+    EXPECT_EQ(nullptr, node.findAttribute(""));
+    EXPECT_EQ("double", node.findAttribute("xx")->value());
+    node.findAttribute("x")->setValue("changed");
+    EXPECT_EQ("changed", node.findAttribute("x")->value());
+}
+
+TEST(XmlAttribute, NumbersConvertLikeTheCLibrary) {
+    const struct {
+        const char* text;
+        int asInt;
+        double asFloat;
+    } cases[] = {
+        {"12abc", 12, 12},
+        {"abc", 0, 0},
+        {" -3", -3, -3},
+        {"1e3", 1, 1000},
+        {"", 0, 0},
+        {"+7", 7, 7},
+        {"\t\n 42 ", 42, 42},
+        {"3.75", 3, 3.75},
+        {"-0.5", 0, -0.5},
+        {".25", 0, 0.25},
+        {"1,5", 1, 1},
+        {"- 4", 0, 0},
+        {"0x10", 0, 16},  // atof reads hexadecimal, atoi stops at the x
+        {"99999999999", 2147483647, 99999999999.0},
+        {"-99999999999", -2147483647 - 1, -99999999999.0},
+    };
+    for (const auto& c : cases) {
+        XmlAttribute attribute("n", c.text);
+        EXPECT_EQ(c.asInt, attribute.asInt()) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(c.asFloat, attribute.asFloat()) << '"' << c.text << '"';
+    }
+}
+
+TEST(XmlNode, DefaultsAndEdits) {
+    XmlNode node;
+    EXPECT_EQ(XmlNodeKind::Other, node.kind());
+    EXPECT_EQ("", node.name());
+    EXPECT_EQ(0, node.childCount());
+    EXPECT_EQ(nullptr, node.childAt(0));
+    node.setName("speed");
+    node.setValue("fast");
+    node.setKind(XmlNodeKind::Text);
+    EXPECT_EQ("speed", node.name());
+    EXPECT_EQ("fast", node.value());
+    EXPECT_EQ(static_cast<int32_t>(XmlNodeKind::Text), 4);
+    EXPECT_EQ(static_cast<int32_t>(XmlNodeKind::Comment), 3);
+    EXPECT_EQ(static_cast<int32_t>(XmlNodeKind::Element), 2);
+}
+
+TEST(XmlNode, CreateChildAppendsAnUnlinkedElement) {
+    auto document = parse("<vars><a/><b/></vars>");
+    XmlNode* vars = document->root();
+    XmlNode* last = vars->childAt(1);
+    XmlNode* speed = vars->createChild("speed");
+    ASSERT_NE(nullptr, speed);
+    EXPECT_EQ(3, vars->childCount());
+    EXPECT_EQ(speed, vars->childAt(2));
+    EXPECT_EQ(XmlNodeKind::Element, speed->kind());
+    EXPECT_EQ("speed", speed->name());
+    EXPECT_EQ("", speed->value());
+    EXPECT_EQ(nullptr, speed->parent());
+    EXPECT_EQ(nullptr, speed->next());
+    EXPECT_EQ(nullptr, last->next());
+    EXPECT_EQ(speed, vars->findElement("speed"));
+
+    speed->addAttribute(new XmlAttribute("value", "2.5"));
+    EXPECT_FLOAT_EQ(2.5f, static_cast<float>(speed->findAttribute("value")->asFloat()));
+
+    auto* added = new XmlNode;
+    vars->addChild(added);
+    EXPECT_EQ(added, vars->childAt(3));
+    EXPECT_EQ(nullptr, added->parent());
+}
+
+TEST(XmlDocument, LoadByNameReadsThroughTheCurrentFileSystem) {
+    testfiles::ScratchFolder folder;
+    testfiles::writeText(folder / "demo.xml", "<demo><init/></demo>");
+    DirectoryFileSystem files(folder.path());
+    setCurrentFileSystem(&files);
+
+    std::unique_ptr<XmlDocument> document(loadXmlDocument("demo.xml"));
+    ASSERT_NE(nullptr, document);
+    ASSERT_NE(nullptr, document->root());
+    EXPECT_NE(nullptr, document->root()->findElement("init"));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nullptr, loadXmlDocument("absent.xml"));
+    EXPECT_EQ("xml: cannot read \"absent.xml\"\n", testing::internal::GetCapturedStderr());
+    setCurrentFileSystem(nullptr);
+}

@@ -1,0 +1,170 @@
+// ZipFileSystem on archives made by Python's zipfile and by the zip tool, and
+// on broken copies of them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "TestFiles.h"
+#include "resources/FileData.h"
+#include "resources/FileSystem.h"
+#include "resources/ZipFileSystem.h"
+
+using testfiles::ScratchFolder;
+
+namespace {
+
+const std::string kNestedTorus = [] {
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "nested torus ";
+    return text;
+}();
+
+class ZipFileSystemTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new ScratchFolder;
+        ASSERT_TRUE(testfiles::run("python3 " RESOURCES_TEST_DIR "/make_archives.py " +
+                                   folder->path()));
+        // The same kind of tree again, packed by the zip tool, which also
+        // stores entries for the folders themselves.
+        const std::string tree = *folder / "tree";
+        testfiles::writeText(tree + "/Torus.cmsh", "torus from zip");
+        testfiles::writeText(tree + "/Meshes/Ring.CMSH", "ring from zip");
+        testfiles::writeText(tree + "/Meshes/Deep/Blob.xml", "<blob/>");
+        testfiles::writeText(tree + "/empty.txt", "");
+        ASSERT_TRUE(testfiles::run("cd " + tree + " && zip -q -r -0 ../tool-stored.zip ."));
+        ASSERT_TRUE(testfiles::run("cd " + tree + " && zip -q -r -9 ../tool-deflated.zip ."));
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+
+    static std::string archive(const std::string& name) { return *folder / name; }
+
+    // The member's bytes as text, or nothing when the read yields null.
+    static std::optional<std::string> read(ZipFileSystem& zip, const char* name) {
+        std::unique_ptr<FileData> file(zip.read(name));
+        if (!file) return std::nullopt;
+        EXPECT_EQ(name, file->name());
+        return std::string(reinterpret_cast<const char*>(file->data()), file->size());
+    }
+
+    static ScratchFolder* folder;
+};
+
+ScratchFolder* ZipFileSystemTest::folder = nullptr;
+
+TEST_F(ZipFileSystemTest, FindsMembersByWholePathIgnoringCase) {
+    const struct {
+        const char* name;
+        std::optional<std::string> contents;
+    } cases[] = {
+        {"torus.cmsh", "stored torus"},
+        {"TORUS.CMSH", "stored torus"},
+        {"meshes/torus.cmsh", kNestedTorus},
+        {"MESHES/TORUS.cmsh", kNestedTorus},
+        {"level/deep/ring.txt", "ring in a deep folder"},
+        {"Level/Deep/Ring.txt", "ring in a deep folder"},
+        {"empty.bin", ""},
+        {"zeros.bin", std::string(300000, '\0')},
+        // The whole stored path counts: no folder is added, dropped or normalised.
+        {"ring.txt", std::nullopt},
+        {"deep/ring.txt", std::nullopt},
+        {"meshes/torus.cmsh.bak", std::nullopt},
+        {"level/torus.cmsh", std::nullopt},
+        {"./torus.cmsh", std::nullopt},
+        {"/torus.cmsh", std::nullopt},
+        {"Level\\Deep\\Ring.txt", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const char* kind : {"stored.zip", "deflated.zip"}) {
+        ZipFileSystem zip(archive(kind));
+        ASSERT_TRUE(zip.isOpen()) << kind;
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.contents, read(zip, c.name)) << kind << ": " << c.name;
+        }
+        // Reads through one handle in any order, the same member twice included.
+        EXPECT_EQ("stored torus", read(zip, "torus.cmsh"));
+        EXPECT_EQ(std::nullopt, read(zip, nullptr));
+    }
+}
+
+TEST_F(ZipFileSystemTest, ReadsArchivesOfTheZipTool) {
+    const struct {
+        const char* name;
+        std::optional<std::string> contents;
+    } cases[] = {
+        {"torus.cmsh", "torus from zip"},
+        {"meshes/ring.cmsh", "ring from zip"},
+        {"MESHES/DEEP/BLOB.XML", "<blob/>"},
+        {"empty.txt", ""},
+        {"ring.cmsh", std::nullopt},
+        {"blob.xml", std::nullopt},
+        // Folder entries are not files.
+        {"meshes/", std::nullopt},
+        {"Meshes/Deep/", std::nullopt},
+    };
+    for (const char* kind : {"tool-stored.zip", "tool-deflated.zip"}) {
+        ZipFileSystem zip(archive(kind));
+        ASSERT_TRUE(zip.isOpen()) << kind;
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.contents, read(zip, c.name)) << kind << ": " << c.name;
+        }
+    }
+}
+
+TEST_F(ZipFileSystemTest, ArchivesThatCannotBeOpenedYieldNullForEveryName) {
+    for (const char* kind : {"missing.zip", "truncated.zip", "not-a-zip.zip", "tree"}) {
+        auto* zip = new ZipFileSystem(archive(kind));
+        EXPECT_FALSE(zip->isOpen()) << kind;
+        EXPECT_EQ(archive(kind), zip->archivePath());
+        for (const char* name : {"torus.cmsh", "zeros.bin", "", "Torus.cmsh"}) {
+            EXPECT_EQ(std::nullopt, read(*zip, name)) << kind << ": " << name;
+        }
+        delete zip;
+    }
+}
+
+// Each broken archive differs from a good one in one member: that member yields
+// null, the other member still reads, and nothing leaks on the way.
+TEST_F(ZipFileSystemTest, BrokenMembersYieldNullAndLeaveTheRestReadable) {
+    const char* broken[] = {
+        "corrupt",       // a flipped byte: CRC or inflate failure
+        "size-huge",     // stated size near 4 GiB: never allocated
+        "size-large",    // 600 MiB from a few hundred bytes: impossible ratio
+        "size-longer",   // more than the data holds: short read
+        "size-shorter",  // less than the data holds: CRC of a prefix fails
+    };
+    for (const char* method : {"stored", "deflated"}) {
+        ZipFileSystem good(archive(std::string("payload-") + method + ".zip"));
+        std::optional<std::string> payload = read(good, "payload.bin");
+        ASSERT_TRUE(payload) << method;
+        EXPECT_EQ(2048u, payload->size());
+
+        for (const char* fault : broken) {
+            const std::string name = std::string(fault) + "-" + method + ".zip";
+            ZipFileSystem zip(archive(name));
+            ASSERT_TRUE(zip.isOpen()) << name;
+            EXPECT_EQ(std::nullopt, read(zip, "payload.bin")) << name;
+            EXPECT_EQ("untouched", read(zip, "other.txt")) << name;
+            EXPECT_EQ(std::nullopt, read(zip, "payload.bin")) << name << " again";
+        }
+    }
+}
+
+TEST_F(ZipFileSystemTest, ServesReadFileWhileCurrent) {
+    auto* zip = new ZipFileSystem(archive("deflated.zip"));
+    setCurrentFileSystem(zip);
+    std::unique_ptr<FileData> file(readFile("Meshes/Torus.cmsh"));
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ("Meshes/Torus.cmsh", file->name());
+    EXPECT_EQ("CMSH", file->extension());
+    EXPECT_EQ(kNestedTorus.size(), file->size());
+    delete zip;
+    EXPECT_NE(zip, currentFileSystem());
+}
+
+}  // namespace
