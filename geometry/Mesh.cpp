@@ -12,6 +12,7 @@
 namespace {
 constexpr int blendType = 4;
 constexpr int textureType = 5;
+constexpr int texturingOff = 31;
 }  // namespace
 
 Mesh::~Mesh() {
@@ -58,8 +59,13 @@ void Mesh::draw() {
     for (const Material* material : materials) {
         const int last = material->lastStage();
         for (int stage = 0; stage <= last; ++stage) {
+            // A stage without a texture switches texturing off. Its own state
+            // would switch it on again when setTexture(null) flushes it, and
+            // the unit would sample whatever texture it last had bound.
+            const bool textured = material->textures[stage] != nullptr;
             engine->setTextureStage(stage);
-            engine->setRenderState(textureType, material->textureState[stage]);
+            engine->setRenderState(textureType,
+                                   textured ? material->textureState[stage] : texturingOff);
             engine->setRenderState(blendType, material->blendState[stage]);
             engine->setTexture(material->textures[stage]);
         }
