@@ -1,0 +1,98 @@
+// Music on the sound layer: modules are tried first and play as songs,
+// anything else is opened as a stream over a private copy of its bytes.
+#include "sound/FmodSoundSystem.h"
+
+#include "resources/FileData.h"
+#include "sound/Music.h"
+#include "sound/SoundLayer.h"
+#include "sound/SpectrumAnalyser.h"
+
+#include <cassert>
+#include <cstring>
+#include <limits>
+
+SoundSystem* createSoundSystem(int mixRate, bool spectrumEnabled) {
+    return new FmodSoundSystem(mixRate, spectrumEnabled);
+}
+
+FmodSoundSystem::FmodSoundSystem(int mixRate, bool spectrumEnabled) {
+    FSOUND_Init(mixRate, 32, 0);
+    FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), spectrumEnabled);
+}
+
+FmodSoundSystem::~FmodSoundSystem() {
+    // FSOUND_Close ends playback and frees the songs and streams; only then
+    // are the bytes the streams were reading released.
+    FSOUND_Close();
+    for (Entry& entry : entries) delete[] entry.memoryCopy;
+}
+
+void FmodSoundSystem::setSpectrumEnabled(bool enabled) {
+    FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), enabled);
+}
+
+const float* FmodSoundSystem::readSpectrum() { return FSOUND_DSP_GetSpectrum(); }
+
+void FmodSoundSystem::getSpectrum(float* out, int count) {
+    if (count <= 0) return;
+    assert(out);
+    const float* bands = readSpectrum();
+    const float step = static_cast<float>(SpectrumAnalyser::bandCount) / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+        int band = static_cast<int>(step * static_cast<float>(i));
+        // Rounding can reach the end when count exceeds the band count.
+        if (band >= SpectrumAnalyser::bandCount) band = SpectrumAnalyser::bandCount - 1;
+        out[i] = bands[band] > 1.0f ? 1.0f : bands[band];
+    }
+}
+
+Music* FmodSoundSystem::load(FileData* fileData) {
+    if (!fileData || fileData->size() == 0 ||
+        fileData->size() > static_cast<uint32_t>(std::numeric_limits<int>::max()))
+        return nullptr;
+    const int size = static_cast<int>(fileData->size());
+    ModuleSong* song = FMUSIC_LoadSongEx(fileData->data(), 0, size,
+                                         FSOUND_LOADMEMORY | FSOUND_LOOP_OFF, nullptr, 0);
+    MpegStream* stream = nullptr;
+    uint8_t* memoryCopy = nullptr;
+    if (!song) {
+        memoryCopy = new uint8_t[fileData->size()];
+        std::memcpy(memoryCopy, fileData->data(), fileData->size());
+        stream = FSOUND_Stream_Open(memoryCopy, FSOUND_LOADMEMORY, 0, size);
+        if (!stream) {
+            delete[] memoryCopy;
+            return nullptr;
+        }
+    }
+    Music* music = new Music();
+    entries.push_back(Entry{music, song, stream, memoryCopy});
+    return music;
+}
+
+FmodSoundSystem::Entry* FmodSoundSystem::find(Music* music) {
+    for (Entry& entry : entries)
+        if (entry.key == music) return &entry;
+    return nullptr;
+}
+
+void FmodSoundSystem::play(Music* music) {
+    Entry* entry = music ? find(music) : nullptr;
+    if (!entry) return;
+    if (entry->song)
+        FMUSIC_PlaySong(entry->song);
+    else if (entry->stream)
+        FSOUND_Stream_Play(FSOUND_FREE, entry->stream);
+}
+
+void FmodSoundSystem::stop(Music* music) {
+    Entry* entry = music ? find(music) : nullptr;
+    if (!entry) return;
+    if (entry->song) {
+        FMUSIC_StopSong(entry->song);
+    } else if (entry->stream) {
+        FSOUND_Stream_Close(entry->stream);
+        delete[] entry->memoryCopy;
+        entry->stream = nullptr;
+        entry->memoryCopy = nullptr;
+    }
+}

@@ -1,0 +1,88 @@
+// Sums the playing sources in float, clips to 16 bits, and keeps the mono
+// history the spectrum analyser reads.
+#include "sound/Mixer.h"
+
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// SDL_LockAudio for the lifetime of a scope. Harmless when no device is open.
+class AudioLock {
+public:
+    AudioLock() { SDL_LockAudio(); }
+    ~AudioLock() { SDL_UnlockAudio(); }
+    AudioLock(const AudioLock&) = delete;
+    AudioLock& operator=(const AudioLock&) = delete;
+};
+
+} // namespace
+
+Mixer::Mixer(int channelCount)
+    : channels(static_cast<size_t>(std::max(channelCount, 1)), nullptr),
+      sum(2 * blockFrames), scratch(2 * blockFrames), history(windowSize, 0.0f) {}
+
+int Mixer::start(AudioSource* source, int channel) {
+    if (!source) return -1;
+    AudioLock lock;
+    auto playing = std::find(channels.begin(), channels.end(), source);
+    if (playing != channels.end()) return static_cast<int>(playing - channels.begin());
+    if (channel == -1) {
+        auto freeChannel = std::find(channels.begin(), channels.end(), nullptr);
+        if (freeChannel == channels.end()) return -1;
+        channel = static_cast<int>(freeChannel - channels.begin());
+    }
+    if (channel < 0 || channel >= static_cast<int>(channels.size())) return -1;
+    channels[static_cast<size_t>(channel)] = source;
+    return channel;
+}
+
+void Mixer::stop(AudioSource* source) {
+    if (!source) return;
+    AudioLock lock;
+    std::replace(channels.begin(), channels.end(), source, static_cast<AudioSource*>(nullptr));
+}
+
+int Mixer::channelOf(AudioSource* source) const {
+    if (!source) return -1;
+    AudioLock lock;
+    auto playing = std::find(channels.begin(), channels.end(), source);
+    return playing == channels.end() ? -1 : static_cast<int>(playing - channels.begin());
+}
+
+void Mixer::mix(int16_t* out, int frames) {
+    while (frames > 0) {
+        int block = std::min(frames, blockFrames);
+        std::fill(sum.begin(), sum.begin() + 2 * block, 0.0f);
+        for (AudioSource*& source : channels) {
+            if (!source) continue;
+            int got = source->render(scratch.data(), block);
+            for (int i = 0; i < 2 * got; ++i) sum[static_cast<size_t>(i)] += scratch[static_cast<size_t>(i)];
+            if (got < block) source = nullptr;   // ended: free the channel
+        }
+        for (int i = 0; i < block; ++i) {
+            float left = std::clamp(sum[2 * static_cast<size_t>(i)], -1.0f, 1.0f);
+            float right = std::clamp(sum[2 * static_cast<size_t>(i) + 1], -1.0f, 1.0f);
+            out[2 * i] = static_cast<int16_t>(std::lrint(left * 32767.0f));
+            out[2 * i + 1] = static_cast<int16_t>(std::lrint(right * 32767.0f));
+            history[static_cast<size_t>(historyPos)] = 0.5f * (left + right);
+            historyPos = (historyPos + 1) % windowSize;
+        }
+        out += 2 * block;
+        frames -= block;
+    }
+}
+
+void Mixer::audioCallback(void* userdata, uint8_t* stream, int length) {
+    // SDL holds its audio lock around this call.
+    static_cast<Mixer*>(userdata)->mix(reinterpret_cast<int16_t*>(stream),
+                                       length / static_cast<int>(2 * sizeof(int16_t)));
+}
+
+void Mixer::latestSamples(float* out) const {
+    AudioLock lock;
+    std::copy(history.begin() + historyPos, history.end(), out);
+    std::copy(history.begin(), history.begin() + historyPos, out + (windowSize - historyPos));
+}

@@ -1,0 +1,50 @@
+// The software mixer behind the audio device: a fixed number of channels, each
+// playing one song or stream, summed with clipping into 16-bit stereo, and a
+// record of the latest output for the spectrum.
+//
+// `mix` runs on SDL's audio thread with SDL's audio lock held; every other
+// operation takes that lock (SDL_LockAudio) around the state it shares, so the
+// main thread may start, stop and destroy sources while audio plays.
+#pragma once
+
+#include "sound/AudioSource.h"
+
+#include <cstdint>
+#include <vector>
+
+class Mixer {
+public:
+    static constexpr int windowSize = 1024;   // mono samples kept for the spectrum
+    static constexpr int blockFrames = 1024;  // frames rendered per source pass
+
+    explicit Mixer(int channelCount);
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    // Plays `source` on `channel`, or on the first free channel when `channel`
+    // is -1. A busy channel is taken over. Returns the channel, the one it is
+    // already on when `source` plays, or -1 when there is no such channel or
+    // no free one.
+    int start(AudioSource* source, int channel);
+    // Takes `source` off its channel; after this the audio thread no longer
+    // touches it, so it may be rewound or destroyed.
+    void stop(AudioSource* source);
+    // The channel `source` plays on, or -1.
+    int channelOf(AudioSource* source) const;
+
+    // Fills `frames` interleaved stereo frames of `out`. Sources that end are
+    // taken off their channels.
+    void mix(int16_t* out, int frames);
+    // SDL audio callback; `userdata` is the Mixer.
+    static void audioCallback(void* userdata, uint8_t* stream, int length);
+
+    // Copies the latest `windowSize` output samples, mixed to mono, oldest first.
+    void latestSamples(float* out) const;
+
+private:
+    std::vector<AudioSource*> channels;
+    std::vector<float> sum;       // blockFrames stereo frames being mixed
+    std::vector<float> scratch;   // one source's block
+    std::vector<float> history;   // ring of windowSize mono samples
+    int historyPos = 0;           // where the next sample goes
+};

@@ -1,0 +1,96 @@
+// MPEG audio through libmpg123's feed interface: the decoder is given the
+// file's bytes in small chunks whenever it runs dry, so a stream costs the
+// same at load whatever its length, and decoding happens as the audio plays.
+#include "sound/MpegStream.h"
+
+#include <mpg123.h>
+
+
+std::unique_ptr<MpegStream> MpegStream::open(const void* data, size_t size, int mixRate) {
+    if (!data || size == 0 || mixRate <= 0) return nullptr;
+    int error = MPG123_OK;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (!handle) return nullptr;
+    // ADD_FLAGS keeps the default flags (gapless decoding among them);
+    // MPG123_FLAGS would replace them.
+    bool configured =
+        mpg123_param(handle, MPG123_ADD_FLAGS,
+                     MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT, 0.0) ==
+            MPG123_OK &&
+        mpg123_param(handle, MPG123_FORCE_RATE, mixRate, 0.0) == MPG123_OK &&
+        mpg123_format_none(handle) == MPG123_OK &&
+        mpg123_format(handle, mixRate, MPG123_STEREO, MPG123_ENC_FLOAT_32) == MPG123_OK;
+    if (!configured) {
+        mpg123_delete(handle);
+        return nullptr;
+    }
+    std::unique_ptr<MpegStream> stream(
+        new MpegStream(handle, static_cast<const uint8_t*>(data), size));
+    if (!stream->startDecoding()) return nullptr;
+    // The first frame decides the output format; anything but what was asked
+    // for above would be played wrongly, so refuse it.
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK ||
+        rate != mixRate || channels != MPG123_STEREO || encoding != MPG123_ENC_FLOAT_32)
+        return nullptr;
+    return stream;
+}
+
+MpegStream::MpegStream(mpg123_handle_struct* handle, const uint8_t* data, size_t size)
+    : handle(handle), data(data), size(size) {}
+
+MpegStream::~MpegStream() { mpg123_delete(handle); }
+
+// Opens the feed and hands over input until the decoder has found the first
+// frame and knows the format. False when the bytes hold no MPEG audio.
+bool MpegStream::startDecoding() {
+    fed = 0;
+    ended = false;
+    if (mpg123_open_feed(handle) != MPG123_OK) return false;
+    for (;;) {
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        int result = mpg123_getformat(handle, &rate, &channels, &encoding);
+        if (result == MPG123_OK) return true;
+        if (result != MPG123_NEED_MORE || !feedMore()) return false;
+    }
+}
+
+bool MpegStream::feedMore() {
+    if (fed >= size) return false;
+    size_t chunk = size - fed < feedChunk ? size - fed : feedChunk;
+    if (mpg123_feed(handle, data + fed, chunk) != MPG123_OK) return false;
+    fed += chunk;
+    return true;
+}
+
+int MpegStream::render(float* out, int frames) {
+    if (ended || frames <= 0) return 0;
+    const size_t frameBytes = 2 * sizeof(float);
+    size_t wanted = static_cast<size_t>(frames) * frameBytes;
+    size_t written = 0;
+    // Every pass produces audio or feeds input (which is finite), so the loop
+    // ends; the counter guards against a decoder that would do neither.
+    for (int idle = 0; written < wanted && idle < 16;) {
+        size_t got = 0;
+        int result = mpg123_read(handle, reinterpret_cast<uint8_t*>(out) + written,
+                                 wanted - written, &got);
+        written += got;
+        if (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
+            idle = got > 0 ? 0 : idle + 1;
+            continue;
+        }
+        if (result == MPG123_NEED_MORE && feedMore()) continue;
+        break;  // out of input, the end of the track, or a decoding error
+    }
+    // mpg123 hands out whole samples; a partial frame cannot happen with
+    // stereo float output, but never report one.
+    int done = static_cast<int>(written / frameBytes);
+    if (done < frames) ended = true;
+    return done;
+}
+
+void MpegStream::rewind() {
+    if (!startDecoding()) ended = true;
+}

@@ -1,0 +1,161 @@
+// The layer's state lives in one object created by FSOUND_Init and destroyed
+// by FSOUND_Close: the mixer behind the device, the spectrum unit, and the
+// songs and streams handed out, which it owns.
+#include "sound/SoundLayer.h"
+
+#include "sound/AudioFallback.h"
+#include "sound/Mixer.h"
+#include "sound/ModuleSong.h"
+#include "sound/MpegStream.h"
+#include "sound/SpectrumAnalyser.h"
+
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct LayerState {
+    explicit LayerState(int mixRate, int channelCount)
+        : mixRate(mixRate), mixer(channelCount) {}
+
+    int mixRate;
+    bool deviceOpen = false;
+    bool quitAudioOnClose = false;   // the audio subsystem was started here
+    Mixer mixer;
+    SpectrumAnalyser analyser;
+    std::vector<std::unique_ptr<ModuleSong>> songs;
+    std::vector<std::unique_ptr<MpegStream>> streams;
+    float window[Mixer::windowSize] = {};
+};
+
+LayerState* layer = nullptr;
+
+template <typename T>
+bool owns(const std::vector<std::unique_ptr<T>>& list, const T* item) {
+    return item && std::any_of(list.begin(), list.end(),
+                               [item](const std::unique_ptr<T>& held) { return held.get() == item; });
+}
+
+// The byte range a load names, or null when it is not one.
+const uint8_t* byteRange(const void* data, int offset, int length, unsigned mode) {
+    if (!(mode & FSOUND_LOADMEMORY)) {
+        std::fprintf(stderr, "sound: only loading from memory is supported\n");
+        return nullptr;
+    }
+    if (!data || offset < 0 || length <= 0) return nullptr;
+    return static_cast<const uint8_t*>(data) + offset;
+}
+
+} // namespace
+
+bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned) {
+    if (layer) {
+        std::fprintf(stderr, "sound: already initialised\n");
+        return false;
+    }
+    if (mixRate < 8000 || mixRate > 192000 || maxSoftwareChannels < 1 ||
+        maxSoftwareChannels > 1024) {
+        std::fprintf(stderr, "sound: cannot mix %d channels at %d Hz\n", maxSoftwareChannels,
+                     mixRate);
+        return false;
+    }
+    layer = new LayerState(mixRate, maxSoftwareChannels);
+
+    SDL_AudioSpec wanted = {};
+    wanted.freq = mixRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = Mixer::blockFrames;
+    wanted.callback = Mixer::audioCallback;
+    wanted.userdata = &layer->mixer;
+    const bool audioWasStarted = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    layer->deviceOpen = openAudioWithFallback(&wanted);
+    layer->quitAudioOnClose = layer->deviceOpen && !audioWasStarted;
+    if (layer->deviceOpen) SDL_PauseAudio(0);
+    return layer->deviceOpen;
+}
+
+void FSOUND_Close() {
+    if (!layer) return;
+    // The audio thread ends before anything it reads is freed.
+    if (layer->deviceOpen) SDL_CloseAudio();
+    if (layer->quitAudioOnClose) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    delete layer;
+    layer = nullptr;
+}
+
+SpectrumAnalyser* FSOUND_DSP_GetFFTUnit() { return layer ? &layer->analyser : nullptr; }
+
+bool FSOUND_DSP_SetActive(SpectrumAnalyser* unit, bool active) {
+    if (!layer || unit != &layer->analyser) return false;
+    unit->setActive(active);
+    return true;
+}
+
+const float* FSOUND_DSP_GetSpectrum() {
+    static const float silence[SpectrumAnalyser::bandCount] = {};
+    if (!layer) return silence;
+    if (!layer->analyser.active()) return layer->analyser.bands();
+    layer->mixer.latestSamples(layer->window);
+    return layer->analyser.analyse(layer->window);
+}
+
+ModuleSong* FMUSIC_LoadSongEx(const void* data, int offset, int length, unsigned mode,
+                              const int*, int) {
+    const uint8_t* bytes = byteRange(data, offset, length, mode);
+    if (!layer || !bytes) return nullptr;
+    std::unique_ptr<ModuleSong> song = ModuleSong::load(
+        bytes, static_cast<size_t>(length), layer->mixRate, !(mode & FSOUND_LOOP_OFF));
+    if (!song) return nullptr;
+    layer->songs.push_back(std::move(song));
+    return layer->songs.back().get();
+}
+
+bool FMUSIC_PlaySong(ModuleSong* song) {
+    if (!layer || !owns(layer->songs, song)) return false;
+    // Off the mixer first: only then may the main thread touch the song.
+    layer->mixer.stop(song);
+    song->rewind();
+    return layer->mixer.start(song, -1) >= 0;
+}
+
+bool FMUSIC_StopSong(ModuleSong* song) {
+    if (!layer || !owns(layer->songs, song)) return false;
+    layer->mixer.stop(song);
+    return true;
+}
+
+MpegStream* FSOUND_Stream_Open(const void* data, unsigned mode, int offset, int length) {
+    const uint8_t* bytes = byteRange(data, offset, length, mode);
+    if (!layer || !bytes) return nullptr;
+    std::unique_ptr<MpegStream> stream =
+        MpegStream::open(bytes, static_cast<size_t>(length), layer->mixRate);
+    if (!stream) return nullptr;
+    layer->streams.push_back(std::move(stream));
+    return layer->streams.back().get();
+}
+
+int FSOUND_Stream_Play(int channel, MpegStream* stream) {
+    if (!layer || !owns(layer->streams, stream)) return -1;
+    int playing = layer->mixer.channelOf(stream);
+    if (playing >= 0) return playing;
+    // Not on the mixer, so the audio thread does not touch it.
+    if (stream->finished()) stream->rewind();
+    return layer->mixer.start(stream, channel);
+}
+
+bool FSOUND_Stream_Close(MpegStream* stream) {
+    if (!layer || !owns(layer->streams, stream)) return false;
+    layer->mixer.stop(stream);
+    auto& streams = layer->streams;
+    streams.erase(std::find_if(streams.begin(), streams.end(),
+                               [stream](const std::unique_ptr<MpegStream>& held) {
+                                   return held.get() == stream;
+                               }));
+    return true;
+}

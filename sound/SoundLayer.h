@@ -1,0 +1,58 @@
+// The sound layer's C-style interface: one audio device with a software mixer,
+// tracker modules played as songs, MPEG audio played as streams, and a
+// spectrum of what is audible. All calls belong on the main thread; mixing
+// runs on SDL's audio thread.
+//
+// Handles are pointers to the layer's own objects. The layer owns every song
+// and stream it returns until FSOUND_Stream_Close or FSOUND_Close; handles it
+// does not know (never returned, or already closed) are ignored.
+#pragma once
+
+class ModuleSong;
+class MpegStream;
+class SpectrumAnalyser;
+
+// Mode flags for FMUSIC_LoadSongEx and FSOUND_Stream_Open.
+constexpr unsigned FSOUND_LOOP_OFF = 0x0001;     // play once (songs loop without it)
+constexpr unsigned FSOUND_LOADMEMORY = 0x8000;   // data points at the bytes, not a name
+
+// Channel argument of FSOUND_Stream_Play: any free channel.
+constexpr int FSOUND_FREE = -1;
+
+// Opens the audio device at `mixRate` Hz, 16-bit stereo, with
+// `maxSoftwareChannels` mixer channels; `flags` is reserved. Falls back to a
+// silent real-time device without a sound card. False when already open, for
+// an unusable rate or channel count, or when no device at all could be
+// opened (the layer then accepts every call and plays nothing).
+bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags);
+// Stops the device and frees every song, stream and buffer still held.
+void FSOUND_Close();
+
+// The spectrum unit (null before FSOUND_Init), and switching it on and off.
+SpectrumAnalyser* FSOUND_DSP_GetFFTUnit();
+bool FSOUND_DSP_SetActive(SpectrumAnalyser* unit, bool active);
+// 512 non-negative band magnitudes of the latest 1024 samples played, lowest
+// band first; a full-scale sine reads about 1.0. All zero while the unit is
+// inactive or the layer is closed. Valid until the next call or FSOUND_Close.
+const float* FSOUND_DSP_GetSpectrum();
+
+// Loads a module from `length` bytes at `data` + `offset` (mode must contain
+// FSOUND_LOADMEMORY). The bytes may be freed once this returns. The sample
+// list is not supported and is ignored. Null when the data is not a module.
+ModuleSong* FMUSIC_LoadSongEx(const void* data, int offset, int length, unsigned mode,
+                              const int* sampleList, int sampleListCount);
+// Plays the song from its beginning (restarting it when it plays already).
+bool FMUSIC_PlaySong(ModuleSong* song);
+// Stops the song; it stays loaded and can be played again.
+bool FMUSIC_StopSong(ModuleSong* song);
+
+// Opens MPEG audio from `length` bytes at `data` + `offset` (mode must contain
+// FSOUND_LOADMEMORY). The bytes are read as the stream plays and must stay
+// valid until FSOUND_Stream_Close. Null when the data is not MPEG audio.
+MpegStream* FSOUND_Stream_Open(const void* data, unsigned mode, int offset, int length);
+// Plays the stream on `channel` (FSOUND_FREE: any free one) and returns the
+// channel, or -1. A stream that plays already keeps playing; one that has
+// ended starts again from its beginning.
+int FSOUND_Stream_Play(int channel, MpegStream* stream);
+// Stops the stream if it plays and frees it. Safe while the audio plays.
+bool FSOUND_Stream_Close(MpegStream* stream);

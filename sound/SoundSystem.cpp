@@ -1,0 +1,12 @@
+// The sound-system interface and the process-wide current sound system.
+#include "sound/SoundSystem.h"
+
+namespace {
+SoundSystem* current = nullptr;
+}
+
+SoundSystem::~SoundSystem() = default;
+
+void setCurrentSoundSystem(SoundSystem* soundSystem) { current = soundSystem; }
+
+SoundSystem* currentSoundSystem() { return current; }

@@ -1,0 +1,140 @@
+// The song and stream decoders on their own, on inputs made by lame and by
+// the module writer in the fixtures.
+#include "sound/ModuleSong.h"
+#include "sound/MpegStream.h"
+#include "sound/SpectrumAnalyser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SoundFixtures.h"
+
+namespace {
+
+// Renders a source to its end (or `limit` frames) in mixer-sized blocks.
+std::vector<float> renderAll(AudioSource& source, int limit = 44100 * 30) {
+    std::vector<float> all;
+    std::vector<float> block(2 * 1024);
+    while (static_cast<int>(all.size() / 2) < limit) {
+        int got = source.render(block.data(), 1024);
+        all.insert(all.end(), block.begin(), block.begin() + 2 * got);
+        if (got < 1024) break;
+    }
+    return all;
+}
+
+// Loudest band of a window of the left channel taken from `stereo` at `frame`.
+int loudestBandAt(const std::vector<float>& stereo, size_t frame) {
+    std::vector<float> window(SpectrumAnalyser::windowSize);
+    for (size_t n = 0; n < window.size(); ++n) window[n] = stereo[2 * (frame + n)];
+    SpectrumAnalyser analyser;
+    analyser.setActive(true);
+    return loudestBand(analyser.analyse(window.data()), SpectrumAnalyser::bandCount);
+}
+
+const std::string garbageText =
+    "This is plain text and neither a tracker module nor MPEG audio. ";
+
+class MpegStreamTest : public testing::Test {
+protected:
+    TempFolder folder;
+};
+
+TEST_F(MpegStreamTest, DecodesTheWholeSineAtTheMixRate) {
+    // lame's own sample rate for each input rate: 48 kHz stays 48 kHz, so the
+    // stream has to convert it to the mix rate.
+    for (int rate : {44100, 48000, 22050}) {
+        std::vector<uint8_t> mp3 = sineMp3(folder, 1000.0, 2.0, rate, 0.5);
+        ASSERT_FALSE(mp3.empty()) << "lame failed";
+        ASSERT_EQ(mpegSampleRate(mp3), rate);
+        std::unique_ptr<MpegStream> stream = MpegStream::open(mp3.data(), mp3.size(), 44100);
+        ASSERT_TRUE(stream) << rate;
+        std::vector<float> pcm = renderAll(*stream);
+        EXPECT_TRUE(stream->finished());
+        // Two seconds at 44.1 kHz; gapless decoding trims lame's padding,
+        // the rate conversion may add or drop a few frames.
+        EXPECT_NEAR(static_cast<double>(pcm.size() / 2), 88200.0, 64.0) << rate;
+        EXPECT_EQ(loudestBandAt(pcm, 44100), 23) << rate;
+        EXPECT_NEAR(pcm[2 * 44100], pcm[2 * 44100 + 1], 1e-6) << "mono arrives on both sides";
+    }
+}
+
+TEST_F(MpegStreamTest, RewindPlaysFromTheStartAgain) {
+    std::vector<uint8_t> mp3 = sineMp3(folder, 1000.0, 1.0, 44100, 0.5);
+    std::unique_ptr<MpegStream> stream = MpegStream::open(mp3.data(), mp3.size(), 44100);
+    ASSERT_TRUE(stream);
+    std::vector<float> first = renderAll(*stream);
+    ASSERT_TRUE(stream->finished());
+    stream->rewind();
+    EXPECT_FALSE(stream->finished());
+    std::vector<float> second = renderAll(*stream);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(MpegStreamTest, TruncatedFileEndsEarlyWithoutHarm) {
+    std::vector<uint8_t> mp3 = sineMp3(folder, 1000.0, 2.0, 44100, 0.5);
+    mp3.resize(mp3.size() / 4);
+    std::unique_ptr<MpegStream> stream = MpegStream::open(mp3.data(), mp3.size(), 44100);
+    ASSERT_TRUE(stream);
+    std::vector<float> pcm = renderAll(*stream);
+    EXPECT_GT(pcm.size() / 2, 10000u);
+    EXPECT_LT(pcm.size() / 2, 44100u);
+}
+
+TEST(MpegStream, RefusesWhatIsNotMpegAudio) {
+    std::string text;
+    while (text.size() < 100000) text += garbageText;
+    std::vector<uint8_t> module = squareWaveModule();
+    std::vector<uint8_t> zeros(50000, 0);
+    EXPECT_FALSE(MpegStream::open(text.data(), text.size(), 44100));
+    EXPECT_FALSE(MpegStream::open(module.data(), module.size(), 44100));
+    EXPECT_FALSE(MpegStream::open(zeros.data(), zeros.size(), 44100));
+    EXPECT_FALSE(MpegStream::open(text.data(), 0, 44100));
+    EXPECT_FALSE(MpegStream::open(nullptr, 100, 44100));
+}
+
+TEST(ModuleSong, PlaysOnceToTheEndOfItsOnlyPattern) {
+    std::vector<uint8_t> module = squareWaveModule();
+    std::unique_ptr<ModuleSong> song = ModuleSong::load(module.data(), module.size(), 44100, false);
+    ASSERT_TRUE(song);
+    std::vector<float> pcm = renderAll(*song);
+    EXPECT_TRUE(song->finished());
+    // 64 rows of 6 ticks at 125 BPM (20 ms a tick): 7.68 seconds, and the
+    // short release libopenmpt renders after the last row.
+    const double seconds = pcm.size() / 2 / 44100.0;
+    EXPECT_GE(seconds, 7.68);
+    EXPECT_LE(seconds, 7.9);
+    float loudest = 0.0f;
+    for (float v : pcm) loudest = std::max(loudest, std::fabs(v));
+    EXPECT_GT(loudest, 0.05f);
+    EXPECT_LE(loudest, 1.0f);
+
+    song->rewind();
+    EXPECT_FALSE(song->finished());
+    EXPECT_EQ(renderAll(*song).size(), pcm.size());
+}
+
+TEST(ModuleSong, LoopsWhenAsked) {
+    std::vector<uint8_t> module = squareWaveModule();
+    std::unique_ptr<ModuleSong> song = ModuleSong::load(module.data(), module.size(), 44100, true);
+    ASSERT_TRUE(song);
+    EXPECT_GE(renderAll(*song, 44100 * 20).size() / 2, 44100u * 20);
+    EXPECT_FALSE(song->finished());
+}
+
+TEST_F(MpegStreamTest, ModuleLoaderRefusesStreamsAndGarbage) {
+    std::vector<uint8_t> mp3 = sineMp3(folder, 1000.0, 2.0, 44100, 0.5);
+    ASSERT_FALSE(mp3.empty());
+    std::string text;
+    while (text.size() < 4000) text += garbageText;
+    std::vector<uint8_t> module = squareWaveModule();
+    EXPECT_FALSE(ModuleSong::load(mp3.data(), mp3.size(), 44100, false));
+    EXPECT_FALSE(ModuleSong::load(text.data(), text.size(), 44100, false));
+    // A module cut off inside its pattern data.
+    EXPECT_FALSE(ModuleSong::load(module.data(), 600, 44100, false));
+}
+
+} // namespace
