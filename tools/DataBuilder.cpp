@@ -1,0 +1,161 @@
+// Assembles the show's data files from the image, mesh and music builders.
+#include "tools/DataBuilder.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "tools/JpegWriter.h"
+#include "tools/MeshArt.h"
+#ifndef DOZIVI_WITHOUT_MUSIC
+#include "tools/Mp3Encoder.h"
+#include "tools/MusicComposer.h"
+#endif
+#include "tools/ZipWriter.h"
+
+namespace {
+
+const int jpegQuality = 92;
+const int sampleRate = 44100;
+const int mp3Kbps = 192;
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "make-data: cannot read \"%s\"\n", path.c_str());
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::vector<uint8_t> textBytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+}  // namespace
+
+DataBuilder::DataBuilder()
+    : fontPath("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"),
+      fontLicensePath("/usr/share/doc/fonts-liberation2/copyright"),
+      artFonts{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+               "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"} {}
+
+std::string DataBuilder::configText() {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<demo>
+  <!--
+    Settings of the dozivi show. Only what is here is configurable; the
+    timeline, the cameras and the end at 99.5 seconds are fixed in the program.
+
+    init/screen
+      x, y        window size in pixels.
+      fullscreen  "true" for a fullscreen mode; any other text gives a window.
+      vsync       "true" waits for the display's refresh between frames.
+
+    init/screen/stereo (optional; its presence switches two-colour stereo on)
+      focallength distance to the plane that looks flat, in scene units
+                  (default 40; the eyes sit focallength * 0.05 apart).
+      left, right colour seen by each eye: red, green, blue, cyan, magenta,
+                  yellow or white. For red-cyan glasses, move this inside
+                  the screen element:
+                    <stereo focallength="40" left="red" right="cyan"/>
+
+    stuff
+      start       demo time in seconds at which the show begins (the music
+                  always starts from its beginning).
+    stuff/effect (only the first is read)
+      num         scene shown until the timeline's first switch at 11.03 s:
+                  0 torus stack, 1 segment tower, 2 object fan, 3 blob.
+      cam         camera until that switch: 0 still, 1 wide sway, 2 gentle sway.
+  -->
+  <init>
+    <screen x="1024" y="768" fullscreen="false" vsync="true"/>
+  </init>
+  <stuff start="0">
+    <effect num="3" cam="2"/>
+  </stuff>
+</demo>
+)";
+}
+
+bool DataBuilder::archiveMembers(std::vector<ArchiveMember>& members) const {
+    members.clear();
+    for (NamedMesh& mesh : buildShowMeshes()) members.push_back({mesh.name, mesh.mesh.bytes()});
+
+    std::vector<NamedPicture> pictures = paintEffectImages(artFonts);
+    for (NamedPicture& p : paintMaterialImages()) pictures.push_back(std::move(p));
+    for (const NamedPicture& p : pictures) {
+        std::vector<uint8_t> jpeg = encodeJpeg(p.picture, jpegQuality);
+        if (jpeg.empty()) {
+            std::fprintf(stderr, "make-data: cannot encode \"%s\"\n", p.name.c_str());
+            return false;
+        }
+        members.push_back({p.name, std::move(jpeg)});
+    }
+
+    std::vector<uint8_t> font, license;
+    if (!readWholeFile(fontPath, font) || !readWholeFile(fontLicensePath, license)) return false;
+    members.push_back({"arial.ttf", std::move(font)});
+    std::string note =
+        "arial.ttf in this archive is Liberation Sans Regular, unmodified, stored under\n"
+        "the file name the show reads. It is licensed under the SIL Open Font License\n"
+        "1.1; its copyright and licence follow.\n\n";
+    std::vector<uint8_t> text = textBytes(note);
+    text.insert(text.end(), license.begin(), license.end());
+    members.push_back({"arial-license.txt", std::move(text)});
+    return true;
+}
+
+bool DataBuilder::writeConfig(const std::string& path) const {
+    return writeFileAtomically(path, textBytes(configText()));
+}
+
+bool DataBuilder::writeArchive(const std::string& path) const {
+    std::vector<ArchiveMember> members;
+    if (!archiveMembers(members)) return false;
+    std::string temporary = path + ".part";
+    ZipWriter zip;
+    if (!zip.open(temporary)) return false;
+    for (const ArchiveMember& m : members) zip.add(m.name, m.bytes);
+    if (!zip.close() || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "make-data: cannot write \"%s\"\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool DataBuilder::writeMusic(const std::string& path) const {
+#ifdef DOZIVI_WITHOUT_MUSIC
+    std::fprintf(stderr, "make-data: music sources missing, \"%s\" left empty\n", path.c_str());
+    return writeFileAtomically(path, {});
+#else
+    std::vector<uint8_t> mp3 = encodeMp3(composeMusic(sampleRate), sampleRate, mp3Kbps);
+    if (mp3.empty()) return false;
+    return writeFileAtomically(path, mp3);
+#endif
+}
+
+bool DataBuilder::buildAll(const std::string& folder) const {
+    bool ok = writeConfig(folder + "/demo.xml");
+    ok = writeArchive(folder + "/vorsel.zip") && ok;
+    ok = writeMusic(folder + "/tulvo3.mp3") && ok;
+    return ok;
+}
+
+bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string temporary = path + ".part";
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    bool ok = f != nullptr;
+    if (ok) {
+        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        ok = std::fclose(f) == 0 && ok;
+    }
+    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "make-data: cannot write \"%s\"\n", path.c_str());
+    }
+    return ok;
+}

@@ -1,0 +1,40 @@
+// Builds the show's three data files into one folder: the configuration
+// "demo.xml", the archive "vorsel.zip" (meshes, images, font) and the music
+// "tulvo3.mp3". Everything is made from fixed seeds: two builds give the
+// same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/ImageArt.h"
+
+struct ArchiveMember {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+class DataBuilder {
+public:
+    DataBuilder();
+
+    // Where the builder finds Debian's fonts; tests may point these elsewhere.
+    std::string fontPath;         // stored in the archive as "arial.ttf"
+    std::string fontLicensePath;  // its licence, stored beside it
+    ArtFonts artFonts;            // used to set the banner and text images
+
+    static std::string configText();
+    // The archive's members in archive order; false (with a tagged line on
+    // standard error) when a source file is missing or an image fails.
+    bool archiveMembers(std::vector<ArchiveMember>& members) const;
+    bool writeConfig(const std::string& path) const;
+    bool writeArchive(const std::string& path) const;
+    bool writeMusic(const std::string& path) const;
+    // All three files into the folder, which must exist.
+    bool buildAll(const std::string& folder) const;
+};
+
+// Writes bytes to a temporary name beside path and renames it over path, so a
+// failed run never leaves a half-written file under the real name.
+bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
