@@ -95,7 +95,14 @@ void Engine::applyRenderState(int type, int value)
                     glBlendFunc(GL_SRC_COLOR, GL_ONE);
             } else {
                 glDisableClientState(GL_COLOR_ARRAY);
-                setTextureEnvironmentMode(value == 27 ? GL_SUBTRACT_ARB : GL_ADD);
+                if (value == 27) {
+                    // Subtraction is a combine function, not an environment
+                    // mode of its own: GL rejects GL_SUBTRACT_ARB as a mode.
+                    setTextureEnvironmentMode(GL_COMBINE_ARB);
+                    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_SUBTRACT_ARB);
+                } else {
+                    setTextureEnvironmentMode(GL_ADD);
+                }
             }
             break;
         case 28:
