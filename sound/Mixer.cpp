@@ -54,23 +54,24 @@ int Mixer::channelOf(AudioSource* source) const {
 
 void Mixer::mix(int16_t* out, int frames) {
     while (frames > 0) {
-        int block = std::min(frames, blockFrames);
-        std::fill(sum.begin(), sum.begin() + 2 * block, 0.0f);
+        const int block = std::min(frames, blockFrames);
+        const size_t values = 2 * static_cast<size_t>(block);
+        std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(values), 0.0f);
         for (AudioSource*& source : channels) {
             if (!source) continue;
-            int got = source->render(scratch.data(), block);
-            for (int i = 0; i < 2 * got; ++i) sum[static_cast<size_t>(i)] += scratch[static_cast<size_t>(i)];
+            const int got = source->render(scratch.data(), block);
+            for (size_t i = 0; i < 2 * static_cast<size_t>(got); ++i) sum[i] += scratch[i];
             if (got < block) source = nullptr;   // ended: free the channel
         }
-        for (int i = 0; i < block; ++i) {
-            float left = std::clamp(sum[2 * static_cast<size_t>(i)], -1.0f, 1.0f);
-            float right = std::clamp(sum[2 * static_cast<size_t>(i) + 1], -1.0f, 1.0f);
-            out[2 * i] = static_cast<int16_t>(std::lrint(left * 32767.0f));
-            out[2 * i + 1] = static_cast<int16_t>(std::lrint(right * 32767.0f));
-            history[static_cast<size_t>(historyPos)] = 0.5f * (left + right);
-            historyPos = (historyPos + 1) % windowSize;
+        for (size_t i = 0; i < values; i += 2) {
+            const float left = std::clamp(sum[i], -1.0f, 1.0f);
+            const float right = std::clamp(sum[i + 1], -1.0f, 1.0f);
+            out[i] = static_cast<int16_t>(std::lrint(left * 32767.0f));
+            out[i + 1] = static_cast<int16_t>(std::lrint(right * 32767.0f));
+            history[historyPos] = 0.5f * (left + right);
+            historyPos = (historyPos + 1) % history.size();
         }
-        out += 2 * block;
+        out += values;
         frames -= block;
     }
 }
@@ -83,6 +84,7 @@ void Mixer::audioCallback(void* userdata, uint8_t* stream, int length) {
 
 void Mixer::latestSamples(float* out) const {
     AudioLock lock;
-    std::copy(history.begin() + historyPos, history.end(), out);
-    std::copy(history.begin(), history.begin() + historyPos, out + (windowSize - historyPos));
+    const auto split = history.begin() + static_cast<std::ptrdiff_t>(historyPos);
+    float* next = std::copy(split, history.end(), out);
+    std::copy(history.begin(), split, next);
 }

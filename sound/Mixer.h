@@ -9,6 +9,7 @@
 
 #include "sound/AudioSource.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -46,5 +47,5 @@ private:
     std::vector<float> sum;       // blockFrames stereo frames being mixed
     std::vector<float> scratch;   // one source's block
     std::vector<float> history;   // ring of windowSize mono samples
-    int historyPos = 0;           // where the next sample goes
+    size_t historyPos = 0;        // where the next sample goes
 };

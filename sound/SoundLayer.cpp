@@ -25,7 +25,6 @@ struct LayerState {
 
     int mixRate;
     bool deviceOpen = false;
-    bool quitAudioOnClose = false;   // the audio subsystem was started here
     Mixer mixer;
     SpectrumAnalyser analyser;
     std::vector<std::unique_ptr<ModuleSong>> songs;
@@ -73,18 +72,16 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned) {
     wanted.samples = Mixer::blockFrames;
     wanted.callback = Mixer::audioCallback;
     wanted.userdata = &layer->mixer;
-    const bool audioWasStarted = SDL_WasInit(SDL_INIT_AUDIO) != 0;
     layer->deviceOpen = openAudioWithFallback(&wanted);
-    layer->quitAudioOnClose = layer->deviceOpen && !audioWasStarted;
     if (layer->deviceOpen) SDL_PauseAudio(0);
     return layer->deviceOpen;
 }
 
 void FSOUND_Close() {
     if (!layer) return;
-    // The audio thread ends before anything it reads is freed.
+    // The audio thread ends before anything it reads is freed. In SDL 1.2
+    // closing the device also shuts the audio subsystem down.
     if (layer->deviceOpen) SDL_CloseAudio();
-    if (layer->quitAudioOnClose) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     delete layer;
     layer = nullptr;
 }
