@@ -2,9 +2,10 @@
 # on a fresh Debian 12 machine.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-release test-asan bench contact-sheet clean
+.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean
 
 all: build
 
@@ -26,7 +27,7 @@ build: configure
 run: build
 	@scripts/with-display scripts/run-show $(BUILD)
 
-test: build $(ASAN_BUILD)/build.ninja
+test: build $(ASAN_BUILD)/build.ninja fuzz
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@scripts/with-display scripts/run-tests $(BUILD) $(ASAN_BUILD)
 
@@ -37,8 +38,12 @@ test-asan: deps $(ASAN_BUILD)/build.ninja build
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@scripts/with-display scripts/run-tests $(ASAN_BUILD)
 
+# The loaders' libFuzzer targets, about 30 seconds each, in a clang build.
+fuzz: deps
+	@JOBS=$(JOBS) scripts/run-fuzzers $(FUZZ_BUILD)
+
 bench: build
 	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done'
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
