@@ -1,0 +1,209 @@
+// BlobEffect: field, normals and surface are rebuilt on the processor every
+// frame; all storage lives in the object (the noise array is made once in
+// init), so a frame allocates nothing.
+#include "effects/BlobEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "effects/MarchingCubesTables.h"
+#include "engine/Engine.h"
+#include "engine/Texture.h"
+
+namespace {
+
+constexpr int rowStep = BlobEffect::side;
+constexpr int sliceStep = BlobEffect::side * BlobEffect::side;
+
+// Field offsets of a cell's corners from its point (x, y, z); the cell spans
+// x..x+1, y..y+1 and z-1..z.
+constexpr int cornerOffsets[8] = {
+    rowStep,                  // (x, y+1, z)
+    1 + rowStep,              // (x+1, y+1, z)
+    1 + rowStep - sliceStep,  // (x+1, y+1, z-1)
+    rowStep - sliceStep,      // (x, y+1, z-1)
+    0,                        // (x, y, z)
+    1,                        // (x+1, y, z)
+    1 - sliceStep,            // (x+1, y, z-1)
+    -sliceStep,               // (x, y, z-1)
+};
+
+}  // namespace
+
+BlobEffect::~BlobEffect() {
+    delete envTexture;
+    delete[] noise;
+}
+
+void BlobEffect::init(Engine* engine) {
+    this->engine = engine;
+    envTexture = loadTexture(false, "paskat.jpg", true);
+
+    if (!noise) noise = new int[noiseSide * noiseSide];
+    fillNoise();
+
+    // A grid bent along x (0.09817477 is pi/32).
+    for (int z = 0; z < side; ++z) {
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                Vertex& v = grid[index(x, y, z)];
+                v = Vertex{};
+                const float fx = static_cast<float>(x);
+                const float fy = static_cast<float>(y);
+                v.x = fx - 16;
+                v.y = (fy - 16) * 0.5f - 2 + 0.5f * fy * std::sin(fx * 0.09817477f);
+                v.z = 2.5f * static_cast<float>(z) - 4;
+            }
+        }
+    }
+}
+
+void BlobEffect::fillNoise() {
+    uint8_t table[16][16];
+    for (auto& row : table)
+        for (uint8_t& entry : row) entry = static_cast<uint8_t>(std::rand() & 0xFF);
+
+    for (int j = 0; j < noiseSide; ++j) {
+        const float c = static_cast<float>(j) / 16;
+        const int col = static_cast<int>(std::floor(c));
+        const float fc = c - static_cast<float>(col);
+        const int nextCol = (col + 1) % 16;
+        for (int i = 0; i < noiseSide; ++i) {
+            const float a = static_cast<float>(i) / 16;
+            const int b = static_cast<int>(std::floor(a));
+            const float fa = a - static_cast<float>(b);
+            const int nextRow = (b + 1) % 16;
+            const float top = (1 - fc) * table[b][col] + fc * table[b][nextCol];
+            const float bottom = (1 - fc) * table[nextRow][col] + fc * table[nextRow][nextCol];
+            // The bilinear value times 1/sqrt(2): 0 to 180.
+            const float value = 0.5f * (std::sqrt(2 * (1 - fa) * (1 - fa)) * top +
+                                        std::sqrt(2 * fa * fa) * bottom);
+            const uint32_t byte = static_cast<uint32_t>(value) & 0xFFu;
+            const uint32_t word = byte * 0x01010101u;
+            // Only the low five bits stay: the smooth noise folded into bands.
+            noise[i + noiseSide * j] = static_cast<int>(word & 0x1Fu);
+        }
+    }
+}
+
+float BlobEffect::scale(float time) {
+    float e;
+    if (time < 6.855f) {
+        e = (6.955f - time) * (6.955f - time) + 40;
+    } else {
+        e = 20 * std::cos((time - 6.855f) * 0.71428573f) + 20.1f;
+    }
+    if (time > 10.18f) {
+        const float r = (10.83f - time) * 0.6666667f;
+        const float f = std::clamp(r * r, 0.0f, 1.0f);
+        e = (1 - f) * 0.001f + f * e;
+    }
+    return e;
+}
+
+void BlobEffect::update() {
+    threshold = 0.6f;
+    const float e = scale(time);
+    const float closed = 2 * threshold;
+
+    for (int x = 0; x < side; ++x) {
+        const float dx = static_cast<float>(x) - 16;
+        for (int y = 0; y < side; ++y) {
+            const float dy = static_cast<float>(y) - 16;
+            field[index(x, y, side - 1)] = closed;
+            const bool border = x == 0 || x == side - 1 || y == 0 || y == side - 1;
+            const int* noiseRow = noise + (side * x + y) * (side - 1);
+            for (int z = 0; z < side - 1; ++z) {
+                float& value = field[index(x, y, z)];
+                if (border) {
+                    value = closed;
+                } else {
+                    const float dz = static_cast<float>(z) - 2;
+                    const float d = std::sqrt(dz * dz + dy * dy + dx * dx);
+                    const float shell = 28 - d;
+                    value = static_cast<float>(noiseRow[z]) / e - shell * shell;
+                }
+            }
+        }
+    }
+
+    // Central differences, pointing from inside to outside; 0 on the faces.
+    for (int z = 0; z < side; ++z) {
+        const bool zInner = z > 0 && z < side - 1;
+        for (int y = 0; y < side; ++y) {
+            const bool yInner = y > 0 && y < side - 1;
+            for (int x = 0; x < side; ++x) {
+                const int i = index(x, y, z);
+                Vertex& v = grid[i];
+                v.nx = (x > 0 && x < side - 1) ? field[i - 1] - field[i + 1] : 0.0f;
+                v.ny = yInner ? field[i - rowStep] - field[i + rowStep] : 0.0f;
+                v.nz = zInner ? field[i - sliceStep] - field[i + sliceStep] : 0.0f;
+            }
+        }
+    }
+}
+
+void BlobEffect::draw() {
+    engine->setTextureStage(0);
+    engine->setRenderState(3, 22);  // no culling
+    engine->setRenderState(5, 34);  // sphere-mapped coordinates
+    engine->setRenderState(4, 25);  // no blending
+    engine->setRenderState(7, 37);  // no fog
+    engine->setRenderState(0, 1);   // depth test, less
+    engine->setTexture(envTexture);
+    polygonise();
+}
+
+void BlobEffect::polygonise() {
+    engine->translate(0, 0, 300);
+    const float level = threshold;
+
+    for (int z = 1; z < side; ++z) {
+        for (int y = 0; y < side - 1; ++y) {
+            for (int x = 0; x < side - 1; ++x) {
+                const int base = index(x, y, z);
+                int cellCase = 0;
+                for (int k = 0; k < 8; ++k)
+                    if (field[base + cornerOffsets[k]] >= level) cellCase |= 1 << k;
+                if (cellCase == 0 || cellCase == 255) continue;
+
+                const unsigned mask = marchingCubesEdgeTable[cellCase];
+                for (int e = 0; e < 12; ++e) {
+                    if (!(mask & (1u << e))) continue;
+                    int a = base + cornerOffsets[marchingCubesEdgeCorners[e][0]];
+                    int b = base + cornerOffsets[marchingCubesEdgeCorners[e][1]];
+                    // Neighbouring cells meet an edge from either end; interpolating
+                    // from its lower point always gives them bit-identical vertices.
+                    if (a > b) std::swap(a, b);
+                    const float fa = field[a];
+                    const float t = (level - fa) / (field[b] - fa);
+                    const Vertex& va = grid[a];
+                    const Vertex& vb = grid[b];
+                    Vertex& out = edgeVertices[e];
+                    out.x = va.x + t * (vb.x - va.x);
+                    out.y = va.y + t * (vb.y - va.y);
+                    out.z = va.z + t * (vb.z - va.z);
+                    out.nx = va.nx + t * (vb.nx - va.nx);
+                    out.ny = va.ny + t * (vb.ny - va.ny);
+                    out.nz = va.nz + t * (vb.nz - va.nz);
+                }
+
+                const int8_t* edges = marchingCubesTriangleTable[cellCase];
+                for (int k = 0; edges[k] >= 0; ++k) {
+                    const Vertex& source = edgeVertices[edges[k]];
+                    Vertex& corner = triangle[k % 3];
+                    corner.x = 10 * source.x;
+                    corner.y = 10 * source.y;
+                    corner.z = 10 * source.z - 40;
+                    corner.nx = source.nx;
+                    corner.ny = source.ny;
+                    corner.nz = source.nz;
+                    corner.color = 0xFFFFFFFFu;
+                    if (k % 3 == 2) engine->drawTriangle(triangle);
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+// The opening scene: a noisy, environment-mapped surface extracted every
+// frame by marching cubes from a 32x32x32 field: a spherical shell near one
+// face of the volume, roughened by banded noise and scaled over time.
+#pragma once
+
+#include "effects/Effect.h"
+#include "engine/Vertex.h"
+
+class Texture;
+
+class BlobEffect final : public Effect {
+public:
+    static constexpr int side = 32;
+    static constexpr int pointCount = side * side * side;
+    static constexpr int noiseSide = 256;
+
+    BlobEffect() = default;
+    ~BlobEffect();
+    BlobEffect(const BlobEffect&) = delete;
+    BlobEffect& operator=(const BlobEffect&) = delete;
+
+    void init(Engine* engine) override;
+    // Rebuilds the field and the grid normals from time.
+    void update() override;
+    // Sets the render states and polygonises.
+    void draw() override;
+    // Moves the model-view 300 units in and draws the iso-surface of the
+    // current field, one immediate triangle at a time.
+    void polygonise();
+
+    // The time-driven divisor of the noise: large early (only a thin shell
+    // shows), small later (the noise floods the volume).
+    static float scale(float time);
+
+    static int index(int x, int y, int z) { return x + side * y + side * side * z; }
+
+    float field[pointCount] = {};
+    Vertex grid[pointCount] = {};  // position and normal of every field point
+    Texture* envTexture = nullptr;
+    int* noise = nullptr;  // noiseSide x noiseSide entries, each 0 to 31
+    Vertex edgeVertices[12] = {};
+    Vertex triangle[3] = {};
+    float threshold = 0.6f;
+
+private:
+    void fillNoise();
+};

@@ -1,0 +1,123 @@
+// FlashOverlayEffect: picks are made in update, so both eyes of a stereo
+// frame see the same images; draw only lays them over the window.
+#include "effects/FlashOverlayEffect.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/Engine.h"
+#include "engine/Texture.h"
+
+namespace {
+
+void loadSeries(Texture* images[FlashOverlayEffect::imageCount], char prefix) {
+    // Index 0 holds image 1, index 9 image 0.
+    char name[16];
+    for (int i = 0; i < FlashOverlayEffect::imageCount; ++i) {
+        std::snprintf(name, sizeof name, "%c%d.jpg", prefix, (i + 1) % 10);
+        images[i] = loadTexture(false, name, true);
+    }
+}
+
+// rand() mod 11 - 1: an image index, or -1 for an empty slot until the next pick.
+int pickImage() {
+    return std::rand() % 11 - 1;
+}
+
+}  // namespace
+
+FlashOverlayEffect::~FlashOverlayEffect() {
+    for (Texture* texture : frontImages) delete texture;
+    for (Texture* texture : backImages) delete texture;
+}
+
+void FlashOverlayEffect::init(Engine* engine) {
+    this->engine = engine;
+    loadSeries(frontImages, 'f');
+    loadSeries(backImages, 's');
+    for (int i = 0; i < frontSlotCount; ++i) {
+        frontSlots[i] = -1;
+        frontTimes[i] = 0;
+    }
+    for (int i = 0; i < backSlotCount; ++i) {
+        backSlots[i] = -1;
+        backTimes[i] = 0;
+    }
+    intensity = 0;
+}
+
+float FlashOverlayEffect::intensityAt(float time) {
+    constexpr float pi = 3.1415927f;
+    if (time > 20.5f && time < 21.5f) return 3 * std::sin((time - 20.5f) * pi);
+    if (time > 58 && time < 68) {
+        float value = (time - 58) * 0.10810811f;
+        if (time > 67) value *= 68 - time;
+        return value;
+    }
+    if (time > 82) {
+        float value = (time - 82) * 0.5f;
+        if (time > 94) value *= (98 - time) * 0.25f;
+        return value;
+    }
+    return 0;
+}
+
+bool FlashOverlayEffect::frontSlotOpen(int slot, float intensity) {
+    return static_cast<float>(slot) * 0.5f + 1 < intensity;
+}
+
+bool FlashOverlayEffect::backSlotOpen(int slot, float intensity) {
+    return static_cast<float>(slot) * 0.25f < intensity;
+}
+
+void FlashOverlayEffect::update() {
+    intensity = intensityAt(time);
+    for (int i = 0; i < backSlotCount; ++i) {
+        if (i < frontSlotCount) {
+            if (frontSlotOpen(i, intensity)) {
+                if (time - frontTimes[i] > 0.2f) {
+                    frontSlots[i] = pickImage();
+                    frontTimes[i] = time;
+                }
+            } else {
+                frontSlots[i] = -1;
+            }
+        }
+        if (backSlotOpen(i, intensity)) {
+            if (time - backTimes[i] > 0.125f) {
+                backSlots[i] = pickImage();
+                backTimes[i] = time;
+            }
+        } else {
+            backSlots[i] = -1;
+        }
+    }
+}
+
+void FlashOverlayEffect::draw() {
+    const int width = engine->getWidth();
+    const int height = engine->getHeight();
+    bool drewAny = false;
+    auto drawSlot = [&](Texture* image) {
+        engine->setTextureStage(0);
+        engine->setRenderState(4, 26);  // alpha-additive
+        // A missing image adds nothing; an untextured rectangle would blank
+        // the window in white.
+        if (image) image->drawRect(0, 0, width, height, 0, 0, 1, 1);
+        drewAny = true;
+    };
+    for (int i = 0; i < frontSlotCount; ++i)
+        if (frontSlots[i] >= 0) drawSlot(frontImages[frontSlots[i]]);
+    for (int i = 0; i < backSlotCount; ++i)
+        if (backSlots[i] >= 0) drawSlot(backImages[backSlots[i]]);
+
+    if (drewAny) {
+        engine->setTextureStage(1);
+        glDisable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        engine->setTextureStage(0);
+    }
+}

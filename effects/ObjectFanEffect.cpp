@@ -1,0 +1,215 @@
+// ObjectFanEffect: each fan object is placed by two rotations about the
+// origin and a push outward along z; the ribbons follow jittered lines.
+#include "effects/ObjectFanEffect.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "effects/Curve.h"
+#include "engine/Engine.h"
+#include "engine/Texture.h"
+#include "engine/Vertex.h"
+#include "geometry/Material.h"
+#include "geometry/Mesh.h"
+
+namespace {
+
+constexpr float pi = 3.1415927f;
+
+struct TextWindow {
+    float start;
+    float end;
+    int line;
+};
+
+// Open at both ends; the first match wins.
+constexpr TextWindow textWindows[] = {
+    {29.55f, 29.8f, 2},
+    {30.4f, 30.65f, 1},
+    {50.1f, 50.35f, 3},
+    {50.95f, 51.2f, 0},
+};
+
+void drawIfLoaded(Mesh* mesh) {
+    if (mesh) mesh->draw();
+}
+
+void prepareEnvironmentMap(Mesh* mesh, Texture* envTexture) {
+    if (!mesh) return;
+    for (int i = 0; i < mesh->materialCount(); ++i) {
+        Material* material = mesh->materialAt(i);
+        material->setStageState(1, 5, 34);  // sphere-mapped coordinates
+        material->setStageState(1, 4, 29);  // modulate with the stage below
+        material->setStageTexture(1, envTexture, "");
+    }
+}
+
+Vertex white(float x, float y, float z) {
+    Vertex vertex{};
+    vertex.x = x;
+    vertex.y = y;
+    vertex.z = z;
+    vertex.color = 0xFFFFFFFFu;
+    return vertex;
+}
+
+}  // namespace
+
+ObjectFanEffect::~ObjectFanEffect() {
+    delete outerMesh;
+    delete innerMesh;
+    delete textTexture;
+    delete ribbonTexture;
+    delete envTexture;
+    for (Curve* curve : ribbonCurves) delete curve;
+}
+
+void ObjectFanEffect::init(Engine* engine) {
+    this->engine = engine;
+    outerMesh = loadMesh("laati.cmsh");
+    innerMesh = loadMesh("laati2.cmsh");
+    textTexture = loadTexture(false, "tekst.jpg", true);
+    ribbonTexture = loadTexture(false, "fade.jpg", true);
+    envTexture = loadTexture(false, "paskat.jpg", true);
+
+    prepareEnvironmentMap(outerMesh, envTexture);
+    prepareEnvironmentMap(innerMesh, envTexture);
+
+    // Each curve is a jittered straight line over keys 0 to 9.
+    for (Curve*& curve : ribbonCurves) {
+        curve = new Curve(1);
+        const float a = static_cast<float>(std::rand() % 1000 - 500) * 0.0011111111f;
+        const float b = static_cast<float>(std::rand() % 1000 - 500) * 0.0013333333f;
+        for (int k = 0; k < 10; ++k) {
+            const float jitter = static_cast<float>(std::rand() % 1000 - 500) * 0.001f;
+            curve->addKey((jitter + a) * static_cast<float>(k) + b, static_cast<float>(k));
+        }
+    }
+    ribbonPhase = -1;
+}
+
+void ObjectFanEffect::update() {
+    for (int stage = 1; stage >= 0; --stage) {
+        engine->setTextureStage(stage);
+        engine->setTexture(nullptr);
+        glColor4f(0, 0, 0, 0);
+    }
+}
+
+ObjectFanEffect::Pose ObjectFanEffect::pose(float time) {
+    Pose pose;
+    if (time > 44.5f) {
+        const float k = (time - 44.5f) * 1.5f;
+        pose.swing = 50 * std::sin(k) + 50;
+        pose.lift = 50 * (std::cos(k + pi / 2) + 1);
+        pose.showOuter = true;
+    }
+    for (const TextWindow& window : textWindows) {
+        if (time > window.start && time < window.end) {
+            pose.textLine = window.line;
+            pose.swing = (time - window.start) * 200;
+            pose.showOuter = true;
+            pose.showInner = false;
+            break;
+        }
+    }
+    return pose;
+}
+
+void ObjectFanEffect::draw() {
+    engine->setRenderState(4, 25);  // blending off
+    engine->setRenderState(3, 23);  // back faces culled, counter-clockwise front
+    engine->setRenderState(5, 32);  // texturing on, clamped
+
+    // Advanced per draw, so twice per frame in stereo.
+    if (ribbonPhase >= 0)
+        ribbonPhase += dt * 1.9f;
+    else if (time >= 37.6f)
+        ribbonPhase = 0;
+
+    const Pose p = pose(time);
+    const bool ribbons = time > 37.6f && time < 48.5f;
+
+    for (int i = 0; i < 5; ++i) {
+        engine->pushMatrix();
+        engine->rotate(static_cast<float>(i - 2) * 22.5f, 1, 0, 0);
+        for (int j = 0; j < 5; ++j) {
+            engine->pushMatrix();
+            engine->rotate(static_cast<float>(j - 2) * 22.5f, 0, 1, 0);
+            if (p.showOuter) {
+                engine->pushMatrix();
+                engine->translate(0, 0, p.swing + 151);
+                engine->rotate(90, 0, 1, 0);
+                drawIfLoaded(outerMesh);
+                engine->popMatrix();
+            }
+            if (p.showInner) {
+                engine->pushMatrix();
+                engine->translate(0, 0, p.lift + 101);
+                engine->rotate(90, 0, 1, 0);
+                drawIfLoaded(innerMesh);
+                engine->popMatrix();
+                if (ribbons) drawRibbons();
+            }
+            engine->popMatrix();
+        }
+        engine->popMatrix();
+    }
+
+    if (p.textLine >= 0) {
+        const int w = engine->getWidth();
+        const int h = engine->getHeight();
+        engine->setTextureStage(0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+        const float v = static_cast<float>(p.textLine) / 4;
+        if (textTexture)
+            textTexture->drawRect(0, static_cast<int>(0.35f * static_cast<float>(h)), w,
+                                  static_cast<int>(0.65f * static_cast<float>(h)), 0, v, 1,
+                                  v + 0.25f);
+    }
+}
+
+void ObjectFanEffect::drawRibbons() {
+    engine->setTextureStage(0);
+    engine->setTexture(ribbonTexture);
+    engine->setRenderState(4, 26);
+    engine->setRenderState(3, 22);
+    // Opaque, untextured white whatever the states above say.
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_TEXTURE_2D);
+
+    const float z0 = 150 - 8 * ribbonPhase;
+    for (int c = 0; c < ribbonCurveCount / 2; ++c) {
+        const Curve& x = *ribbonCurves[2 * c];
+        const Curve& y = *ribbonCurves[2 * c + 1];
+        for (int i = 0; i < 5; ++i) {
+            const float s = static_cast<float>(i) * 0.5f + ribbonPhase;
+            const float s2 = static_cast<float>(i + 1) * 0.5f + ribbonPhase;
+            const float z = z0 - 10 * static_cast<float>(i);
+            const float z2 = z0 - 10 * static_cast<float>(i + 1);
+            const float xs = x.evaluate(s), ys = y.evaluate(s);
+            const float xs2 = x.evaluate(s2), ys2 = y.evaluate(s2);
+            const Vertex v[4] = {
+                white(xs, ys + 0.1f, z),
+                white(xs + 0.1f, ys - 0.1f, z),
+                white(xs2 - 0.1f, ys2, z2),
+                white(xs2 + 0.1f, ys2 - 0.1f, z2),
+            };
+            engine->drawTriangle(&v[0]);
+            engine->drawTriangle(&v[1]);
+        }
+    }
+
+    engine->setRenderState(4, 25);
+    engine->setRenderState(3, 23);
+    engine->setTexture(nullptr);
+    // Objects drawn after this (blend state 25, no colour array) take this
+    // random grey as their colour.
+    const float g = static_cast<float>(std::rand() % 100) * 0.01f;
+    glColor3f(g, g, g);
+}

@@ -1,0 +1,274 @@
+// TorusStackEffect: the random layouts are drawn with rand() in a fixed order
+// at init, so an unseeded run shows the same paths and streaks every time.
+#include "effects/TorusStackEffect.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "effects/Curve.h"
+#include "engine/Engine.h"
+#include "engine/Texture.h"
+#include "engine/Vertex.h"
+#include "geometry/Material.h"
+#include "geometry/Mesh.h"
+
+namespace {
+
+constexpr float pi = 3.1415927f;
+
+void drawIfLoaded(Mesh* mesh) {
+    if (mesh) mesh->draw();
+}
+
+// A missing image is left out: an untextured full-window rectangle would
+// wash the whole scene out in white.
+void drawRectIfLoaded(Texture* texture, int left, int top, int right, int bottom, float uLeft,
+                      float vBottom, float uRight, float vTop) {
+    if (texture) texture->drawRect(left, top, right, bottom, uLeft, vBottom, uRight, vTop);
+}
+
+Vertex streakVertex(float x, float y, float z, uint32_t colour, float u, float v) {
+    Vertex vertex{};
+    vertex.x = x;
+    vertex.y = y;
+    vertex.z = z;
+    vertex.color = colour;
+    vertex.u0 = u;
+    vertex.v0 = v;
+    return vertex;
+}
+
+}  // namespace
+
+TorusStackEffect::~TorusStackEffect() {
+    for (Curve* path : paths) delete path;
+    for (Texture* texture : flickerTextures) delete texture;
+    delete streakTexture;
+    delete flashTexture;
+    delete sliderTexture;
+    delete riderMesh;
+    delete torusMesh;
+    delete unusedMesh;
+    delete light;
+}
+
+void TorusStackEffect::init(Engine* engine) {
+    this->engine = engine;
+
+    for (Curve*& path : paths) path = new Curve(1);
+    for (int k = 0; k < 10; ++k) {
+        for (Curve* path : paths) {
+            const float value = static_cast<float>(std::rand() % 1000 - 500) * 0.33333334f;
+            path->addKey(value, static_cast<float>(k) * 2.5f);
+        }
+    }
+
+    char name[16];
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(name, sizeof name, "vi%d.jpg", i);
+        flickerTextures[i] = loadTexture(false, name, true);
+    }
+    streakTexture = loadTexture(false, "fade.jpg", true);
+    flashTexture = loadTexture(false, "flo.jpg", true);
+    sliderTexture = loadTexture(false, "astu.jpg", true);
+    flickerIndex = 0;
+    flickerVBottom = 0;
+    flickerVTop = 1.0f;
+
+    riderMesh = loadMesh("tolba.cmsh");
+    torusMesh = loadMesh("torus.cmsh");
+    unusedMesh = loadMesh("glaxo.cmsh");
+    if (unusedMesh) {
+        // Black becomes fully transparent; materials without a texture have
+        // nothing to key.
+        for (int i = 0; i < unusedMesh->materialCount(); ++i) {
+            Texture* texture = unusedMesh->materialAt(i)->textures[0];
+            if (texture) texture->setAlpha(255, true);
+        }
+    }
+
+    lightDesc = LightDesc{};
+    lightDesc.type = 2;
+    lightDesc.position[0] = 40;
+    lightDesc.position[1] = 200;
+    lightDesc.position[2] = 140;
+    lightDesc.colour[0] = 1;
+    lightDesc.colour[1] = 1;
+    lightDesc.colour[2] = 1;
+    lightDesc.extent = 900;
+    lightDesc.linearAttenuation = 0;
+    light = createLight(&lightDesc);
+    engine->setLight(light, false);
+
+    for (Streak& streak : streaks) {
+        streak.x = static_cast<float>(std::rand() % 200 - 100);
+        streak.y = static_cast<float>(std::rand() % 50);
+        streak.z = static_cast<float>(std::rand() % 200 - 100);
+        streak.speed = static_cast<float>(std::rand() % 30 + 30) * 0.6666667f;
+        streak.texture = streakTexture;
+    }
+}
+
+void TorusStackEffect::update() {
+    engine->setLight(light, false);
+    for (Streak& streak : streaks) streak.y -= streak.speed * dt;
+}
+
+void TorusStackEffect::draw() {
+    const int width = engine->getWidth();
+    const int height = engine->getHeight();
+
+    engine->setTextureStage(0);
+    engine->setRenderState(5, 33);  // texturing on
+    engine->setRenderState(3, 22);  // no culling
+    engine->setRenderState(0, 1);   // depth test, less
+    engine->setMatrixMode(1);
+    engine->translate(0, -100, 0);
+    engine->setLight(light, true);
+    // The blend state's colour array stays on, but the tori and riders are
+    // drawn opaque.
+    engine->setRenderState(4, 30);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+
+    engine->pushMatrix();
+    for (int i = 1; i <= 6; ++i) {
+        engine->pushMatrix();
+        engine->rotate(static_cast<float>(i) * 0.14285715f * time * 40, 0, 1, 0);
+        drawIfLoaded(torusMesh);
+        engine->popMatrix();
+        engine->translate(0, 60, 0);
+    }
+    engine->popMatrix();
+    engine->setRenderState(4, 25);
+
+    drawRiders();
+
+    engine->setLight(light, false);
+    engine->setTextureStage(0);
+    engine->setRenderState(4, 26);  // alpha-additive
+    drawFlicker(width, height);
+
+    engine->setTextureStage(1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    engine->setAmbientLight(0, 0, 0);
+    engine->setRenderState(8, 42);
+
+    drawStreaks();
+
+    Rect rect;
+    if (sliderRect(time, width, height, rect))
+        drawRectIfLoaded(sliderTexture, rect.left, rect.top, rect.right, rect.bottom, 0, 0, 1, 1);
+    if (flashRect(time, width, height, rect)) {
+        engine->setTexture(flashTexture);
+        drawRectIfLoaded(flashTexture, rect.left, rect.top, rect.right, rect.bottom, 0, 0, 1, 1);
+    }
+
+    engine->setTexture(nullptr);
+    engine->setRenderState(8, 41);
+}
+
+void TorusStackEffect::riderTimes(float time, float out[riderPasses]) {
+    // Accumulated in single precision: six passes, the last at 20.70.
+    int pass = 0;
+    for (float a = 0; a < 20.86f && pass < riderPasses; a += 4.14f) {
+        float h = a + time;
+        // Subtracting 25 from a huge float changes nothing; keep the loop finite.
+        if (h > 1e6f) h = std::fmod(h, 25.0f);
+        while (h > 25) h -= 25;
+        out[pass++] = h;
+    }
+}
+
+void TorusStackEffect::drawRiders() {
+    float times[riderPasses];
+    riderTimes(time, times);
+    for (float h : times) {
+        const float px = paths[0]->evaluate(h);
+        const float pz = paths[2]->evaluate(h) + 50;
+        const float qx = paths[0]->evaluate(h + riderLookAhead);
+        const float qz = paths[2]->evaluate(h + riderLookAhead) + 50;
+        const float heading = std::atan2(px - qx, pz - qz);
+        // The radian-to-degree product plus pi, handed to rotate as degrees.
+        const float r = heading * 57.295776f + pi;
+
+        engine->setMatrixMode(1);
+        engine->pushMatrix();
+        engine->translate(px + 10 * std::sin(heading + pi / 2), 0,
+                          pz + 10 * std::cos(heading + pi / 2));
+        engine->rotate(r, 0, 1, 0);
+        drawIfLoaded(riderMesh);
+        engine->popMatrix();
+
+        engine->pushMatrix();
+        engine->translate(px + 10 * std::sin(heading - pi / 2), 0,
+                          pz + 10 * std::cos(heading - pi / 2));
+        engine->rotate(r, 0, 1, 0);
+        drawIfLoaded(riderMesh);
+        engine->popMatrix();
+    }
+}
+
+void TorusStackEffect::drawFlicker(int width, int height) {
+    drawRectIfLoaded(flickerTextures[flickerIndex], 0, 0, width, height, 0, flickerVBottom, 1,
+                     flickerVTop);
+    drawRectIfLoaded(flickerTextures[std::rand() % 10], 0, 0, width, height, 0, flickerVBottom,
+                     1, flickerVTop);
+    if (std::rand() % 10 == 0) {
+        // Coordinates above 1 repeat the image (texturing state 33).
+        flickerVBottom = static_cast<float>(std::rand() % 50) * 0.02f;
+        flickerVTop = static_cast<float>(std::rand() % 50) * 0.02f + 0.5f;
+        flickerIndex = std::rand() % 10;
+    }
+}
+
+void TorusStackEffect::drawStreaks() {
+    const uint32_t clear = 0x00000000u;
+    const uint32_t white = 0xFFFFFFFFu;
+    for (const Streak& s : streaks) {
+        engine->setTextureStage(0);
+        engine->setRenderState(4, 26);
+        engine->setTexture(s.texture);
+        // A fixed 90-unit tail fading from white at the head to nothing.
+        const Vertex v[4] = {
+            streakVertex(s.x, s.y - 90, s.z - 2, clear, 0, 0),
+            streakVertex(s.x + 2, s.y - 90, s.z + 2, clear, 1, 0),
+            streakVertex(s.x - 2, s.y, s.z - 2, white, 0, 1),
+            streakVertex(s.x, s.y, s.z + 2, white, 1, 1),
+        };
+        engine->drawTriangle(&v[0]);
+        engine->drawTriangle(&v[1]);
+    }
+}
+
+bool TorusStackEffect::sliderRect(float time, int width, int height, Rect& out) {
+    if (!(time > 13.676f && time < 15.4f)) return false;
+    const float p = time - 13.676f;
+    // p over the window's length, 15.4f - 13.676f; past p = 1 the width turns
+    // negative and the image is mirrored.
+    const double m = p * 0.5800465320592761;
+    const double w = width;
+    const double centre = w * (1 - 2 * m);
+    const double halfWidth = 0.3 * w * std::sin(pi * p);
+    out.left = static_cast<int>(centre - halfWidth);
+    out.top = static_cast<int>(0.79 * height);
+    out.right = static_cast<int>(centre + halfWidth);
+    out.bottom = static_cast<int>(0.92 * height);
+    return true;
+}
+
+bool TorusStackEffect::flashRect(float time, int width, int height, Rect& out) {
+    if (!(time > 17.136f && time < 18.136f)) return false;
+    const float p = time - 17.136f;
+    // Eight window widths out at the ends of the window, none at p = 0.5.
+    const double zoom = 2 * (1 - std::sin(pi * p));
+    const double q = width * zoom * zoom * zoom;
+    out.left = static_cast<int>(0.1 * width - q);
+    out.top = static_cast<int>(-q);
+    out.right = static_cast<int>(0.9 * width + q);
+    out.bottom = static_cast<int>(height + q);
+    return true;
+}
