@@ -305,13 +305,19 @@ Picture textLines(const ArtFonts& fonts) {
     Picture p(size, size);
     TextSetter text(fonts.text);
     if (!text.ok()) return p;
-    for (int i = 0; i < 4; ++i) {
-        int em = 70;
+    // One size for all four lines: the largest at which the longest fits.
+    int em = 70;
+    auto widest = [&] {
+        float w = 0;
+        for (const char* line : lines) w = std::max(w, text.measure(line, 3));
+        return w;
+    };
+    text.setSize(em, em);
+    while (em > 20 && widest() > size - 36) {
+        --em;
         text.setSize(em, em);
-        while (em > 20 && text.measure(lines[i], 3) > size - 36) {
-            --em;
-            text.setSize(em, em);
-        }
+    }
+    for (int i = 0; i < 4; ++i) {
         float baseline = band * i + band * 0.5f + text.capHeight() * 0.5f;
         centredLine(p, text, lines[i], baseline, warmWhite, 3, 6, cyan * 0.9f);
     }
@@ -359,9 +365,13 @@ Picture boldShape(int index) {
     case 5:  // concentric rings
         for (int i = 1; i <= 4; ++i) p.addRing(c, c, 55.0f * i, 14, violet * 0.8f, 3);
         break;
-    case 6:  // plus sign
-        p.addLine(c, 60, c, size - 60, 60, amber * 0.8f, 4);
-        p.addLine(60, c, size - 60, c, 60, amber * 0.8f, 4);
+    case 6:  // plus sign (one shape, so the crossing is not doubled)
+        paint(p, [](float u, float v) {
+            float x = std::fabs(u - 0.5f), y = std::fabs(v - 0.5f);
+            float bar = std::max(smoothstep(0.065f, 0.055f, x) * smoothstep(0.39f, 0.38f, y),
+                                 smoothstep(0.065f, 0.055f, y) * smoothstep(0.39f, 0.38f, x));
+            return amber * (0.8f * bar);
+        });
         break;
     case 7:  // diagonal stripes
         paint(p, [](float u, float v) {
@@ -377,13 +387,10 @@ Picture boldShape(int index) {
         });
         break;
     default:  // square frame
-        for (float inset : {70.0f}) {
-            float l = inset, h = size - inset;
-            p.addLine(l, l, h, l, 30, white * 0.7f, 3);
-            p.addLine(h, l, h, h, 30, white * 0.7f, 3);
-            p.addLine(h, h, l, h, 30, white * 0.7f, 3);
-            p.addLine(l, h, l, l, 30, white * 0.7f, 3);
-        }
+        paint(p, [](float u, float v) {
+            float d = std::max(std::fabs(u - 0.5f), std::fabs(v - 0.5f));
+            return white * (0.7f * smoothstep(0.04f, 0.026f, std::fabs(d - 0.36f)));
+        });
         break;
     }
     return p;
@@ -409,7 +416,7 @@ Picture fineShape(int index) {
             for (int i = 1; i < 24; ++i) p.addSpot(i * size / 24.0f, j * size / 24.0f, 2.2f, white * 0.6f);
         break;
     case 2:  // scan lines
-        for (int y = 4; y < size; y += 8) p.addLine(0, y, size, y, 1, amber * (level * 0.8f));
+        for (int y = 4; y < size; y += 8) p.addLine(0, y + 0.5f, size, y + 0.5f, 1.2f, amber * level);
         break;
     case 3:  // thin concentric circles
         for (int i = 1; i <= 11; ++i) p.addRing(c, c, 22.0f * i, 1.4f, violet * level);

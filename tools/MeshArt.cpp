@@ -20,6 +20,10 @@ const float pi = 3.14159265f;
 // x → sign(x)·|x|^e, the superellipse profile.
 float signedPower(float x, float e) { return std::copysign(std::pow(std::fabs(x), e), x); }
 
+// sin(pi x) for x in 0..1, never below zero (the sine of pi rounds to a tiny
+// negative value, which a fractional power would turn into NaN).
+float arch(float x) { return std::max(0.0f, std::sin(pi * x)); }
+
 // Adds the polygon wound so that its front faces away from `centre`.
 void outwardPolygon(MeshBuilder& m, std::vector<Float3> points, Float3 centre, float uvPerUnit) {
     Float3 a = points[0], b = points[1], c = points[2];
@@ -106,7 +110,7 @@ std::vector<std::pair<float, float>> regularPolygon(int sides, float radius, flo
 MeshBuilder rider() {
     MeshBuilder m;
     // Fattest behind the middle, pointed at the nose, rounded at the tail.
-    auto profile = [](float t) { return std::pow(std::sin(pi * std::pow(1 - t, 0.7f)), 0.45f); };
+    auto profile = [](float t) { return std::pow(arch(std::pow(1 - t, 0.7f)), 0.45f); };
     m.beginMaterial("hull.jpg");
     loft(m, 0, 0, -7, 7, [&](float t) { return 2.6f * profile(t); },
          [&](float t) { return 1.5f * profile(t); }, 24, 20);
@@ -119,8 +123,8 @@ MeshBuilder rider() {
     superellipsoid(m, {0, 1.0f, -1.2f}, {1.1f, 0.9f, 2.6f}, 1, 16, 10);
     m.beginMaterial("thruster.jpg");
     for (float side : {1.0f, -1.0f})
-        loft(m, side * 6.2f, 0, 2.8f, 7.0f, [](float t) { return 0.7f * std::pow(std::sin(pi * t), 0.3f); },
-             [](float t) { return 0.7f * std::pow(std::sin(pi * t), 0.3f); }, 12, 6);
+        loft(m, side * 6.2f, 0, 2.8f, 7.0f, [](float t) { return 0.7f * std::pow(arch(t), 0.3f); },
+             [](float t) { return 0.7f * std::pow(arch(t), 0.3f); }, 12, 6);
     return m;
 }
 

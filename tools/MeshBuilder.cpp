@@ -66,15 +66,18 @@ void MeshBuilder::surface(int columns, int rows, const SurfaceFunction& position
         for (int i = 0; i < columns; ++i) {
             int a = first + j * (columns + 1) + i;
             int b = a + 1, d = a + columns + 1, c = d + 1;
-            Float3 pa{vertices_[a].x, vertices_[a].y, vertices_[a].z};
-            Float3 pb{vertices_[b].x, vertices_[b].y, vertices_[b].z};
-            Float3 pc{vertices_[c].x, vertices_[c].y, vertices_[c].z};
-            Float3 pd{vertices_[d].x, vertices_[d].y, vertices_[d].z};
-            // Cells that close into a pole lose one triangle to zero area.
-            if (length(cross(pb - pa, pc - pa)) > 1e-9f) triangle(a, b, c);
-            if (length(cross(pc - pa, pd - pa)) > 1e-9f) triangle(a, c, d);
+            // Cells that close into a pole lose one triangle: two of its
+            // corners meet there (up to rounding).
+            if (!collapsed(a, b) && !collapsed(b, c)) triangle(a, b, c);
+            if (!collapsed(c, d) && !collapsed(d, a)) triangle(a, c, d);
         }
     }
+}
+
+bool MeshBuilder::collapsed(int a, int b) const {
+    const CmshWriter::VertexRecord &p = vertices_[a], &q = vertices_[b];
+    Float3 d{p.x - q.x, p.y - q.y, p.z - q.z};
+    return length(d) < 1e-4f;
 }
 
 void MeshBuilder::polygon(const std::vector<Float3>& points, float uvPerUnit) {

@@ -69,6 +69,9 @@ public:
     std::vector<uint8_t> bytes() const { return writer().bytes(); }
 
 private:
+    // True when two vertices sit at the same place (a pole of a surface).
+    bool collapsed(int a, int b) const;
+
     struct Range {
         std::string texture;
         int firstTriangle, firstVertex;

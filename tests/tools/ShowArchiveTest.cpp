@@ -1,0 +1,275 @@
+// The built archive, read back through the project's own zip file system,
+// image decoder and CMSH loader: every file the show asks for is there, every
+// image decodes, every mesh loads, fits its scene and is wound outward.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/IndexBuffer.h"
+#include "engine/Vertex.h"
+#include "engine/VertexBuffer.h"
+#include "geometry/Mesh.h"
+#include "resources/FileData.h"
+#include "resources/Image.h"
+#include "resources/ZipFileSystem.h"
+#include "tests/geometry/HeadlessEngine.h"
+#include "tests/tools/ShowDataFixture.h"
+
+namespace {
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::vector<std::string> numbered(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) names.push_back(prefix + std::to_string(i) + ".jpg");
+    return names;
+}
+
+class ShowArchive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(ShowDataFixture::archivePath().empty()) << "the builder could not write the archive";
+        zip = std::make_unique<ZipFileSystem>(ShowDataFixture::archivePath());
+        ASSERT_TRUE(zip->isOpen());
+        setCurrentFileSystem(zip.get());
+    }
+    void TearDown() override { setCurrentFileSystem(nullptr); }
+
+    std::unique_ptr<FileData> read(const std::string& name) {
+        return std::unique_ptr<FileData>(readFile(name.c_str()));
+    }
+
+    std::unique_ptr<ZipFileSystem> zip;
+};
+
+TEST_F(ShowArchive, HoldsEveryFileTheScenesLoad) {
+    std::vector<std::string> wanted = {
+        "arial.ttf",                                                      // the demo's font
+        "kierop.cmsh", "mela.cmsh", "poetk.cmsh",                         // tower
+        "fade.jpg", "flo.jpg", "astu.jpg", "tolba.cmsh", "torus.cmsh",   // torus stack
+        "glaxo.cmsh",
+        "laati.cmsh", "laati2.cmsh", "tekst.jpg", "paskat.jpg",          // fan and blob
+    };
+    for (const auto& series : {numbered("vi"), numbered("f"), numbered("s")})
+        wanted.insert(wanted.end(), series.begin(), series.end());
+    for (const std::string& name : wanted) {
+        std::unique_ptr<FileData> file = read(name);
+        ASSERT_TRUE(file) << name;
+        EXPECT_GT(file->size(), 100u) << name;
+    }
+}
+
+TEST_F(ShowArchive, FontIsLiberationSansWithItsLicenceBeside) {
+    std::unique_ptr<FileData> font = read("arial.ttf");
+    std::unique_ptr<FileData> license = read("arial-license.txt");
+    ASSERT_TRUE(font && license);
+    std::vector<uint8_t> original =
+        readWholeFile("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    ASSERT_EQ(font->size(), original.size());
+    EXPECT_EQ(std::memcmp(font->data(), original.data(), original.size()), 0);
+    std::string text(reinterpret_cast<const char*>(license->data()), license->size());
+    EXPECT_NE(text.find("SIL OPEN FONT LICENSE Version 1.1"), std::string::npos);
+    EXPECT_NE(text.find("Reserved Font Name Liberation"), std::string::npos);
+}
+
+// Mean and peak brightness (0..1, channel average) of a region, in picture
+// rows from the top.
+struct Brightness {
+    double mean = 0, peak = 0;
+};
+Brightness measure(const Image& image, int left, int top, int right, int bottom) {
+    Brightness b;
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            uint32_t p = image.pixels()[size_t(y) * image.width() + x];
+            double v = (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / (3 * 255.0);
+            b.mean += v;
+            b.peak = std::max(b.peak, v);
+            ++count;
+        }
+    b.mean /= std::max(count, 1);
+    return b;
+}
+
+TEST_F(ShowArchive, EveryImageDecodesAtTwoHundredFiftySixOrFiveTwelve) {
+    int images = 0;
+    for (const std::string& name : ShowDataFixture::memberNames()) {
+        if (!endsWith(name, ".jpg")) continue;
+        ++images;
+        std::unique_ptr<FileData> file = read(name);
+        ASSERT_TRUE(file) << name;
+        std::unique_ptr<Image> image(loadImage(file.get(), false));
+        ASSERT_TRUE(image) << name;
+        EXPECT_TRUE(image->width() == 256 || image->width() == 512) << name << " " << image->width();
+        EXPECT_TRUE(image->height() == 256 || image->height() == 512) << name << " " << image->height();
+        EXPECT_GT(measure(*image, 0, 0, image->width(), image->height()).peak, 0.2) << name << " is blank";
+    }
+    EXPECT_GE(images, 35);
+}
+
+std::unique_ptr<Image> decode(ShowArchive& test, const std::string& name) {
+    std::unique_ptr<FileData> file(readFile(name.c_str()));
+    (void)test;
+    return std::unique_ptr<Image>(file ? loadImage(file.get(), false) : nullptr);
+}
+
+// Everything is drawn additively: the film frames and the layered fine shapes
+// must stay dim, or the screen washes out.
+TEST_F(ShowArchive, OverlayImagesKeepToTheirBrightnessBudget) {
+    struct Budget {
+        std::vector<std::string> names;
+        double maxMean;
+    } budgets[] = {{numbered("vi"), 0.03}, {numbered("s"), 0.08}, {numbered("f"), 0.3}};
+    for (const Budget& budget : budgets)
+        for (const std::string& name : budget.names) {
+            std::unique_ptr<Image> image = decode(*this, name);
+            ASSERT_TRUE(image) << name;
+            EXPECT_LT(measure(*image, 0, 0, image->width(), image->height()).mean, budget.maxMean) << name;
+        }
+}
+
+TEST_F(ShowArchive, StreakIsBrightInTheMiddleAndAtItsHead) {
+    std::unique_ptr<Image> image = decode(*this, "fade.jpg");
+    ASSERT_TRUE(image);
+    const int w = image->width(), h = image->height();
+    Brightness middleTop = measure(*image, w / 2 - 2, 0, w / 2 + 2, h / 8);
+    Brightness middleBottom = measure(*image, w / 2 - 2, h - h / 8, w / 2 + 2, h);
+    Brightness leftEdge = measure(*image, 0, 0, 2, h);
+    Brightness rightEdge = measure(*image, w - 2, 0, w, h);
+    EXPECT_GT(middleTop.mean, 0.8);
+    EXPECT_GT(middleTop.mean, 2 * middleBottom.mean);  // top row of the picture is v = 1
+    EXPECT_LT(leftEdge.peak, 0.04);
+    EXPECT_LT(rightEdge.peak, 0.04);
+}
+
+TEST_F(ShowArchive, TextHasOneLineInEachQuarter) {
+    std::unique_ptr<Image> image = decode(*this, "tekst.jpg");
+    ASSERT_TRUE(image);
+    const int w = image->width(), quarter = image->height() / 4;
+    for (int i = 0; i < 4; ++i) {
+        Brightness line = measure(*image, 0, i * quarter + quarter / 4, w, i * quarter + 3 * quarter / 4);
+        Brightness gap = measure(*image, 0, i * quarter, w, i * quarter + 4);
+        EXPECT_GT(line.peak, 0.8) << "quarter " << i;
+        EXPECT_LT(gap.peak, 0.1) << "text touches the edge of quarter " << i;
+    }
+}
+
+// ----------------------------------------------------------------- meshes --
+
+struct MeshExpectation {
+    const char* name;
+    float minSize[3];  // x, y, z extents, in units
+    float maxSize[3];
+    bool outsideClockwise;  // fan objects: the fan culls with counter-clockwise front faces
+};
+
+// Sizes from the scenes: a 40-radius torus stacked 60 apart; riders 10 to 15
+// long; tower segments 13 high and 40 to 60 across; fan objects smaller than
+// their 59 and 40 unit spacing; the two meshes never drawn kept small.
+const MeshExpectation meshes[] = {
+    {"torus.cmsh", {74, 10, 74}, {86, 50, 86}, false},
+    {"tolba.cmsh", {4, 1, 10}, {16, 6, 15}, false},
+    {"kierop.cmsh", {40, 12, 10}, {60, 13.5f, 30}, false},
+    {"poetk.cmsh", {20, 3, 1}, {28, 10, 6}, false},
+    {"laati.cmsh", {4, 40, 40}, {30, 57, 57}, true},
+    {"laati2.cmsh", {4, 28, 28}, {30, 38.5f, 38.5f}, true},
+    {"mela.cmsh", {1, 1, 1}, {15, 15, 15}, false},
+    {"glaxo.cmsh", {1, 0.3f, 1}, {15, 15, 15}, false},
+};
+
+class ShowMeshes : public ShowArchive {
+protected:
+    HeadlessEngine engine;
+};
+
+TEST_F(ShowMeshes, EveryMeshLoadsWithTexturedMaterialsAndFitsItsScene) {
+    for (const MeshExpectation& e : meshes) {
+        SCOPED_TRACE(e.name);
+        std::unique_ptr<Mesh> mesh(loadMesh(e.name));
+        ASSERT_TRUE(mesh);
+        ASSERT_GT(mesh->materialCount(), 0);
+        ASSERT_TRUE(mesh->vertexBuffer && mesh->indexBuffer);
+        int indices = mesh->indexBuffer->getCount(), vertices = mesh->vertexBuffer->getCount();
+        for (int m = 0; m < mesh->materialCount(); ++m) {
+            const Material* material = mesh->materialAt(m);
+            EXPECT_FALSE(material->textureNames[0].empty()) << "material " << m;
+            EXPECT_TRUE(material->textures[0]) << "texture " << material->textureNames[0] << " missing";
+            EXPECT_GT(material->indexCount, 0);
+            EXPECT_LE(material->firstIndex + material->indexCount, indices);
+            EXPECT_LE(material->firstVertex + material->vertexCount, vertices);
+        }
+        const float size[3] = {mesh->size.x, mesh->size.y, mesh->size.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(size[axis], e.minSize[axis]) << "axis " << axis;
+            EXPECT_LE(size[axis], e.maxSize[axis]) << "axis " << axis;
+        }
+    }
+}
+
+// Signed volume of the closed mesh (positive when its triangles run
+// counter-clockwise seen from outside) and how many triangles turn their
+// front to the side their vertex normals point to.
+struct Winding {
+    double volume = 0;
+    int agreeing = 0, triangles = 0;
+};
+
+Winding windingOf(Mesh& mesh) {
+    Winding w;
+    const Vertex* v = static_cast<const Vertex*>(mesh.vertexBuffer->lock());
+    const uint32_t* index = static_cast<const uint32_t*>(mesh.indexBuffer->lock());
+    for (int i = 0; i + 2 < mesh.indexBuffer->getCount(); i += 3) {
+        const Vertex &a = v[index[i]], &b = v[index[i + 1]], &c = v[index[i + 2]];
+        double ab[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, ac[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+        double n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
+                       ab[0] * ac[1] - ab[1] * ac[0]};
+        w.volume += (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) +
+                     a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+        double normal[3] = {a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
+        if (n[0] * normal[0] + n[1] * normal[1] + n[2] * normal[2] > 0) ++w.agreeing;
+        ++w.triangles;
+    }
+    mesh.indexBuffer->unlock();
+    mesh.vertexBuffer->unlock();
+    return w;
+}
+
+TEST_F(ShowMeshes, NormalsPointOutAndWindingSuitsEachScenesCulling) {
+    for (const MeshExpectation& e : meshes) {
+        SCOPED_TRACE(e.name);
+        std::unique_ptr<Mesh> mesh(loadMesh(e.name));
+        ASSERT_TRUE(mesh);
+        Winding w = windingOf(*mesh);
+        ASSERT_GT(w.triangles, 0);
+        if (e.outsideClockwise) {
+            EXPECT_LT(w.volume, 0);
+            EXPECT_EQ(w.agreeing, 0) << "of " << w.triangles;
+        } else {
+            EXPECT_GT(w.volume, 0);
+            EXPECT_EQ(w.agreeing, w.triangles);
+        }
+    }
+}
+
+TEST_F(ShowMeshes, RidersPointTheirNoseAlongMinusZ) {
+    std::unique_ptr<Mesh> mesh(loadMesh("tolba.cmsh"));
+    ASSERT_TRUE(mesh);
+    const Vertex* v = static_cast<const Vertex*>(mesh->vertexBuffer->lock());
+    float front = 0, back = 0;  // widest |x| in the first and last two units of length
+    for (int i = 0; i < mesh->vertexBuffer->getCount(); ++i) {
+        if (v[i].z < mesh->boundsMin.z + 2) front = std::max(front, std::fabs(v[i].x));
+        if (v[i].z > mesh->boundsMax.z - 2) back = std::max(back, std::fabs(v[i].x));
+    }
+    mesh->vertexBuffer->unlock();
+    EXPECT_LT(front, 0.5f * back);
+}
+
+}  // namespace
