@@ -132,6 +132,9 @@ public:
     // True when run could not start SDL video or open the window; it then wrote
     // one line to standard error and returned without calling any hook.
     bool failed() const { return runFailed; }
+    // Shows or hides the pointer over the window (the show hides it in
+    // fullscreen).
+    void showPointer(bool visible);
     // Makes handleKeys read the held keys (indexed by SDL key code, keyCount
     // entries) and the mouse-button mask from the caller's arrays instead of
     // SDL's; null keys go back to SDL. For tests and input replays.

@@ -140,6 +140,11 @@ void Engine::warpMouse(int x, int y)
     SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
 }
 
+void Engine::showPointer(bool visible)
+{
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void Engine::getMousePosition(int& x, int& y)
 {
     x = pointerX;
