@@ -81,6 +81,11 @@ std::string DataBuilder::configText() {
 
 bool DataBuilder::archiveMembers(std::vector<ArchiveMember>& members) const {
     members.clear();
+    // The font first: a missing source file fails before any painting.
+    std::vector<uint8_t> font, license;
+    if (!readWholeFile(fontPath, font) || !readWholeFile(fontLicensePath, license)) return false;
+    std::vector<uint8_t> artFont;  // text set without its font would be missing, not wrong
+    if (!readWholeFile(artFonts.logo, artFont) || !readWholeFile(artFonts.text, artFont)) return false;
     for (NamedMesh& mesh : buildShowMeshes()) members.push_back({mesh.name, mesh.mesh.bytes()});
 
     std::vector<NamedPicture> pictures = paintEffectImages(artFonts);
@@ -94,8 +99,6 @@ bool DataBuilder::archiveMembers(std::vector<ArchiveMember>& members) const {
         members.push_back({p.name, std::move(jpeg)});
     }
 
-    std::vector<uint8_t> font, license;
-    if (!readWholeFile(fontPath, font) || !readWholeFile(fontLicensePath, license)) return false;
     members.push_back({"arial.ttf", std::move(font)});
     std::string note =
         "arial.ttf in this archive is Liberation Sans Regular, unmodified, stored under\n"

@@ -1,0 +1,124 @@
+// The make-data program as the build runs it: the three files, the same bytes
+// from two runs, and a configuration the demo's own XML reader understands.
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "resources/DirectoryFileSystem.h"
+#include "resources/XmlAttribute.h"
+#include "resources/XmlDocument.h"
+#include "tests/tools/ShowDataFixture.h"
+#include "tools/DataBuilder.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DOZIVI_SANITIZED 1
+#endif
+
+namespace {
+
+const char* const showFiles[] = {"demo.xml", "vorsel.zip", "tulvo3.mp3"};
+
+// Runs make-data into a fresh folder; returns the folder and the seconds taken.
+std::string runMakeData(double& seconds) {
+    std::string folder = makeTemporaryFolder();
+    auto start = std::chrono::steady_clock::now();
+    std::string command = std::string("'") + MAKE_DATA_PROGRAM + "' '" + folder + "'";
+    int status = std::system(command.c_str());
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return status == 0 ? folder : std::string();
+}
+
+void removeFolder(const std::string& folder) {
+    for (const char* name : showFiles) std::remove((folder + "/" + name).c_str());
+    std::remove(folder.c_str());
+}
+
+#ifndef DOZIVI_SANITIZED
+// The whole builder, music included, twice. Skipped under the sanitizers,
+// whose instrumented synthesiser is many times slower than the real build.
+TEST(MakeData, TwoRunsWriteTheSameBytesWithinAMinute) {
+    double first = 0, second = 0;
+    std::string a = runMakeData(first);
+    std::string b = runMakeData(second);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    for (const char* name : showFiles) {
+        std::vector<uint8_t> left = readWholeFile(a + "/" + name);
+        std::vector<uint8_t> right = readWholeFile(b + "/" + name);
+        EXPECT_GT(left.size(), 1000u) << name;
+        EXPECT_TRUE(left == right) << name << " differs between runs";
+    }
+    std::printf("make-data took %.1f s and %.1f s\n", first, second);
+    EXPECT_LT(first, 60.0);
+    EXPECT_LT(second, 60.0);
+    removeFolder(a);
+    removeFolder(b);
+}
+#endif
+
+// The archive and the configuration alone, in-process: cheap enough for the
+// sanitizer build too.
+TEST(MakeData, ArchiveAndConfigurationRepeatExactly) {
+    std::string a = makeTemporaryFolder(), b = makeTemporaryFolder();
+    DataBuilder builder;
+    for (const std::string& folder : {a, b}) {
+        ASSERT_TRUE(builder.writeArchive(folder + "/vorsel.zip"));
+        ASSERT_TRUE(builder.writeConfig(folder + "/demo.xml"));
+    }
+    for (const char* name : {"vorsel.zip", "demo.xml"})
+        EXPECT_TRUE(readWholeFile(a + "/" + name) == readWholeFile(b + "/" + name)) << name;
+    removeFolder(a);
+    removeFolder(b);
+}
+
+TEST(MakeData, MissingFontFailsWithoutLeavingAnArchive) {
+    std::string folder = makeTemporaryFolder();
+    DataBuilder builder;
+    builder.fontPath = folder + "/no-such-font.ttf";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(builder.writeArchive(folder + "/vorsel.zip"));
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("make-data: cannot read"), std::string::npos) << errors;
+    EXPECT_TRUE(readWholeFile(folder + "/vorsel.zip").empty());
+    EXPECT_TRUE(readWholeFile(folder + "/vorsel.zip.part").empty());
+    removeFolder(folder);
+}
+
+std::string attribute(XmlNode* node, const char* name) {
+    XmlAttribute* a = node ? node->findAttribute(name) : nullptr;
+    return a ? a->value() : std::string("(absent)");
+}
+
+// Read the way the demo reads it: elements found below the root by name.
+TEST(MakeData, ConfigurationOpensTheBlobInAWindowWithVsync) {
+    std::string folder = makeTemporaryFolder();
+    ASSERT_TRUE(DataBuilder().writeConfig(folder + "/demo.xml"));
+    DirectoryFileSystem directory(folder);
+    setCurrentFileSystem(&directory);
+    std::unique_ptr<XmlDocument> config(loadXmlDocument("demo.xml"));
+    setCurrentFileSystem(nullptr);
+    ASSERT_TRUE(config && config->root());
+    XmlNode* init = config->root()->findElement("init");
+    XmlNode* screen = init ? init->findElement("screen") : nullptr;
+    XmlNode* stuff = config->root()->findElement("stuff");
+    XmlNode* effect = stuff ? stuff->findElement("effect") : nullptr;
+    ASSERT_TRUE(screen && stuff && effect);
+    EXPECT_EQ(attribute(screen, "x"), "1024");
+    EXPECT_EQ(attribute(screen, "y"), "768");
+    EXPECT_EQ(attribute(screen, "fullscreen"), "false");
+    EXPECT_EQ(attribute(screen, "vsync"), "true");
+    EXPECT_EQ(screen->findElement("stereo"), nullptr) << "stereo must stay an example in a comment";
+    EXPECT_EQ(attribute(stuff, "start"), "0");
+    EXPECT_EQ(attribute(effect, "num"), "3");
+    EXPECT_EQ(attribute(effect, "cam"), "2");
+
+    std::vector<uint8_t> bytes = readWholeFile(folder + "/demo.xml");
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>"), std::string::npos);
+    removeFolder(folder);
+}
+
+}  // namespace
