@@ -45,10 +45,26 @@ float loudest(SoundSystem& system) {
     return *std::max_element(bands.begin(), bands.end());
 }
 
-// Waits, then tells whether anything was heard.
-bool audibleAfter(SoundSystem& system, int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    return loudest(system) > 0.01f;
+// Polls the spectrum until it shows sound (or silence), for up to a second,
+// so a slow audio thread on a busy machine only makes the test slower.
+bool becomes(SoundSystem& system, bool audible) {
+    const auto end = Clock::now() + std::chrono::seconds(1);
+    do {
+        if ((loudest(system) > 0.01f) == audible) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (Clock::now() < end);
+    return false;
+}
+bool becomesAudible(SoundSystem& system) { return becomes(system, true); }
+bool becomesSilent(SoundSystem& system) { return becomes(system, false); }
+
+// Silent now and for the next 200 ms.
+bool staysSilent(SoundSystem& system) {
+    for (int i = 0; i < 10; ++i) {
+        if (loudest(system) > 0.0f) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return loudest(system) == 0.0f;
 }
 
 class FmodSoundSystemTest : public testing::Test {
@@ -100,12 +116,12 @@ TEST_F(FmodSoundSystemTest, ModulePlaysAsASongThatStopsAndStartsAgain) {
     delete file;
     ASSERT_NE(music, nullptr);
     music->play();
-    EXPECT_TRUE(audibleAfter(system, 200));
+    EXPECT_TRUE(becomesAudible(system));
     music->stop();
-    EXPECT_FALSE(audibleAfter(system, 200));
+    EXPECT_TRUE(becomesSilent(system));
     // Unlike a stream, a stopped song stays loaded.
     music->play();
-    EXPECT_TRUE(audibleAfter(system, 200));
+    EXPECT_TRUE(becomesAudible(system));
     delete music;
 }
 
@@ -116,12 +132,12 @@ TEST_F(FmodSoundSystemTest, StoppedStreamIsGoneAndASecondStopDoesNothing) {
     delete file;
     ASSERT_NE(music, nullptr);
     system.play(music);
-    EXPECT_TRUE(audibleAfter(system, 200));
+    EXPECT_TRUE(becomesAudible(system));
     system.stop(music);
     system.stop(music);   // would close the stream and free its copy twice
-    EXPECT_FALSE(audibleAfter(system, 200));
+    EXPECT_TRUE(becomesSilent(system));
     system.play(music);   // the entry no longer has a stream
-    EXPECT_FALSE(audibleAfter(system, 200));
+    EXPECT_TRUE(staysSilent(system));
     delete music;
 }
 
@@ -167,10 +183,10 @@ TEST_F(FmodSoundSystemTest, ForeignHandlesDoNothing) {
         system.play(foreign);
         system.stop(foreign);
     }
-    EXPECT_FALSE(audibleAfter(system, 200));
+    EXPECT_TRUE(staysSilent(system));
     // The system's own music is undisturbed.
     system.play(own);
-    EXPECT_TRUE(audibleAfter(system, 200));
+    EXPECT_TRUE(becomesAudible(system));
     system.stop(own);
     delete own;
     delete earlier;
@@ -184,13 +200,13 @@ TEST_F(FmodSoundSystemTest, MusicPlaysThroughTheCurrentSoundSystemOnly) {
     ASSERT_NE(music, nullptr);
     ASSERT_EQ(currentSoundSystem(), nullptr);
     music->play();   // no current system: nothing happens
-    EXPECT_FALSE(audibleAfter(system, 200));
+    EXPECT_TRUE(staysSilent(system));
     setCurrentSoundSystem(&system);
     EXPECT_EQ(currentSoundSystem(), &system);
     music->play();
-    EXPECT_TRUE(audibleAfter(system, 200));
+    EXPECT_TRUE(becomesAudible(system));
     music->stop();
-    EXPECT_FALSE(audibleAfter(system, 200));
+    EXPECT_TRUE(becomesSilent(system));
     delete music;
 }
 
@@ -200,12 +216,12 @@ TEST_F(FmodSoundSystemTest, SpectrumIsZeroWhileDisabled) {
     Music* music = system.load(file);
     delete file;
     system.play(music);
-    EXPECT_FALSE(audibleAfter(system, 200));
+    EXPECT_TRUE(staysSilent(system));
     system.setSpectrumEnabled(true);
     std::vector<float> bands;
     EXPECT_TRUE(peaksIn(system, 23, 0.5, bands));
     system.setSpectrumEnabled(false);
-    EXPECT_FALSE(audibleAfter(system, 0));
+    EXPECT_TRUE(staysSilent(system));
     system.stop(music);
     delete music;
 }

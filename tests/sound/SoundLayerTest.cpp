@@ -43,6 +43,15 @@ bool spectrumFallsSilent(double seconds) {
     return false;
 }
 
+bool spectrumShowsSound(double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (loudestValue() > 0.01f) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (Clock::now() < end);
+    return false;
+}
+
 class SoundLayer : public testing::Test {
 protected:
     void SetUp() override {
@@ -99,7 +108,7 @@ TEST_F(SoundLayer, StreamPlaysAndTheSpectrumFollowsTheFftUnit) {
     EXPECT_TRUE(FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), false));
     EXPECT_EQ(loudestValue(), 0.0f);
     EXPECT_TRUE(FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), true));
-    EXPECT_GT(loudestValue(), 0.1f);
+    EXPECT_GT(loudestValue(), 0.1f) << "the unit reads what already played";
     // The sine has amplitude 0.5 and lies between bands.
     EXPECT_LE(loudestValue(), 0.55f);
 }
@@ -143,13 +152,11 @@ TEST_F(SoundLayer, SongStopsAndStartsAgain) {
     ASSERT_NE(song, nullptr);
     module.assign(module.size(), 0);   // the song keeps no reference to the bytes
     EXPECT_TRUE(FMUSIC_PlaySong(song));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GT(loudestValue(), 0.01f);
+    EXPECT_TRUE(spectrumShowsSound(1.0));
     EXPECT_TRUE(FMUSIC_StopSong(song));
-    EXPECT_TRUE(spectrumFallsSilent(0.5));
+    EXPECT_TRUE(spectrumFallsSilent(1.0));
     EXPECT_TRUE(FMUSIC_PlaySong(song));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GT(loudestValue(), 0.01f);
+    EXPECT_TRUE(spectrumShowsSound(1.0));
 }
 
 TEST_F(SoundLayer, UnknownAndClosedHandlesAreIgnored) {
@@ -179,7 +186,7 @@ TEST_F(SoundLayer, ClosingStreamsWhilePlayingIsSafe) {
         FSOUND_DSP_GetSpectrum();
         ASSERT_TRUE(FSOUND_Stream_Close(stream));
     }
-    EXPECT_TRUE(spectrumFallsSilent(0.5));
+    EXPECT_TRUE(spectrumFallsSilent(1.0));
 }
 
 TEST_F(SoundLayer, CloseFreesWhatStillPlays) {
