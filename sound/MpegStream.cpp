@@ -5,7 +5,6 @@
 
 #include <mpg123.h>
 
-
 std::unique_ptr<MpegStream> MpegStream::open(const void* data, size_t size, int mixRate) {
     if (!data || size == 0 || mixRate <= 0) return nullptr;
     int error = MPG123_OK;
