@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr size_t kNulPadding = 4;
+
 XmlNode* convert(const TiXmlNode* source) {
     XmlNode* node = new XmlNode;
     switch (source->Type()) {
@@ -54,12 +56,14 @@ XmlNode* convert(const TiXmlNode* source) {
 XmlDocument* XmlDocumentLoader::load(const FileData* file) {
     if (!file) return nullptr;
     TiXmlDocument parsed(file->name().c_str());
-    // TinyXML wants C text; the file's bytes carry no terminating NUL.
+    // TinyXML wants C text; the file's bytes carry no terminating NUL. It also
+    // skips a whole UTF-8 sequence on seeing a lead byte, so a lead byte at the
+    // very end would carry it up to three bytes past a single NUL: pad with
+    // enough NULs that it always lands on one.
     const size_t size = file->size();
-    char* text = static_cast<char*>(std::malloc(size + 1));
+    char* text = static_cast<char*>(std::calloc(size + kNulPadding, 1));
     if (!text) return nullptr;
     if (size) std::memcpy(text, file->data(), size);
-    text[size] = '\0';
     parsed.Parse(text);
 
     XmlDocument* document = new XmlDocument;

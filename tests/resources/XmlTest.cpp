@@ -131,6 +131,23 @@ TEST(XmlDocument, TextWithoutRootElementGivesNullRoot) {
     EXPECT_EQ(nullptr, parseXmlDocument(nullptr));
 }
 
+TEST(XmlDocument, TextEndingInsideAUtf8SequenceIsReadSafely) {
+    // Inputs the fuzzer found: a multi-byte lead byte as the last byte makes the
+    // parser step over a lone terminating NUL. Whether AddressSanitizer sees
+    // the stray read depends on the heap bytes behind the text, so this case
+    // guards against the fault coming back rather than proving its absence.
+    for (const char* text :
+         {"<?xml version=\"1.0\"?><a x=\"*1\"><b>t<!-><c/>g/a\xD6",
+          "<?xml\xE9n><\xBC>\xE8<a ><\xE0><j><bt><a>>=\xE2<", "<?xml?><a>\xF0", "<a>\xE2"}) {
+        auto document = parse(text);
+        ASSERT_NE(nullptr, document) << text;
+    }
+    auto document = parse("<caf\xC3\xA9 n=\"\xC3\xA9t\xC3\xA9\"/>");
+    ASSERT_NE(nullptr, document->root());
+    EXPECT_EQ("caf\xC3\xA9", document->root()->name());
+    EXPECT_EQ("\xC3\xA9t\xC3\xA9", document->root()->findAttribute("n")->value());
+}
+
 TEST(XmlDocument, MalformedTextKeepsWhatWasParsed) {
     // Parse errors are not reported: the model holds the tree the parser built
     // before it stopped, and only the first top-level element becomes root.
