@@ -1,0 +1,294 @@
+// The show's frame logic without a window: configuration, timeline, beat and
+// the stereo cameras, through a Demo whose device slots record instead of
+// reaching GL.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "demo/Demo.h"
+#include "resources/DirectoryFileSystem.h"
+#include "resources/FileSystem.h"
+#include "tests/demo/TempDir.h"
+
+namespace {
+
+struct MaskCall {
+    bool r, g, b, a;
+};
+
+class TestDemo : public Demo {
+public:
+    using Demo::beat;
+    using Demo::cameraMode;
+    using Demo::captured;
+    using Demo::capturing;
+    using Demo::dt;
+    using Demo::energy;
+    using Demo::eyeSeparation;
+    using Demo::focalLength;
+    using Demo::leftColour;
+    using Demo::rightColour;
+    using Demo::scene;
+    using Demo::stereo;
+    using Demo::time;
+
+    int getWidth() override { return 1024; }
+    int getHeight() override { return 768; }
+    void setRenderTarget(Texture* target) override { renderTargets.push_back(target); }
+    void setMatrixMode(int mode) override { matrixModes.push_back(mode); }
+    void loadIdentity() override {}
+    void loadMatrix(const Matrix& matrix) override { matrices.push_back(matrix); }
+    void setColorMask(bool r, bool g, bool b, bool a) override { masks.push_back({r, g, b, a}); }
+    void setFrustum(double l, double r, double b, double t, double n, double f) override {
+        frustum = {l, r, b, t, n, f};
+    }
+
+    std::vector<Texture*> renderTargets;
+    std::vector<int> matrixModes;
+    std::vector<Matrix> matrices;
+    std::vector<MaskCall> masks;
+    std::vector<double> frustum;
+};
+
+// Writes demo.xml into a fresh folder and makes that folder the current file
+// system while a Demo is constructed.
+class DemoConfig {
+public:
+    explicit DemoConfig(const std::string& text) {
+        std::ofstream(dir.path() + "/demo.xml") << text;
+        files = new DirectoryFileSystem(dir.path());
+        setCurrentFileSystem(files);
+    }
+    ~DemoConfig() {
+        setCurrentFileSystem(nullptr);
+        delete files;
+    }
+
+private:
+    TempDir dir;
+    FileSystem* files;
+};
+
+std::string config(const std::string& start, const std::string& num, const std::string& cam,
+                   const std::string& screenInner = "") {
+    return "<demo><init><screen x=\"1024\" y=\"768\" fullscreen=\"false\" vsync=\"true\">" +
+           screenInner + "</screen></init><stuff start=\"" + start + "\"><effect num=\"" + num +
+           "\" cam=\"" + cam + "\"/></stuff></demo>";
+}
+
+void expectMatrixNear(const Matrix& actual, const Matrix& expected) {
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.m[i], expected.m[i], 1e-4) << "element " << i;
+}
+
+TEST(DemoTimeline, ScenesAndCamerasFollowTheFixedSwitches) {
+    DemoConfig files(config("0", "3", "2"));
+    TestDemo demo;
+    ASSERT_TRUE(demo.isConfigured());
+
+    struct Row {
+        float time;
+        int scene;
+        int cameraMode;
+        bool capturing;
+    };
+    const Row rows[] = {
+        {11.0f, 3, 2, false},  {11.04f, 0, 1, false}, {23.99f, 0, 1, false},
+        {24.0f, 2, 1, false},  {68.01f, 2, 1, true},  {69.0f, 1, 0, false},
+    };
+    for (const Row& row : rows) {
+        demo.time = row.time;
+        demo.capturing = false;
+        demo.stepTimeline();
+        EXPECT_EQ(demo.scene, row.scene) << "at " << row.time;
+        EXPECT_EQ(demo.cameraMode, row.cameraMode) << "at " << row.time;
+        EXPECT_EQ(demo.capturing, row.capturing) << "at " << row.time;
+    }
+    ASSERT_EQ(demo.renderTargets.size(), 1u) << "only the capture frame switches the target";
+    EXPECT_TRUE(demo.captured);
+}
+
+TEST(DemoTimeline, AStartOf70MakesTheFirstFrameTheCaptureFrame) {
+    DemoConfig files(config("70", "3", "2"));
+    TestDemo demo;
+    demo.stepTimeline();
+    EXPECT_TRUE(demo.capturing);
+    EXPECT_EQ(demo.scene, 3) << "the capture frame shows the configured scene";
+    demo.capturing = false;
+    demo.stepTimeline();
+    EXPECT_EQ(demo.scene, 1);
+    EXPECT_EQ(demo.cameraMode, 0);
+}
+
+TEST(DemoTimeline, BackdropSlidesAfter82SecondsAndTheShowEndsAfter99AndAHalf) {
+    DemoConfig files(config("0", "3", "2"));
+    TestDemo demo;
+    const struct {
+        float time;
+        float offset;
+    } rows[] = {{75.0f, 0.0f}, {82.0f, 0.0f}, {82.5f, 384.0f}, {83.5f, 1152.0f}};
+    for (const auto& row : rows) {
+        demo.time = row.time;
+        EXPECT_NEAR(demo.backdropOffset(), row.offset, 0.01) << "at " << row.time;
+    }
+    demo.time = 99.5f;
+    EXPECT_FALSE(demo.showEnded());
+    demo.time = 99.51f;
+    EXPECT_TRUE(demo.showEnded());
+}
+
+TEST(DemoBeat, EnergyDecaysBy15Over16InSilenceAndFollowsTheSpectrum) {
+    DemoConfig files(config("0", "3", "2"));
+    TestDemo demo;
+    demo.advanceTime(0.02f);
+    std::vector<float> bands(64, 0.0f);
+    bands[0] = 0.5f;
+    bands[8] = 0.25f;  // sum 0.75
+    demo.updateBeat(bands.data(), 64);
+    const float first = (2 * 0.75f * 0.75f * 0.02f) / 16;
+    EXPECT_FLOAT_EQ(demo.energy, first);
+    EXPECT_FLOAT_EQ(demo.beat, first * first * 0.25f);
+
+    std::vector<float> silence(64, 0.0f);
+    float expected = first;
+    for (int frame = 0; frame < 10; ++frame) {
+        demo.updateBeat(silence.data(), 64);
+        expected *= 15.0f / 16.0f;
+        EXPECT_NEAR(demo.energy, expected, 1e-9);
+    }
+    EXPECT_NEAR(demo.beat, expected * expected * 0.25f, 1e-12);
+}
+
+TEST(DemoBeat, PauseFreezesTimeAndKeepsTheLastDt) {
+    DemoConfig files(config("10", "3", "2"));
+    TestDemo demo;
+    demo.advanceTime(0.5f);
+    demo.onAction(6);
+    demo.advanceTime(0.25f);
+    EXPECT_FLOAT_EQ(demo.time, 10.5f);
+    EXPECT_FLOAT_EQ(demo.dt, 0.5f);
+    demo.onAction(6);
+    demo.advanceTime(0.25f);
+    EXPECT_FLOAT_EQ(demo.time, 10.75f);
+    demo.onAction(17);  // any other action is ignored
+    demo.advanceTime(0.25f);
+    EXPECT_FLOAT_EQ(demo.time, 11.0f);
+}
+
+TEST(DemoStereo, EyesSitOneUnitEitherSideWithRedAndCyanMasks) {
+    DemoConfig files(config("0", "3", "0", "<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>"));
+    TestDemo demo;
+    ASSERT_TRUE(demo.isConfigured());
+    ASSERT_TRUE(demo.stereo);
+    demo.animateCamera();
+    EXPECT_FLOAT_EQ(demo.eyeSeparation, 2.0f);
+
+    demo.setupStereoPass(0);
+    demo.setupStereoPass(1);
+    ASSERT_EQ(demo.masks.size(), 2u);
+    EXPECT_FALSE(demo.masks[0].r);  // pass 0: the right eye, cyan
+    EXPECT_TRUE(demo.masks[0].g && demo.masks[0].b && demo.masks[0].a);
+    EXPECT_TRUE(demo.masks[1].r && demo.masks[1].a);  // pass 1: the left eye, red
+    EXPECT_FALSE(demo.masks[1].g || demo.masks[1].b);
+
+    ASSERT_EQ(demo.matrices.size(), 2u);
+    expectMatrixNear(demo.matrices[0], lookAt(-1, 0, 0, -1, 0, 400, 0, 1, 0));
+    expectMatrixNear(demo.matrices[1], lookAt(1, 0, 0, 1, 0, 400, 0, 1, 0));
+
+    const double top = std::tan(50 * 0.00872664625) * 0.1;
+    const double w = 4.0 / 3.0 * top;
+    const double shift = 2.0 * (0.1 / 40) * 0.5;
+    ASSERT_EQ(demo.frustum.size(), 6u);
+    EXPECT_NEAR(demo.frustum[0], -w - shift, 1e-9);
+    EXPECT_NEAR(demo.frustum[1], w - shift, 1e-9);
+    EXPECT_NEAR(demo.frustum[2], -top, 1e-9);
+    EXPECT_NEAR(demo.frustum[3], top, 1e-9);
+    EXPECT_DOUBLE_EQ(demo.frustum[4], 0.1);
+    EXPECT_DOUBLE_EQ(demo.frustum[5], 1000);
+}
+
+TEST(DemoConfiguration, ReadsTheSettingsByTheirRules) {
+    struct Row {
+        std::string screenInner;
+        bool stereo;
+        float focalLength;
+        int left;
+        int right;
+    };
+    const Row rows[] = {
+        {"", false, 40, 6, 6},
+        {"<stereo/>", true, 40, 6, 6},  // absent eye colours mean white
+        {"<stereo left=\"magenta\" right=\"Red\"/>", true, 40, 4, 7},
+        {"<group><stereo focallength=\"12.5\" left=\"yellow\"/></group>", true, 12.5f, 5, 6},
+    };
+    for (const Row& row : rows) {
+        DemoConfig files(config("30", "2", "1", row.screenInner));
+        TestDemo demo;
+        ASSERT_TRUE(demo.isConfigured()) << row.screenInner;
+        EXPECT_EQ(demo.stereo, row.stereo) << row.screenInner;
+        EXPECT_FLOAT_EQ(demo.focalLength, row.focalLength) << row.screenInner;
+        EXPECT_EQ(demo.leftColour, row.left) << row.screenInner;
+        EXPECT_EQ(demo.rightColour, row.right) << row.screenInner;
+        EXPECT_FLOAT_EQ(demo.time, 30);
+        EXPECT_EQ(demo.scene, 2);
+        EXPECT_EQ(demo.cameraMode, 1);
+    }
+}
+
+TEST(DemoConfiguration, FlagsAreTrueOnlyForTheExactWord) {
+    DemoConfig files(
+        "<d><init><screen x=\"800abc\" y=\"600\" fullscreen=\"True\" vsync=\"true\"/></init>"
+        "<stuff start=\"abc\"><effect num=\"1\" cam=\"0\"/><effect num=\"2\" cam=\"1\"/></stuff></d>");
+    TestDemo demo;
+    ASSERT_TRUE(demo.isConfigured());
+    EXPECT_EQ(demo.configuredWidth(), 800);
+    EXPECT_FALSE(demo.isFullscreen());
+    EXPECT_TRUE(demo.isVsync());
+    EXPECT_FLOAT_EQ(demo.time, 0);
+    EXPECT_EQ(demo.scene, 1) << "only the first effect element counts";
+}
+
+TEST(DemoConfiguration, IncompleteFilesAreRefusedWithAMessageNamingWhatIsMissing) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } rows[] = {
+        {nullptr, "cannot be read"},
+        {"not xml at all", "root"},
+        {"<d><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></d>", "<init>"},
+        {"<d><init/><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></d>", "<screen>"},
+        {"<d><init><screen y=\"1\" fullscreen=\"false\" vsync=\"false\"/></init></d>", "\"x\""},
+        {"<d><init><screen x=\"1\" y=\"1\" fullscreen=\"false\" vsync=\"false\"/></init></d>",
+         "<stuff>"},
+        {"<d><init><screen x=\"1\" y=\"1\" fullscreen=\"false\" vsync=\"false\"/></init>"
+         "<stuff start=\"0\"/></d>",
+         "<effect>"},
+        {"<d><init><screen x=\"1\" y=\"1\" fullscreen=\"false\" vsync=\"false\"/></init>"
+         "<stuff start=\"0\"><effect num=\"1\"/></stuff></d>",
+         "\"cam\""},
+        {"<d><init><screen x=\"1\" y=\"1\" fullscreen=\"false\" vsync=\"false\">"
+         "<stereo focallength=\"0\"/></screen></init>"
+         "<stuff start=\"0\"><effect num=\"1\" cam=\"0\"/></stuff></d>",
+         "focallength"},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        if (row.text) std::ofstream(dir.path() + "/demo.xml") << row.text;
+        DirectoryFileSystem files(dir.path());
+        setCurrentFileSystem(&files);
+        testing::internal::CaptureStderr();
+        {
+            TestDemo demo;
+            EXPECT_FALSE(demo.isConfigured()) << (row.text ? row.text : "(no file)");
+        }
+        const std::string message = testing::internal::GetCapturedStderr();
+        setCurrentFileSystem(nullptr);
+        EXPECT_NE(message.find("demo.xml"), std::string::npos) << message;
+        EXPECT_NE(message.find(row.expected), std::string::npos) << message;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// A small X11 client for the end-to-end tests: waits for a window by title,
+// presses a key in it through XTest, or asks it to close the way a window
+// manager does (WM_DELETE_WINDOW).
+//
+//   x11-send wait TITLE SECONDS
+//   x11-send key TITLE KEYSYM [HOLD_MS]
+//   x11-send close TITLE
+//   x11-send geometry TITLE      prints "x y width height" in root coordinates
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+Window findByTitle(Display* display, Window window, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        const bool match = title == name;
+        XFree(name);
+        if (match) return window;
+    }
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = findByTitle(display, children[i], title);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+Window waitFor(Display* display, const std::string& title, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    for (;;) {
+        if (Window w = findByTitle(display, DefaultRootWindow(display), title)) return w;
+        if (std::chrono::steady_clock::now() > deadline) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+int pressKey(Display* display, Window window, const char* keysymName, int holdMs) {
+    KeySym sym = XStringToKeysym(keysymName);
+    KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    if (!code) {
+        std::fprintf(stderr, "x11-send: unknown key \"%s\"\n", keysymName);
+        return 2;
+    }
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
+                          attributes.height / 2, &x, &y, &child);
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    XTestFakeKeyEvent(display, code, False, 0);
+    XSync(display, False);
+    return 0;
+}
+
+int closeWindow(Display* display, Window window) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: x11-send wait|key|close TITLE [...]\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "x11-send: cannot open the display\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    const double waitSeconds = command == "wait" && argc > 3 ? std::atof(argv[3]) : 10.0;
+    Window window = waitFor(display, argv[2], waitSeconds);
+    int status = 0;
+    if (!window) {
+        std::fprintf(stderr, "x11-send: no window titled \"%s\"\n", argv[2]);
+        status = 1;
+    } else if (command == "key" && argc > 3) {
+        status = pressKey(display, window, argv[3], argc > 4 ? std::atoi(argv[4]) : 100);
+    } else if (command == "close") {
+        status = closeWindow(display, window);
+    } else if (command == "geometry") {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, window, &attributes);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        std::printf("%d %d %d %d\n", x, y, attributes.width, attributes.height);
+    } else if (command != "wait") {
+        std::fprintf(stderr, "x11-send: unknown command \"%s\"\n", command.c_str());
+        status = 2;
+    }
+    XCloseDisplay(display);
+    return status;
+}
