@@ -47,3 +47,8 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# One picture of every image in the show's archive and a lit view of every mesh.
+contact-sheet: build
+	@scripts/with-display $(BUILD)/tools/contact-sheet $(BUILD)/data/vorsel.zip $(BUILD)/contact-sheet.png
+	@echo "wrote $(BUILD)/contact-sheet.png"
