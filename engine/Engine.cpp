@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "engine/CursorImage.h"
+#include "engine/GlDriverResidency.h"
 #include "engine/IndexBuffer.h"
 #include "engine/Light.h"
 #include "engine/SwapInterval.h"
@@ -135,6 +136,7 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
         stopAfterFailedStart();
         return;
     }
+    keepGlDriverResident();
 
     loadExtensions();
     if (!extensionsLoaded) {
@@ -267,6 +269,8 @@ void Engine::getDeviceInfo(DeviceInfo& out)
             std::fprintf(stderr, "Video initialization failed: %s\n", SDL_GetError());
         else if (!SDL_SetVideoMode(640, 480, 32, SDL_OPENGL))
             std::fprintf(stderr, "Video mode 640x480 failed: %s\n", SDL_GetError());
+        else
+            keepGlDriverResident();
         startedVideo = true;
     }
 
