@@ -162,16 +162,28 @@ void BlobEffect::polygonise() {
 
     for (int z = 1; z < side; ++z) {
         for (int y = 0; y < side - 1; ++y) {
-            for (int x = 0; x < side - 1; ++x) {
-                const int base = index(x, y, z);
-                int cellCase = 0;
-                for (int k = 0; k < 8; ++k)
-                    if (field[base + cornerOffsets[k]] >= level) cellCase |= 1 << k;
-                if (cellCase == 0 || cellCase == 255) continue;
+            // The case bits each column of the row contributes: as a cell's
+            // left side (corners 0, 3, 4, 7) and as its right side (1, 2, 5, 6).
+            int left[side];
+            int right[side];
+            const int row = index(0, y, z);
+            for (int x = 0; x < side; ++x) {
+                const int at = row + x;
+                const int a = field[at + rowStep] >= level;              // (x, y+1, z)
+                const int b = field[at + rowStep - sliceStep] >= level;  // (x, y+1, z-1)
+                const int c = field[at] >= level;                        // (x, y, z)
+                const int d = field[at - sliceStep] >= level;            // (x, y, z-1)
+                left[x] = a | b << 3 | c << 4 | d << 7;
+                right[x] = a << 1 | b << 2 | c << 5 | d << 6;
+            }
 
-                const unsigned mask = marchingCubesEdgeTable[cellCase];
-                for (int e = 0; e < 12; ++e) {
-                    if (!(mask & (1u << e))) continue;
+            for (int x = 0; x < side - 1; ++x) {
+                const int cellCase = left[x] | right[x + 1];
+                if (cellCase == 0 || cellCase == 255) continue;
+                const int base = row + x;
+
+                for (unsigned mask = marchingCubesEdgeTable[cellCase]; mask; mask &= mask - 1) {
+                    const int e = __builtin_ctz(mask);
                     int a = base + cornerOffsets[marchingCubesEdgeCorners[e][0]];
                     int b = base + cornerOffsets[marchingCubesEdgeCorners[e][1]];
                     // Neighbouring cells meet an edge from either end; interpolating

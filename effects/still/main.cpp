@@ -1,11 +1,12 @@
 // effect-still: renders one effect at a demo time into a PNG file, through
 // the mono camera, with the show's archive.
 //   effect-still tower 75 tower75.png [--archive vorsel.zip] [--size 640x480]
-// The effect runs from its scene's start in 60 Hz frames up to the time, so
-// state that builds up over frames (falling streaks, ribbons) is as in the show.
+// The effect runs up to the time in 60 Hz frames, so state that builds up over
+// frames (falling streaks, the ribbons' phase) is as in the show.
 #include <GL/gl.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/Effect.h"
 #include "effects/still/EffectStage.h"
 #include "engine/Engine.h"
 #include "resources/FileSystem.h"
@@ -54,6 +56,28 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     return std::fclose(file) == 0;
 }
 
+struct RunUp {
+    float start;
+    bool draws;  // whether the effect's state also moves in draw
+};
+
+RunUp runUpFor(EffectStage::Kind kind, float time) {
+    switch (kind) {
+    case EffectStage::torusStack:
+        // The streaks fall in update from the scene's start.
+        return {std::min(EffectStage::sceneStart(kind), time), false};
+    case EffectStage::objectFan:
+        // The ribbon phase grows in draw from 37.6 s on.
+        return {time > 37.6f ? 37.55f : time, true};
+    case EffectStage::flashOverlay:
+        // Slots re-pick within a quarter of a second.
+        return {std::max(0.0f, time - 0.5f), true};
+    default:
+        // The field and the column are functions of time alone.
+        return {time, true};
+    }
+}
+
 class StillEngine : public Engine {
 public:
     StillEngine(EffectStage::Kind kind, float time, std::string archive, std::string output)
@@ -79,12 +103,21 @@ public:
             quit();
             return;
         }
+        // Run up to the time in 60 Hz frames from where the effect's state
+        // starts to matter; only the last frame is kept.
         const float step = 1.0f / 60;
-        const float start = EffectStage::sceneStart(stage->kind());
-        float now = start + static_cast<float>(frame) * step;
-        const bool last = now >= time || start >= time;
+        const RunUp runUp = runUpFor(stage->kind(), time);
+        float now = runUp.start + static_cast<float>(frame) * step;
+        const bool last = now >= time;
         if (last) now = time;
         ++frame;
+        if (!last && !runUp.draws) {
+            Effect* effect = stage->effect();
+            effect->time = now;
+            effect->dt = step;
+            effect->update();
+            return;
+        }
         stage->renderFrame(*this, now, step, EffectStage::showCameraMode(stage->kind()));
         if (!last) return;
 
