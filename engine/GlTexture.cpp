@@ -6,13 +6,33 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/Engine.h"
 #include "resources/Image.h"
+#include "resources/ImageLoader.h"
+
+namespace {
+
+// Storage goes through Image on its way to GL, so the image limits apply.
+bool storable(int width, int height) {
+    if (width < 0 || height < 0) return false;
+    const int64_t textureWidth = nextPowerOfTwo(width);
+    const int64_t textureHeight = nextPowerOfTwo(height);
+    return textureWidth <= kMaxImageSide && textureHeight <= kMaxImageSide &&
+           textureWidth * textureHeight <= kMaxImagePixels;
+}
+
+}  // namespace
 
 GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int height) {
+    if (!storable(width, height)) {
+        // An empty texture keeps the caller going: it draws as a blank quad.
+        std::fprintf(stderr, "texture: cannot store a %dx%d texture\n", width, height);
+        width = height = 0;
+        source = nullptr;
+    }
     this->width = width;
     this->height = height;
     textureWidth = nextPowerOfTwo(width);

@@ -26,7 +26,7 @@ Vertex corner(float x, float y, float u, float v) {
 void Texture::drawRect(int left, int top, int right, int bottom, float uLeft, float vBottom,
                        float uRight, float vTop) {
     Engine* engine = currentEngine();
-    if (!engine) return;
+    if (!engine || engine->getWidth() <= 0 || engine->getHeight() <= 0) return;
 
     // Stage 1 may still carry a texture from a mesh; it would modulate the quad.
     const int stage = engine->getTextureStage();

@@ -106,6 +106,32 @@ TEST(TextureStorage, EmptyTextureIsZeroedAndRegistered) {
     }));
 }
 
+TEST(TextureStorage, UnstorableSizesGiveAnEmptyTextureWithOneLine) {
+    ASSERT_TRUE(runInEngine([](Engine&) {
+        const uint32_t pixel = 0xFFFFFFFF;
+        const struct {
+            int width, height;
+            const char* message;
+        } cases[] = {
+            {20000, 4, "texture: cannot store a 20000x4 texture\n"},
+            {9000, 9000, "texture: cannot store a 9000x9000 texture\n"},
+            {-1, 1, "texture: cannot store a -1x1 texture\n"},
+            {2147483647, 1, "texture: cannot store a 2147483647x1 texture\n"},
+        };
+        for (const auto& c : cases) {
+            testing::internal::CaptureStderr();
+            Texture* texture = createTexture(false, &pixel, c.width, c.height);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->getWidth(), 0);
+            EXPECT_EQ(texture->getTextureWidth(), 0);
+            texture->setAlpha(255, true);
+            texture->draw(0, 0);
+            delete texture;
+        }
+    }));
+}
+
 TEST(TextureAlpha, SetAlphaKeysBlackAndRefreshesGl) {
     ASSERT_TRUE(runInEngine([](Engine&) {
         // One row, so storage order equals source order.
