@@ -21,6 +21,12 @@ namespace {
 
 const char* const showFiles[] = {"demo.xml", "vorsel.zip", "tulvo3.mp3"};
 
+void removeFolder(const std::string& folder) {
+    for (const char* name : showFiles) std::remove((folder + "/" + name).c_str());
+    std::remove(folder.c_str());
+}
+
+#ifndef DOZIVI_SANITIZED
 // Runs make-data into a fresh folder; returns the folder and the seconds taken.
 std::string runMakeData(double& seconds) {
     std::string folder = makeTemporaryFolder();
@@ -31,12 +37,6 @@ std::string runMakeData(double& seconds) {
     return status == 0 ? folder : std::string();
 }
 
-void removeFolder(const std::string& folder) {
-    for (const char* name : showFiles) std::remove((folder + "/" + name).c_str());
-    std::remove(folder.c_str());
-}
-
-#ifndef DOZIVI_SANITIZED
 // The whole builder, music included, twice. Skipped under the sanitizers,
 // whose instrumented synthesiser is many times slower than the real build.
 TEST(MakeData, TwoRunsWriteTheSameBytesWithinAMinute) {
