@@ -251,3 +251,33 @@ TEST(Lifecycle, TheConstructorMakesTheCurrentEngine)
     VertexBuffer buffer(false, 2);
     EXPECT_TRUE(buffer.isSystemMemory());
 }
+
+// Each frame starts on the window with stage 0: a render target left current
+// at the end of a frame is dropped without a copy.
+TEST(Lifecycle, FramesStartWithoutRenderTargetOnStageZero)
+{
+    Texture* target = nullptr;
+    ASSERT_TRUE(runFrames([&](Engine& engine, int frame, float) {
+        if (frame == 0) {
+            target = engine.createTexture(true, nullptr, 16, 16);
+            engine.setRenderTarget(target);
+            engine.setClearColor(0xFFFF0000u);
+            engine.clear(0x2);
+            engine.setTextureStage(1);
+            return true;
+        }
+        EXPECT_EQ(engine.getTextureStage(), 0);
+        GLint active = 0, viewport[4] = {};
+        glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(active, GL_TEXTURE0_ARB);
+        EXPECT_EQ(viewport[2], 64);
+        EXPECT_EQ(viewport[3], 64);
+        std::vector<uint32_t> level(16 * 16, 0xDEADBEEFu);
+        glBindTexture(GL_TEXTURE_2D, target->getGlName());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, level.data());
+        EXPECT_EQ(level[0], 0u);
+        EXPECT_EQ(level[255], 0u);
+        return false;
+    }));
+}
