@@ -138,12 +138,9 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     }
     keepGlDriverResident();
 
+    // Without GLEW's entry points the engine still draws through GL 1.1, on
+    // client memory and one texture unit.
     loadExtensions();
-    if (!extensionsLoaded) {
-        std::fprintf(stderr, "OpenGL initialization failed: no usable GL context\n");
-        stopAfterFailedStart();
-        return;
-    }
     if (hasExtendedFeatures())
         setSwapInterval(vsync ? 1 : 0);
     if (!allowExtendedFeatures)

@@ -2,6 +2,7 @@
 // the indexed, strip and immediate draws, and the texture stages.
 #include <GL/glew.h>
 
+#include <cassert>
 #include <cstdint>
 
 #include "engine/Engine.h"
@@ -38,6 +39,9 @@ VertexBuffer* Engine::createVertexBuffer(bool systemMemory, int count)
 
 void Engine::setVertexBuffer(VertexBuffer* buffer)
 {
+    assert(buffer && "setVertexBuffer needs a buffer");
+    if (!buffer)
+        return;
     if (!buffer->isSystemMemory()) {
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer->getBufferName());
         vertexBase = nullptr;
@@ -68,6 +72,9 @@ void Engine::setVertexBuffer(VertexBuffer* buffer)
 
 void Engine::setIndexBuffer(IndexBuffer* buffer)
 {
+    assert(buffer && "setIndexBuffer needs a buffer");
+    if (!buffer)
+        return;
     if (!buffer->isSystemMemory()) {
         glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer->getBufferName());
         indexBase = nullptr;

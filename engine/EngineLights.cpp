@@ -32,6 +32,8 @@ Light* Engine::createLight()
 void Engine::setLight(Light* light, bool enable)
 {
     assert(light && "setLight needs a light");
+    if (!light)
+        return;
     GLenum glLight = GL_LIGHT0 + static_cast<GLenum>(light->getIndex());
 
     if (!enable) {
