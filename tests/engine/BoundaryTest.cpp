@@ -1,0 +1,65 @@
+// Only the engine talks to the window system and to OpenGL: the other
+// libraries draw through the engine's operations. (The effects and the show's
+// own drawing make a few direct GL calls by design, and the sound folder
+// keeps SDL audio to itself.)
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Source lines of every .cpp and .h below folder that match pattern, with
+// line comments removed first.
+std::vector<std::string> matchingLines(const std::string& folder, const std::regex& pattern)
+{
+    std::vector<std::string> found;
+    fs::path root = fs::path(DOZIVI_SOURCE_DIR) / folder;
+    if (!fs::exists(root))
+        return found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+            continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            std::string code = line.substr(0, line.find("//"));
+            if (std::regex_search(code, pattern))
+                found.push_back(entry.path().string() + ":" + std::to_string(number) + ": " + line);
+        }
+    }
+    return found;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::ostringstream out;
+    for (const std::string& line : lines)
+        out << line << "\n";
+    return out.str();
+}
+
+}  // namespace
+
+TEST(Boundaries, OnlyTheEngineCallsSdlVideo)
+{
+    const std::regex video(
+        R"(\bSDL_(SetVideoMode|GL_\w+|WM_\w+|ShowCursor|WarpMouse|CreateCursor|SetCursor|)"
+        R"(FreeCursor|ListModes|GetVideoInfo|GetKeyState|GetMouseState|PollEvent)\s*\()");
+    for (const char* folder : {"resources", "geometry", "sound", "effects", "overlay", "demo"})
+        EXPECT_EQ(joined(matchingLines(folder, video)), "") << folder;
+}
+
+TEST(Boundaries, LoadersMeshesSoundAndOverlayMakeNoGlCalls)
+{
+    const std::regex glCall(R"(\b(gl|glu|glew|glX)[A-Z]\w*\s*\()");
+    for (const char* folder : {"resources", "geometry", "sound", "overlay"})
+        EXPECT_EQ(joined(matchingLines(folder, glCall)), "") << folder;
+}
