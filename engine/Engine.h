@@ -37,6 +37,8 @@ struct DeviceInfo {
 class Engine {
 public:
     Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     // Framework (slots 0 to 22).
     virtual void run(int width, int height, bool fullscreen, const std::string& caption,
@@ -192,5 +194,6 @@ protected:
     Texture* renderTarget = nullptr;
 };
 
+// The one engine, set by its constructor; null once it is destroyed.
 Engine* currentEngine();
 void setCurrentEngine(Engine* engine);
