@@ -1,6 +1,8 @@
 // A lit, spinning cube drawn through the engine: a vertex and an index buffer,
 // a directional light, render states saved and restored around the draw.
 // Prints the frame rate once a second; Escape or closing the window ends it.
+// Tab opens the tweak overlay: typing SPEED 90 and Return sets the spin to 90
+// degrees a second.
 //
 //     spinning-shape [--seconds N]
 // --seconds ends the program after N seconds (for unattended runs).
@@ -14,12 +16,25 @@
 #include "engine/Vertex.h"
 #include "engine/VertexBuffer.h"
 #include "geometry/Matrix.h"
+#include "overlay/TweakOverlay.h"
+#include "resources/XmlAttribute.h"
+#include "resources/XmlDocument.h"
+#include "resources/XmlNode.h"
 
 namespace {
 
 class SpinningShape : public Engine {
 public:
-    explicit SpinningShape(float seconds) : runSeconds(seconds) {}
+    explicit SpinningShape(float seconds) : runSeconds(seconds), overlay(&variables)
+    {
+        // The overlay's commands land below <example><variables/></example>.
+        XmlNode* root = new XmlNode;
+        root->setKind(XmlNodeKind::Element);
+        root->setName("example");
+        root->createChild("variables")->setParent(root);
+        variables.setRoot(root);
+        setOverlay(&overlay);
+    }
 
     void onInit() override
     {
@@ -42,7 +57,7 @@ public:
     void onUpdate(float dt) override
     {
         clock += dt;
-        angle += 40.0f * dt;
+        angle += spinSpeed() * dt;
 
         clear(0x2 | 0x4);
         setViewport(0, 0, getWidth(), getHeight());
@@ -86,6 +101,14 @@ public:
     void onExit() override { std::printf("spinning-shape: done after %.1f s\n", clock); }
 
 private:
+    // Degrees a second: the SPEED variable when set, 40 otherwise.
+    float spinSpeed() const
+    {
+        XmlNode* speed = variables.root() ? variables.root()->findElement("SPEED") : nullptr;
+        XmlAttribute* value = speed ? speed->findAttribute("value") : nullptr;
+        return value ? static_cast<float>(value->asFloat()) : 40.0f;
+    }
+
     void buildCube()
     {
         // Six faces of four vertices each, every face with its own normal.
@@ -121,6 +144,8 @@ private:
     }
 
     float runSeconds;
+    XmlDocument variables;
+    TweakOverlay overlay;
     float clock = 0;
     float angle = 0;
     int shownFps = -1;

@@ -1,0 +1,189 @@
+// TweakOverlay: the command line's key handling with its repeat blocks, the
+// bar drawn over the finished frame, and the variables document it edits.
+#include "overlay/TweakOverlay.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/Engine.h"
+#include "engine/Texture.h"
+#include "overlay/FontImage.h"
+#include "resources/FileData.h"
+#include "resources/Font.h"
+#include "resources/Image.h"
+#include "resources/XmlAttribute.h"
+#include "resources/XmlDocument.h"
+#include "resources/XmlNode.h"
+
+namespace {
+
+// Action codes of the keys the command line treats specially.
+constexpr int kBackspaceAction = 2;
+constexpr int kTabAction = 3;
+constexpr int kReturnAction = 4;
+
+// A handled key is ignored until this many seconds have passed, so a key the
+// engine reports in every frame while held acts five times a second.
+constexpr float kRepeatSeconds = 0.2f;
+
+constexpr int kBarHeight = 32;
+constexpr int kBarAlpha = 176;  // black at 176/255 leaves 31% of the picture
+
+// Appends a new element and links it into the tree the way the XML loader
+// links parsed elements: its parent, and the previous last child's next.
+XmlNode* appendElement(XmlNode* parent, const std::string& name) {
+    XmlNode* child = parent->createChild(name);
+    child->setParent(parent);
+    if (XmlNode* previous = parent->childAt(parent->childCount() - 2)) previous->setNext(child);
+    return child;
+}
+
+bool inCharset(char c) {
+    return c != 0 && std::memchr(kOverlayCharset, c, kOverlayCharsetLength) != nullptr;
+}
+
+}  // namespace
+
+char characterOfAction(int action) {
+    switch (action) {
+    case 2: return 8;     // Backspace
+    case 3: return 9;     // Tab
+    case 4: return 13;    // Return
+    case 5: return 27;    // Escape
+    case 6: return ' ';
+    case 43: return 127;  // Delete
+    default: break;
+    }
+    if (action >= 7 && action <= 16) return static_cast<char>('0' + action - 7);
+    if (action >= 17 && action <= 42) return static_cast<char>('a' + action - 17);
+    return 0;
+}
+
+TweakOverlay::TweakOverlay(XmlDocument* variables) : variables(variables) {}
+
+// The engine calls shutdown before releaseAll destroys the remaining textures;
+// deleting the font here could free its glyph textures a second time.
+TweakOverlay::~TweakOverlay() = default;
+
+void TweakOverlay::start() {
+    shutdown();  // a second start builds afresh
+
+    const FileData file(kFontImageName, kFontImagePng, kFontImagePngSize);
+    if (Image* image = loadImage(&file, true)) {
+        font = buildGlyphGridFont(image, kOverlayCharset, kFontCellWidth, kFontCellHeight);
+        delete image;
+    }
+    if (!font) std::fprintf(stderr, "overlay: cannot decode the embedded \"%s\"\n", kFontImageName);
+
+    background = createTexture(false, nullptr, 1, 1);
+    if (background) background->setAlpha(kBarAlpha, false);
+
+    active = false;
+    clock = 0;
+    command.clear();
+    repeatBlocks.clear();
+}
+
+void TweakOverlay::shutdown() {
+    delete font;
+    font = nullptr;
+    delete background;
+    background = nullptr;
+}
+
+std::string TweakOverlay::displayedText() const {
+    // Shown while the integer part of clock x 2 is odd: half a second on, half off.
+    const long long halfSeconds = static_cast<long long>(clock * 2.0f);
+    return halfSeconds % 2 != 0 ? command + "#" : command;
+}
+
+void TweakOverlay::update(float dt) {
+    clock += dt;
+    if (!active) return;
+    Engine* engine = currentEngine();
+    if (!engine || !background) return;
+
+    const int width = engine->getWidth();
+    const int height = engine->getHeight();
+    // The application's fill and blend states come back afterwards, so the
+    // overlay never changes how its next frame draws.
+    const int savedFill = engine->getRenderState(6);
+    const int savedBlend = engine->getRenderState(4);
+    engine->setRenderState(6, 35);  // filled polygons
+    engine->setRenderState(4, 28);  // alpha blending
+
+    background->drawRect(0, height - kBarHeight, width, height, 0, 0, 1, 1);
+    if (font) {
+        // A line wider than the window shows its end, where the typing is.
+        std::string text = displayedText();
+        const size_t fits = static_cast<size_t>(width > 0 ? width / kFontCellWidth : 0);
+        if (text.size() > fits) text.erase(0, text.size() - fits);
+        font->drawText(0, height - kBarHeight, text);
+    }
+
+    engine->setRenderState(4, savedBlend);
+    engine->setRenderState(6, savedFill);
+}
+
+bool TweakOverlay::blockedByRepeat(int action) {
+    bool blocked = false;
+    for (size_t i = 0; i < repeatBlocks.size();) {
+        if (repeatBlocks[i].action != action) {
+            ++i;
+        } else if (repeatBlocks[i].expiry <= clock) {
+            repeatBlocks.erase(repeatBlocks.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            blocked = true;
+            ++i;
+        }
+    }
+    return blocked;
+}
+
+void TweakOverlay::onKey(int action) {
+    if (blockedByRepeat(action)) return;
+    if (action == kTabAction)
+        active = !active;
+    else if (active)
+        typeKey(action);
+    // Keys handled while inactive block too: the application already acted on them.
+    repeatBlocks.push_back({action, clock + kRepeatSeconds});
+}
+
+void TweakOverlay::typeKey(int action) {
+    if (action == kBackspaceAction) {
+        if (!command.empty()) command.pop_back();
+        return;
+    }
+    if (action == kReturnAction) {
+        const size_t space = command.find(' ');
+        if (space == std::string::npos) return;
+        setVariable(command.substr(0, space), command.substr(space + 1));
+        command.clear();
+        return;
+    }
+    char c = characterOfAction(action);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (inCharset(c)) command += c;
+}
+
+XmlNode* TweakOverlay::variablesElement() {
+    XmlNode* root = variables ? variables->root() : nullptr;
+    if (!root) return nullptr;
+    if (root->name() == "variables") return root;
+    if (XmlNode* list = root->findElement("variables")) return list;
+    return appendElement(root, "variables");
+}
+
+void TweakOverlay::setVariable(const std::string& name, const std::string& value) {
+    // An element needs a name: a command that starts with a space sets nothing.
+    if (name.empty()) return;
+    XmlNode* list = variablesElement();
+    if (!list) return;
+    XmlNode* element = list->findElement(name);
+    if (!element) element = appendElement(list, name);
+    if (XmlAttribute* attribute = element->findAttribute("value"))
+        attribute->setValue(value);
+    else
+        element->addAttribute(new XmlAttribute("value", value));
+}
