@@ -7,10 +7,8 @@
 
 #include "tools/JpegWriter.h"
 #include "tools/MeshArt.h"
-#ifndef DOZIVI_WITHOUT_MUSIC
 #include "tools/Mp3Encoder.h"
 #include "tools/MusicComposer.h"
-#endif
 #include "tools/ZipWriter.h"
 
 namespace {
@@ -130,14 +128,9 @@ bool DataBuilder::writeArchive(const std::string& path) const {
 }
 
 bool DataBuilder::writeMusic(const std::string& path) const {
-#ifdef DOZIVI_WITHOUT_MUSIC
-    std::fprintf(stderr, "make-data: music sources missing, \"%s\" left empty\n", path.c_str());
-    return writeFileAtomically(path, {});
-#else
     std::vector<uint8_t> mp3 = encodeMp3(composeMusic(sampleRate), sampleRate, mp3Kbps);
     if (mp3.empty()) return false;
     return writeFileAtomically(path, mp3);
-#endif
 }
 
 bool DataBuilder::buildAll(const std::string& folder) const {
