@@ -181,34 +181,39 @@ TEST(TextureDrawing, DrawPutsTheImageUprightAtItsWindowPosition) {
     ScratchFolder folder;
     ASSERT_TRUE(makeQuadrants(folder, "quad.png", 64, 32));
     CurrentFolder current(folder.path());
-    HarnessOptions options;
-    options.width = 160;
-    options.height = 120;
-    ASSERT_TRUE(runInEngine(
-        [](Engine& engine) {
-            engine.setClearColor(0xFF000000);
-            engine.clear(0x2);
-            Texture* texture = loadTexture(false, "quad.png", true);
-            ASSERT_NE(texture, nullptr);
-            texture->draw(10, 20);
-            // The bottom-left quadrant alone, stretched over 32 x 32 pixels.
-            texture->drawRect(100, 60, 132, 92, 0.0f, 0.0f, 0.5f, 0.5f);
-
-            const struct {
-                int x, y;
-                uint32_t expected;
-            } cases[] = {
-                {10, 20, kRed},    {73, 20, kGreen},  {10, 51, kBlue},   {73, 51, kWhite},
-                {41, 35, kRed},    {42, 36, kWhite},  {9, 20, kBlack},   {74, 20, kBlack},
-                {10, 19, kBlack},  {10, 52, kBlack},  {74, 52, kBlack},  {102, 62, kBlue},
-                {116, 76, kBlue},  {129, 89, kBlue},  {99, 76, kBlack},  {132, 76, kBlack},
-                {116, 59, kBlack}, {116, 92, kBlack},
-            };
-            for (const auto& c : cases)
-                EXPECT_LE(channelDistance(readRgb(c.x, c.y), c.expected), 16)
-                    << c.x << "," << c.y << " " << std::hex << readRgb(c.x, c.y);
-        },
-        options));
+    // With and without multitexture: drawRect clears stage 1 either way.
+    for (bool extended : {true, false}) {
+        SCOPED_TRACE(extended ? "multitexture" : "one texture unit");
+        HarnessOptions options;
+        options.width = 160;
+        options.height = 120;
+        options.extendedFeatures = extended;
+        ASSERT_TRUE(runInEngine(
+            [](Engine& engine) {
+                engine.setClearColor(0xFF000000);
+                engine.clear(0x2);
+                Texture* texture = loadTexture(false, "quad.png", true);
+                ASSERT_NE(texture, nullptr);
+                texture->draw(10, 20);
+                // The bottom-left quadrant alone, stretched over 32 x 32 pixels.
+                texture->drawRect(100, 60, 132, 92, 0.0f, 0.0f, 0.5f, 0.5f);
+    
+                const struct {
+                    int x, y;
+                    uint32_t expected;
+                } cases[] = {
+                    {10, 20, kRed},    {73, 20, kGreen},  {10, 51, kBlue},   {73, 51, kWhite},
+                    {41, 35, kRed},    {42, 36, kWhite},  {9, 20, kBlack},   {74, 20, kBlack},
+                    {10, 19, kBlack},  {10, 52, kBlack},  {74, 52, kBlack},  {102, 62, kBlue},
+                    {116, 76, kBlue},  {129, 89, kBlue},  {99, 76, kBlack},  {132, 76, kBlack},
+                    {116, 59, kBlack}, {116, 92, kBlack},
+                };
+                for (const auto& c : cases)
+                    EXPECT_LE(channelDistance(readRgb(c.x, c.y), c.expected), 16)
+                        << c.x << "," << c.y << " " << std::hex << readRgb(c.x, c.y);
+            },
+            options));
+    }
 }
 
 TEST(TextureDrawing, DrawRectRestoresStatesMatricesAndStage) {
