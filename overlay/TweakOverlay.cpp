@@ -99,16 +99,23 @@ std::string TweakOverlay::displayedText() const {
 
 void TweakOverlay::update(float dt) {
     clock += dt;
-    if (!active) return;
+    if (!active || !background) return;
     Engine* engine = currentEngine();
-    if (!engine || !background) return;
+    if (!engine) return;
 
     const int width = engine->getWidth();
     const int height = engine->getHeight();
-    // The application's fill and blend states come back afterwards, so the
-    // overlay never changes how its next frame draws.
-    const int savedFill = engine->getRenderState(6);
-    const int savedBlend = engine->getRenderState(4);
+    // The application gets its render states and texture stage back, so the
+    // overlay never changes how its next frame draws. Blending is a stage-0
+    // state; at a higher stage the same setting would pick a combine mode.
+    const int stage = engine->getTextureStage();
+    engine->pushRenderStates();
+    engine->setTextureStage(0);
+    // Binding re-applies the blend and texture settings made since the last
+    // bind. Do it here, at stage 0: the rectangle drawing below unbinds stage
+    // 1 first, and a "blending off" still waiting there would switch it off
+    // for the bar.
+    engine->setTexture(nullptr);
     engine->setRenderState(6, 35);  // filled polygons
     engine->setRenderState(4, 28);  // alpha blending
 
@@ -121,8 +128,8 @@ void TweakOverlay::update(float dt) {
         font->drawText(0, height - kBarHeight, text);
     }
 
-    engine->setRenderState(4, savedBlend);
-    engine->setRenderState(6, savedFill);
+    engine->popRenderStates();
+    engine->setTextureStage(stage);
 }
 
 bool TweakOverlay::blockedByRepeat(int action) {
