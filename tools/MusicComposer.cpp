@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#ifdef MUSIC_DEBUG
-#include <chrono>
-#include <cstdio>
-#endif
 
 #include "tools/BeatGrid.h"
 #include "tools/DrumMachine.h"
@@ -94,6 +90,14 @@ struct MelodyNote {
     float pitch;
 };
 
+// A slow bell figure over the intro pad, six bars before the groove: it
+// outlines D minor, B-flat and G minor and stops on the dominant's fifth.
+const MelodyNote introFigure[] = {
+    {0, 8, 69},  {8, 8, 74},  {16, 12, 76}, {28, 4, 74},   // Dm
+    {32, 8, 77}, {40, 8, 74}, {48, 16, 72},                // Bb
+    {64, 8, 70}, {72, 8, 69}, {80, 16, 76},                // Gm, A
+};
+
 // The lead under the ribbons, eight bars over the groove loop. It enters
 // on the upbeat where the ribbons appear.
 const MelodyNote ribbonLead[] = {
@@ -122,6 +126,14 @@ const MelodyNote closingTheme[] = {
     {272, 4, 82},  {276, 4, 81},  {280, 4, 79},  {284, 4, 76},  // Bb, C
     {288, 24, 74},                                // Dm
 };
+
+// Number of notes of a melody that start before the given bar.
+template <size_t count>
+size_t notesBefore(const MelodyNote (&notes)[count], int bar) {
+    size_t n = 0;
+    while (n < count && notes[n].start < bar * 16) ++n;
+    return n;
+}
 
 Patch padPatch() {
     Patch p;
@@ -260,6 +272,9 @@ private:
     DrumMachine drumMachine;
     ToneSynth synth;
     EffectSynth effects;
+    const Patch bass = bassPatch();
+    const Patch pluck = pluckPatch();
+    const Patch stabSound = stabPatch();
     Routing dry, wet, echoing;
     BeatGrid introGrid, entryGrid, grooveGrid, closingGrid;
 };
@@ -310,7 +325,6 @@ void MusicComposer::chord(const Patch& patch, const Chord& notes, double time, f
 // Three bass notes between the kicks of every beat: the roll that drives the
 // groove, with an octave jump at the end of every other beat.
 void MusicComposer::rollingBass(const BeatGrid& grid, int bar, float root, float brightness) {
-    static const Patch patch = bassPatch();
     for (int beat = 0; beat < 4; ++beat) {
         for (int step = 1; step < 4; ++step) {
             Note note;
@@ -319,14 +333,13 @@ void MusicComposer::rollingBass(const BeatGrid& grid, int bar, float root, float
             note.pitch = (step == 3 && beat % 2 == 1) ? root + 12.0f : root;
             note.velocity = step == 2 ? 1.0f : 0.8f;
             note.brightness = brightness;
-            synth.play(patch, note, dry);
+            synth.play(bass, note, dry);
         }
     }
 }
 
 void MusicComposer::arpeggio(const BeatGrid& grid, int bar, const Chord& notes,
                              float brightness, float velocity) {
-    static const Patch patch = pluckPatch();
     static const int order[16] = {0, 1, 2, 3, 2, 1, 0, 2, 1, 3, 2, 0, 3, 1, 2, 3};
     for (int step = 0; step < 16; ++step) {
         Note note;
@@ -336,7 +349,7 @@ void MusicComposer::arpeggio(const BeatGrid& grid, int bar, const Chord& notes,
         note.velocity = velocity * (step % 4 == 2 ? 1.0f : 0.7f);
         note.pan = (step % 2 == 0 ? -0.35f : 0.35f);
         note.brightness = brightness;
-        synth.play(patch, note, echoing);
+        synth.play(pluck, note, echoing);
     }
 }
 
@@ -354,15 +367,14 @@ void MusicComposer::melody(const MelodyNote* notes, size_t count, const BeatGrid
     }
 }
 
-// A chord hit for the text flashes: a wide saw chord over its bass an octave
-// down, with a clap and a reversed swell leading into it.
+// A chord hit for the text flashes: a wide saw chord with its root below,
+// a clap, and a reversed swell leading into it.
 void MusicComposer::stab(double time, const Harmony& harmony) {
-    static const Patch patch = stabPatch();
     Chord notes = harmony.stab;
     notes.push_back(harmony.root + 24.0f);
     Routing routing = echoing;
     routing.reverbLevel = 0.8f;
-    chord(patch, notes, time, 0.12f, 1.0f, routing, 1.4f);
+    chord(stabSound, notes, time, 0.12f, 1.0f, routing, 1.4f);
     drumMachine.clap(drums, time, 0.55f);
     effects.reverseSwell(drums, time, 0.3, 0.12f);
 }
@@ -397,6 +409,13 @@ void MusicComposer::intro() {
     low.pitch = 38.0f;
     synth.play(drone, low, dry);
 
+    Patch bell = bellPatch();
+    bell.gain = 0.07f;
+    Routing bellRouting = echoing;
+    bellRouting.reverbLevel = 0.8f;
+    bellRouting.echoLevel = 0.6f;
+    melody(introFigure, sizeof introFigure / sizeof introFigure[0], introGrid, -6, bell, bellRouting);
+
     effects.noiseSweep(drums, 4.5, blobFlood, 300.0, 9000.0, 0.01f, 0.26f);
     effects.toneRiser(tones, 6.2, blobFlood, 62.0f, 86.0f, 0.2f);
     effects.grains(drums, raggedShell, blobFlood, 7.0f, 70.0f, 0.22f);
@@ -416,7 +435,6 @@ void MusicComposer::entry() {
     const BeatGrid& g = entryGrid;
     Patch pad = padPatch();
     pad.amp = Envelope(0.6f, 1.0f, 1.0f, 0.5f);
-    const Patch bass = bassPatch();
     for (int beat = 0; beat < 32; ++beat) {
         const double t = g.at(0, beat * 4);
         const bool inFill = t > fillStart && t < fillEnd;
@@ -498,6 +516,10 @@ void MusicComposer::groove() {
     leadRouting.echoLevel = 0.3f;
     const int ribbonBar = static_cast<int>(std::floor((ribbonsStart - fullGroove) / g.bar()));
     melody(ribbonLead, sizeof ribbonLead / sizeof ribbonLead[0], g, ribbonBar, lead, leadRouting);
+    // After the ribbons the bell answers the lead's first four bars an octave down.
+    Patch bell = bellPatch();
+    bell.gain = 0.09f;
+    melody(ribbonLead, notesBefore(ribbonLead, 4), g, 16, bell, echoing, -12.0f);
     // Stabs on the four text flashes, each on the chord of its bar.
     for (double flash : textFlashes) {
         const double t = g.snap(flash, cueLead);
@@ -565,11 +587,13 @@ void MusicComposer::closing() {
     chord(last, {50, 57, 62, 65, 69, 74}, g.at(18), 1.5f, 1.4f, wet, 1.3f);
     const Harmony finalHarmonies[2] = {grooveLoop[0], grooveLoop[1]};
 
-    melody(closingTheme, 9, g, 0, bell, bellRouting);
-    melody(closingTheme + 9, sizeof closingTheme / sizeof closingTheme[0] - 9, g, 0, bell,
-           bellRouting, -12.0f);
-    melody(closingTheme + 9, sizeof closingTheme / sizeof closingTheme[0] - 9, g, 0, lead,
-           echoing);
+    // The first phrase on the bell alone; the second on the lead, doubled by
+    // the bell an octave down.
+    const size_t phrase = notesBefore(closingTheme, 8);
+    const size_t total = sizeof closingTheme / sizeof closingTheme[0];
+    melody(closingTheme, phrase, g, 0, bell, bellRouting);
+    melody(closingTheme + phrase, total - phrase, g, 0, bell, bellRouting, -12.0f);
+    melody(closingTheme + phrase, total - phrase, g, 0, lead, echoing);
 
     // Shaker in the quiet part, a swell back into the drums.
     for (int step = 64; step < 128; ++step)
@@ -602,13 +626,6 @@ void MusicComposer::closing() {
 }
 
 std::vector<int16_t> MusicComposer::compose() {
-#ifdef MUSIC_DEBUG
-    auto clock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-    double t0 = clock(); intro(); double t1 = clock(); entry(); double t2 = clock(); groove(); double t3 = clock(); closing(); double t4 = clock();
-    auto out = mixDown(); double t5 = clock();
-    std::fprintf(stderr, "intro %.2f entry %.2f groove %.2f closing %.2f mix %.2f\n", t1-t0, t2-t1, t3-t2, t4-t3, t5-t4);
-    return out;
-#endif
     intro();
     entry();
     groove();
@@ -672,32 +689,6 @@ std::vector<int16_t> MusicComposer::mixDown() {
     for (size_t f = 1; f < frames; ++f)
         gain[f] = std::min(gain[f], gain[f - 1] + (1.0f - gain[f - 1]) * release);
 
-#ifdef MUSIC_DEBUG
-    {
-        std::vector<int16_t> dumpD(2 * frames), dumpT(2 * frames);
-        for (size_t i = 0; i < 2 * frames; ++i) {
-            dumpD[i] = int16_t(std::clamp(d[i] * drumLevel * gain[i / 2], -1.0f, 1.0f) * 32767);
-            dumpT[i] = int16_t(std::clamp(m[i] * duck[i / 2] * toneLevel * gain[i / 2], -1.0f, 1.0f) * 32767);
-        }
-        FILE* fd = std::fopen("drums.raw", "wb"); std::fwrite(dumpD.data(), 2, dumpD.size(), fd); std::fclose(fd);
-        FILE* ft = std::fopen("tones.raw", "wb"); std::fwrite(dumpT.data(), 2, dumpT.size(), ft); std::fclose(ft);
-    }
-    {
-        auto rms = [&](const float* x, double a, double b) {
-            double s = 0; size_t n = 0;
-            for (size_t f = size_t(a * rate); f < size_t(b * rate) && f < frames; ++f, ++n) s += x[2*f]*x[2*f] + x[2*f+1]*x[2*f+1];
-            return 10 * std::log10(s / (2 * n) + 1e-12);
-        };
-        double sections[][2] = {{0, 11.03}, {11.03, 24}, {24, 37.6}, {37.6, 50}, {50, 58}, {58, 68}, {68, 81}, {81, 94}, {94, 99}};
-        for (auto& sec : sections) {
-            size_t limited = 0; float least = 1;
-            for (size_t f = size_t(sec[0] * rate); f < size_t(sec[1] * rate); ++f) { if (gain[f] < 0.95f) ++limited; least = std::min(least, gain[f]); }
-            std::fprintf(stderr, "%5.1f-%5.1f drums %6.1f tones %6.1f mix %6.1f  limited %5.1f%% least %.2f\n", sec[0], sec[1],
-                rms(drums.samples(), sec[0], sec[1]), rms(tones.samples(), sec[0], sec[1]), rms(mix.data(), sec[0], sec[1]),
-                100.0 * limited / ((sec[1] - sec[0]) * rate), least);
-        }
-    }
-#endif
     std::vector<int16_t> out(2 * frames);
     for (size_t i = 0; i < 2 * frames; ++i) {
         const float value = std::clamp(mix[i] * gain[i / 2], -1.0f, 1.0f);

@@ -31,17 +31,21 @@ int peakAfter(const std::vector<int16_t>& pcm, double from) {
     return peak;
 }
 
+// Run at half the show's rate: the score takes the same paths at any rate,
+// and two whole compositions at full rate are slow under the sanitizers.
 TEST(MusicTest, ComposesTheSamePieceEveryTime) {
-    const std::vector<int16_t> first = composeMusic(rate);
-    const std::vector<int16_t> second = composeMusic(rate);
+    const int halfRate = rate / 2;
+    const std::vector<int16_t> first = composeMusic(halfRate);
+    const std::vector<int16_t> second = composeMusic(halfRate);
     ASSERT_EQ(first.size() % 2, 0u);
-    EXPECT_GE(first.size() / 2, static_cast<size_t>(100.0 * rate));
-    EXPECT_LE(first.size() / 2, static_cast<size_t>(101.0 * rate));
+    EXPECT_GE(first.size() / 2, static_cast<size_t>(100.0 * halfRate));
+    EXPECT_LE(first.size() / 2, static_cast<size_t>(101.0 * halfRate));
     EXPECT_TRUE(first == second);
 }
 
 TEST(MusicTest, FollowsTheShowWithHeadroom) {
     const std::vector<int16_t> pcm = composeMusic(rate);
+    EXPECT_EQ(pcm.size(), 2 * static_cast<size_t>(100.5 * rate));
     size_t clipped = 0;
     for (int16_t s : pcm) clipped += (s >= 32767 || s <= -32767);
     EXPECT_LT(static_cast<double>(clipped) / pcm.size(), 1e-4);
