@@ -34,5 +34,6 @@ public:
 };
 
 // Reads the file through the current file system and picks the loader by
-// extension ("CMSH" or "MSH"); null when the file is missing or rejected.
+// extension ("CMSH" or "MSH", any case). Null, with one line on standard
+// error, when the file is missing, of another kind, or rejected by its loader.
 Mesh* loadMesh(const char* fileName);

@@ -6,6 +6,7 @@
 
 class FileData;
 class Mesh;
+class Texture;
 
 class MeshLoader {
 public:
@@ -23,7 +24,7 @@ protected:
     static void discard(Mesh* mesh);
     // Loads a material's texture file the way every mesh texture is loaded:
     // mipmapped and opaque. Null when it cannot be read or decoded.
-    static class Texture* loadMaterialTexture(const char* fileName);
+    static Texture* loadMaterialTexture(const char* fileName);
 };
 
 // Chooses the loader for an upper-cased extension: "CMSH" or "MSH"; null for
