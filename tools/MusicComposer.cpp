@@ -673,6 +673,18 @@ std::vector<int16_t> MusicComposer::mixDown() {
             mix[2 * f + c] = (d[2 * f + c] * drumLevel + m[2 * f + c] * duck[f] * toneLevel) * fade;
     }
 
+    // Block DC and the subsonic rest of the kick sweeps (one pole at 15 Hz).
+    const float pole = std::exp(-6.2831853f * 15.0f / rate);
+    for (int c = 0; c < 2; ++c) {
+        float previousIn = 0.0f, previousOut = 0.0f;
+        for (size_t f = 0; f < frames; ++f) {
+            const float in = mix[2 * f + c];
+            previousOut = in - previousIn + pole * previousOut;
+            previousIn = in;
+            mix[2 * f + c] = previousOut;
+        }
+    }
+
     // Peak limiter without overshoot: the gain each frame needs is spread
     // backwards (attack) and forwards (release) as smooth curves that never
     // rise above what any frame needs.
