@@ -41,9 +41,18 @@ public:
         return texture;
     }
 
-    size_t liveVertexBuffers() const { return vertexBuffers.size(); }
-    size_t liveIndexBuffers() const { return indexBuffers.size(); }
-    size_t liveTextures() const { return textures.size(); }
+    // The engine's lists keep an empty slot where an object unlisted itself.
+    size_t liveVertexBuffers() const { return live(vertexBuffers); }
+    size_t liveIndexBuffers() const { return live(indexBuffers); }
+    size_t liveTextures() const { return live(textures); }
+
+private:
+    template <typename T>
+    static size_t live(const std::vector<T*>& list) {
+        size_t count = 0;
+        for (const T* entry : list) count += entry != nullptr;
+        return count;
+    }
 };
 
 // Files held in memory, found by exact name; made current for its lifetime.

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<uint8_t> cmshTriangle() {
     CmshWriter w;
-    w.addMaterial(0, 1, 0, 3);
+    w.addMaterial(0, 1, 0, 3, "tex.bmp");
     w.addVertex(0, 0, 0, 0, 0, 1, 0xFFFFFFFFu, 0, 0);
     w.addVertex(1, 0, 0, 0, 0, 1, 0xFFFFFFFFu, 0, 0);
     w.addVertex(0, 1, 0, 0, 0, 1, 0xFFFFFFFFu, 0, 0);
@@ -24,7 +24,7 @@ std::vector<uint8_t> cmshTriangle() {
 std::vector<uint8_t> xmlTriangle() {
     const std::string text =
         "<mesh><materials count=\"1\"><material index=\"0\"><triangle start=\"0\" count=\"1\"/>"
-        "</material></materials><vertices count=\"3\"/><triangles count=\"1\">"
+        "<texture filename=\"tex.bmp\"/></material></materials><vertices count=\"3\"/><triangles count=\"1\">"
         "<triangle index=\"0\"><vertices vert1=\"0\" vert2=\"1\" vert3=\"2\"/></triangle>"
         "</triangles></mesh>";
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -46,6 +46,7 @@ struct FlagEngine : HeadlessEngine {
 TEST(LoadMeshTest, ExtensionChoosesTheLoaderInAnyCase) {
     FlagEngine engine;
     MemoryFileSystem files;
+    files.add("tex.bmp", tinyBmp(1, 2, 3));
     struct Case {
         const char* name;
         bool binary;  // the bytes stored under that name
@@ -72,6 +73,28 @@ TEST(LoadMeshTest, ExtensionChoosesTheLoaderInAnyCase) {
             EXPECT_EQ(err, "") << c.name;
         }
         delete mesh;
+    }
+}
+
+// An engine that cannot make the second buffer a mesh needs.
+struct NoIndexBufferEngine : HeadlessEngine {
+    IndexBuffer* createIndexBuffer(bool, int) override { return nullptr; }
+};
+
+TEST(LoadMeshTest, BufferTheEngineCannotMakeLeavesNothingBehind) {
+    NoIndexBufferEngine engine;
+    MemoryFileSystem files;
+    files.add("tex.bmp", tinyBmp(1, 2, 3));
+    files.add("a.cmsh", cmshTriangle());
+    files.add("a.msh", xmlTriangle());
+    for (const char* name : {"a.cmsh", "a.msh"}) {
+        testing::internal::CaptureStderr();
+        Mesh* mesh = loadMesh(name);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(mesh, nullptr) << name;
+        EXPECT_EQ(files.reads, name[2] == 'c' ? 2 : 4) << name << ": texture not loaded";
+        EXPECT_EQ(engine.liveVertexBuffers(), 0u) << name;
+        EXPECT_EQ(engine.liveTextures(), 0u) << name;
     }
 }
 
