@@ -43,10 +43,12 @@ void DrumMachine::kick(StereoBuffer& bus, double time, float velocity) {
         double amp = t < 0.0015 ? t / 0.0015 : std::exp(-(t - 0.0015) / 0.13);
         if (t > 0.28) amp *= (0.36 - t) / 0.08;  // fade the tail out
         const double driven = std::tanh(2.6 * body * amp) / std::tanh(2.6);
-        const double knocked = (std::sin(twoPi * knock * t) * 0.40 + std::sin(twoPi * 2.0 * knock * t) * 0.2 +
-                                std::sin(twoPi * 3.0 * knock * t) * 0.08) *
-                               std::exp(-t / 0.06) * std::min(1.0, t / 0.001);
-        const float snap = clickTone.process(click.white()) * std::exp(-static_cast<float>(t) / 0.0025f) * 0.35f;
+        const double knocked =
+            (std::sin(twoPi * knock * t) * 0.40 + std::sin(twoPi * 2.0 * knock * t) * 0.2 +
+             std::sin(twoPi * 3.0 * knock * t) * 0.08) *
+            std::exp(-t / 0.06) * std::min(1.0, t / 0.001);
+        const float snap =
+            clickTone.process(click.white()) * std::exp(-static_cast<float>(t) / 0.0025f) * 0.35f;
         const float value = static_cast<float>(driven * 0.8 + knocked) + snap;
         bus.add(first + i, value * velocity, value * velocity);
     }
@@ -123,8 +125,8 @@ void DrumMachine::hat(StereoBuffer& bus, double time, float velocity, float pan,
             metal += phases[k] < 0.5 ? 1.0f : -1.0f;
         }
         const float env = std::exp(-t / decay) * (t < 0.0008f ? t / 0.0008f : 1.0f);
-        const float value =
-            (high.process(metal * 0.16f) + air.process(noise.white()) * 0.55f) * env * velocity * 0.35f;
+        const float value = (high.process(metal * 0.16f) + air.process(noise.white()) * 0.55f) *
+                            env * velocity * 0.35f;
         out(bus, first + i, value * gainLeft, value * gainRight, 0.08f);
     }
 }

@@ -49,10 +49,9 @@ void EffectSynth::toneRiser(StereoBuffer& bus, double start, double end, float f
     const long first = bus.frameAt(start);
     const int length = static_cast<int>((end - start) * rate);
     const float seconds = static_cast<float>(end - start);
-    Oscillator saws[4] = {Oscillator(Waveform::Saw, random.unit()),
-                          Oscillator(Waveform::Saw, random.unit()),
-                          Oscillator(Waveform::Saw, random.unit()),
-                          Oscillator(Waveform::Saw, random.unit())};
+    Oscillator saws[4] = {
+        Oscillator(Waveform::Saw, random.unit()), Oscillator(Waveform::Saw, random.unit()),
+        Oscillator(Waveform::Saw, random.unit()), Oscillator(Waveform::Saw, random.unit())};
     const double detune[4] = {-0.11, 0.13, -0.05, 0.07};  // semitones
     Filter left(FilterMode::LowPass), right(FilterMode::LowPass);
     for (int i = 0; i < length; ++i) {

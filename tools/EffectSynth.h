@@ -26,8 +26,8 @@ public:
     // Noise that swells up to time and stops dead there, like a reversed cymbal.
     void reverseSwell(StereoBuffer& bus, double time, double length, float gain);
     // Short crackling grains, sparse at start and dense at end.
-    void grains(StereoBuffer& bus, double start, double end, float fromPerSecond,
-                float toPerSecond, float gain);
+    void grains(StereoBuffer& bus, double start, double end, float fromPerSecond, float toPerSecond,
+                float gain);
 
 private:
     NoiseSource random;

@@ -13,8 +13,10 @@ constexpr float tail = 5.76f;
 }  // namespace
 
 Envelope::Envelope(float attack, float decay, float sustain, float release)
-    : attack(std::max(attack, 0.0f)), decay(std::max(decay, 1e-4f)),
-      sustain(std::clamp(sustain, 0.0f, 1.0f)), release(std::max(release, 1e-4f)) {}
+    : attack(std::max(attack, 0.0f)),
+      decay(std::max(decay, 1e-4f)),
+      sustain(std::clamp(sustain, 0.0f, 1.0f)),
+      release(std::max(release, 1e-4f)) {}
 
 float Envelope::held(float t) const {
     if (t < attack) return t / attack;

@@ -9,8 +9,7 @@ class Envelope {
 public:
     // attack: seconds of the linear rise; decay and release: exponential time
     // constants in seconds; sustain: level held after the decay, 0 to 1.
-    Envelope(float attack = 0.005f, float decay = 0.2f, float sustain = 1.0f,
-             float release = 0.1f);
+    Envelope(float attack = 0.005f, float decay = 0.2f, float sustain = 1.0f, float release = 0.1f);
 
     // Level (0 to 1) at t seconds after note-on of a note held for gate seconds.
     float level(float t, float gate) const;

@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& interleaved, int sampleRate,
-                               int kbps) {
+std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& interleaved, int sampleRate, int kbps) {
     lame_global_flags* lame = lame_init();
     if (!lame) {
         std::fprintf(stderr, "mp3: cannot start the encoder\n");
@@ -41,9 +40,9 @@ std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& interleaved, int samp
     for (size_t done = 0; done < frames; done += chunk) {
         const size_t count = std::min(chunk, frames - done);
         std::copy_n(interleaved.begin() + 2 * done, 2 * count, pcm.begin());
-        const int written = lame_encode_buffer_interleaved(
-            lame, pcm.data(), static_cast<int>(count), buffer.data(),
-            static_cast<int>(buffer.size()));
+        const int written =
+            lame_encode_buffer_interleaved(lame, pcm.data(), static_cast<int>(count), buffer.data(),
+                                           static_cast<int>(buffer.size()));
         if (written < 0) {
             std::fprintf(stderr, "mp3: encoder failed (%d)\n", written);
             lame_close(lame);

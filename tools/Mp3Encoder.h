@@ -7,5 +7,4 @@
 // Encodes interleaved 16-bit stereo at sampleRate as a constant-bit-rate MP3
 // of kbps kbit/s. Returns the whole file, or an empty vector (with one tagged
 // line on standard error) when the encoder rejects the settings.
-std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& interleaved, int sampleRate,
-                               int kbps);
+std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& interleaved, int sampleRate, int kbps);

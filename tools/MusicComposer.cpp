@@ -54,9 +54,9 @@ constexpr double entryBeat = (fullGroove - grooveEntry) / 32.0;
 using Chord = std::vector<float>;
 
 struct Harmony {
-    float root;   // bass note
-    Chord pad;    // sustained voicing
-    Chord stab;   // bright voicing for stabs and arpeggios
+    float root;  // bass note
+    Chord pad;   // sustained voicing
+    Chord stab;  // bright voicing for stabs and arpeggios
 };
 
 // The groove's four-bar loop: D minor, B-flat, F, C.
@@ -93,38 +93,38 @@ struct MelodyNote {
 // A slow bell figure over the intro pad, six bars before the groove: it
 // outlines D minor, B-flat and G minor and stops on the dominant's fifth.
 const MelodyNote introFigure[] = {
-    {0, 8, 69},  {8, 8, 74},  {16, 12, 76}, {28, 4, 74},   // Dm
-    {32, 8, 77}, {40, 8, 74}, {48, 16, 72},                // Bb
-    {64, 8, 70}, {72, 8, 69}, {80, 16, 76},                // Gm, A
+    {0, 8, 69},  {8, 8, 74},  {16, 12, 76}, {28, 4, 74},  // Dm
+    {32, 8, 77}, {40, 8, 74}, {48, 16, 72},               // Bb
+    {64, 8, 70}, {72, 8, 69}, {80, 16, 76},               // Gm, A
 };
 
 // The lead under the ribbons, eight bars over the groove loop. It enters
 // on the upbeat where the ribbons appear.
 const MelodyNote ribbonLead[] = {
-    {6, 2, 69},   {8, 4, 74},   {12, 2, 76},  {14, 2, 77},                           // Dm
-    {16, 6, 77},  {22, 2, 74},  {24, 2, 77},  {26, 2, 79},  {28, 2, 77}, {30, 2, 74},  // Bb
-    {32, 6, 72},  {38, 2, 69},  {40, 4, 72},  {44, 4, 77},                           // F
-    {48, 8, 76},  {56, 4, 74},  {60, 4, 72},                                         // C
-    {64, 6, 74},  {70, 2, 69},  {72, 2, 74},  {74, 2, 76},  {76, 2, 77}, {78, 2, 81},  // Dm
-    {80, 6, 82},  {86, 2, 81},  {88, 4, 79},  {92, 4, 77},                           // Bb
-    {96, 6, 81},  {102, 2, 79}, {104, 4, 77}, {108, 4, 72},                          // F
-    {112, 14, 76},                                                                   // C
+    {6, 2, 69},    {8, 4, 74},   {12, 2, 76},  {14, 2, 77},                             // Dm
+    {16, 6, 77},   {22, 2, 74},  {24, 2, 77},  {26, 2, 79},  {28, 2, 77}, {30, 2, 74},  // Bb
+    {32, 6, 72},   {38, 2, 69},  {40, 4, 72},  {44, 4, 77},                             // F
+    {48, 8, 76},   {56, 4, 74},  {60, 4, 72},                                           // C
+    {64, 6, 74},   {70, 2, 69},  {72, 2, 74},  {74, 2, 76},  {76, 2, 77}, {78, 2, 81},  // Dm
+    {80, 6, 82},   {86, 2, 81},  {88, 4, 79},  {92, 4, 77},                             // Bb
+    {96, 6, 81},   {102, 2, 79}, {104, 4, 77}, {108, 4, 72},                            // F
+    {112, 14, 76},                                                                      // C
 };
 
 // The closing theme: sixteen bars in two phrases, the second climbing higher,
 // then the last two bars that resolve it.
 const MelodyNote closingTheme[] = {
-    {0, 16, 77},   {16, 8, 74},   {24, 8, 77},    // Bb
-    {32, 16, 79},  {48, 8, 76},   {56, 8, 72},    // C
-    {64, 16, 76},  {80, 8, 72},   {88, 8, 76},    // Am
-    {96, 32, 74},                                 // Dm
-    {128, 16, 77}, {144, 8, 74},  {152, 8, 77},   // Bb
-    {160, 16, 79}, {176, 8, 81},  {184, 8, 79},   // C
-    {192, 16, 76}, {208, 8, 81},  {216, 8, 84},   // Am
-    {224, 32, 86},                                // Dm
-    {256, 8, 86},  {264, 4, 84},  {268, 4, 81},   // Dm
-    {272, 4, 82},  {276, 4, 81},  {280, 4, 79},  {284, 4, 76},  // Bb, C
-    {288, 24, 74},                                // Dm
+    {0, 16, 77},   {16, 8, 74},  {24, 8, 77},                 // Bb
+    {32, 16, 79},  {48, 8, 76},  {56, 8, 72},                 // C
+    {64, 16, 76},  {80, 8, 72},  {88, 8, 76},                 // Am
+    {96, 32, 74},                                             // Dm
+    {128, 16, 77}, {144, 8, 74}, {152, 8, 77},                // Bb
+    {160, 16, 79}, {176, 8, 81}, {184, 8, 79},                // C
+    {192, 16, 76}, {208, 8, 81}, {216, 8, 84},                // Am
+    {224, 32, 86},                                            // Dm
+    {256, 8, 86},  {264, 4, 84}, {268, 4, 81},                // Dm
+    {272, 4, 82},  {276, 4, 81}, {280, 4, 79}, {284, 4, 76},  // Bb, C
+    {288, 24, 74},                                            // Dm
 };
 
 // Number of notes of a melody that start before the given bar.
@@ -263,8 +263,8 @@ private:
     void stab(double time, const Harmony& harmony);
 
     int rate;
-    StereoBuffer drums;   // drums and effects, never ducked
-    StereoBuffer tones;   // bass and instruments, ducked by the kick
+    StereoBuffer drums;  // drums and effects, never ducked
+    StereoBuffer tones;  // bass and instruments, ducked by the kick
     StereoBuffer reverbSend;
     StereoBuffer echoSend;
     std::vector<double> kicks;
@@ -338,8 +338,8 @@ void MusicComposer::rollingBass(const BeatGrid& grid, int bar, float root, float
     }
 }
 
-void MusicComposer::arpeggio(const BeatGrid& grid, int bar, const Chord& notes,
-                             float brightness, float velocity) {
+void MusicComposer::arpeggio(const BeatGrid& grid, int bar, const Chord& notes, float brightness,
+                             float velocity) {
     static const int order[16] = {0, 1, 2, 3, 2, 1, 0, 2, 1, 3, 2, 0, 3, 1, 2, 3};
     for (int step = 0; step < 16; ++step) {
         Note note;
@@ -414,7 +414,8 @@ void MusicComposer::intro() {
     Routing bellRouting = echoing;
     bellRouting.reverbLevel = 0.8f;
     bellRouting.echoLevel = 0.6f;
-    melody(introFigure, sizeof introFigure / sizeof introFigure[0], introGrid, -6, bell, bellRouting);
+    melody(introFigure, sizeof introFigure / sizeof introFigure[0], introGrid, -6, bell,
+           bellRouting);
 
     effects.noiseSweep(drums, 4.5, blobFlood, 300.0, 9000.0, 0.01f, 0.26f);
     effects.toneRiser(tones, 6.2, blobFlood, 62.0f, 86.0f, 0.2f);
@@ -459,7 +460,8 @@ void MusicComposer::entry() {
             chord(pad, harmony.pad, t, static_cast<float>(g.bar() * 2 - 0.2), 0.8f, wet,
                   0.8f + 0.1f * bar);
         }
-        if (bar >= 4 && beat % 4 == 0) arpeggio(g, bar, harmony.stab, 0.6f + 0.1f * (bar - 4), 0.7f);
+        if (bar >= 4 && beat % 4 == 0)
+            arpeggio(g, bar, harmony.stab, 0.6f + 0.1f * (bar - 4), 0.7f);
     }
     // The flash: crash and a stab on the beat that meets it.
     const double flash = g.snap(torusFlash, cueLead);
@@ -468,12 +470,14 @@ void MusicComposer::entry() {
     // The fill rises to its peak in the middle, where the overlay flashes most.
     int step = 0;
     for (double t = g.snap(fillStart, 0.0); t < fillEnd; t += g.beat() * 0.25, ++step) {
-        const float strength = 0.35f + 0.65f * static_cast<float>(std::sin(3.14159265 * (t - fillStart)));
+        const float strength =
+            0.35f + 0.65f * static_cast<float>(std::sin(3.14159265 * (t - fillStart)));
         if (step < 6 || step % 2 == 0) {
             drumMachine.snare(drums, t, strength, step % 2 == 0 ? -0.2f : 0.2f);
         } else {
             const float toms[4] = {52.0f, 48.0f, 45.0f, 41.0f};
-            drumMachine.tom(drums, t, strength, toms[std::min((step - 6) / 2, 3)], 0.3f - 0.15f * step / 4);
+            drumMachine.tom(drums, t, strength, toms[std::min((step - 6) / 2, 3)],
+                            0.3f - 0.15f * step / 4);
         }
     }
     drumMachine.crash(drums, g.snap(fillEnd, 0.0), 0.6f);
@@ -494,15 +498,20 @@ void MusicComposer::groove() {
     for (int bar = 0; bar <= lastBar; ++bar) {
         const Harmony& harmony = grooveLoop[bar % 4];
         const bool building = bar >= buildBar;
-        const float rise = building ? static_cast<float>(bar - buildBar + 1) / (lastBar - buildBar + 1) : 0.0f;
+        const float rise =
+            building ? static_cast<float>(bar - buildBar + 1) / (lastBar - buildBar + 1) : 0.0f;
         for (int beat = 0; beat < 4; ++beat) {
             if (bar < lastBar) kick(g.at(bar, beat * 4));
-            if (bar < 25 && (beat == 1 || beat == 3)) drumMachine.clap(drums, g.at(bar, beat * 4), 0.75f);
+            if (bar < 25 && (beat == 1 || beat == 3))
+                drumMachine.clap(drums, g.at(bar, beat * 4), 0.75f);
             for (int step = 0; step < 4; ++step) {
                 const float velocity = step == 2 ? 0.55f : (step == 0 ? 0.25f : 0.35f);
-                if (bar < lastBar) drumMachine.closedHat(drums, g.at(bar, beat * 4 + step), velocity, step % 2 ? 0.3f : -0.2f);
+                if (bar < lastBar)
+                    drumMachine.closedHat(drums, g.at(bar, beat * 4 + step), velocity,
+                                          step % 2 ? 0.3f : -0.2f);
             }
-            if (!building && !(bar >= 16 && bar < 18)) drumMachine.openHat(drums, g.at(bar, beat * 4 + 2), 0.28f, 0.25f);
+            if (!building && !(bar >= 16 && bar < 18))
+                drumMachine.openHat(drums, g.at(bar, beat * 4 + 2), 0.28f, 0.25f);
         }
         if (bar < lastBar) rollingBass(g, bar, harmony.root, 1.0f + 0.8f * rise);
         arpeggio(g, bar, harmony.stab, (bar >= 16 ? 1.2f : 0.8f + 0.04f * (bar % 8)) + 1.5f * rise,
@@ -534,7 +543,8 @@ void MusicComposer::groove() {
         for (int step = 0; step < 16; step += division) {
             const double t = g.at(bar, step);
             if (t >= cut) break;
-            const float progress = static_cast<float>((t - g.at(buildBar)) / (cut - g.at(buildBar)));
+            const float progress =
+                static_cast<float>((t - g.at(buildBar)) / (cut - g.at(buildBar)));
             drumMachine.snare(drums, t, 0.25f + 0.6f * progress, 0.0f);
         }
     }
@@ -580,8 +590,10 @@ void MusicComposer::closing() {
     }
     // Final bars: D minor, then B-flat to C, landing on D minor.
     chord(pad, grooveLoop[0].pad, g.at(16), static_cast<float>(g.bar() - 0.05), 1.3f, wet, 1.6f);
-    chord(pad, grooveLoop[1].pad, g.at(17), static_cast<float>(g.bar() * 0.5 - 0.05), 1.3f, wet, 1.6f);
-    chord(pad, grooveLoop[3].pad, g.at(17, 8), static_cast<float>(g.bar() * 0.5 - 0.05), 1.3f, wet, 1.6f);
+    chord(pad, grooveLoop[1].pad, g.at(17), static_cast<float>(g.bar() * 0.5 - 0.05), 1.3f, wet,
+          1.6f);
+    chord(pad, grooveLoop[3].pad, g.at(17, 8), static_cast<float>(g.bar() * 0.5 - 0.05), 1.3f, wet,
+          1.6f);
     Patch last = padPatch();
     last.amp = Envelope(0.01f, 1.0f, 1.0f, 1.5f);
     chord(last, {50, 57, 62, 65, 69, 74}, g.at(18), 1.5f, 1.4f, wet, 1.3f);
@@ -603,14 +615,17 @@ void MusicComposer::closing() {
     effects.reverseSwell(drums, g.at(8), 1.2, 0.25f);
 
     for (int bar = 8; bar < 18; ++bar) {
-        const Harmony& harmony = bar < 16 ? closingLoop[((bar - 8) / 2) % 4] : finalHarmonies[bar - 16];
+        const Harmony& harmony =
+            bar < 16 ? closingLoop[((bar - 8) / 2) % 4] : finalHarmonies[bar - 16];
         const float energy = std::min(1.0f, 0.55f + 0.06f * (bar - 8));
         for (int beat = 0; beat < 4; ++beat) {
             kick(g.at(bar, beat * 4), 0.9f + 0.1f * energy);
-            if (bar >= 12 && (beat == 1 || beat == 3)) drumMachine.clap(drums, g.at(bar, beat * 4), 0.75f);
+            if (bar >= 12 && (beat == 1 || beat == 3))
+                drumMachine.clap(drums, g.at(bar, beat * 4), 0.75f);
             for (int step = 0; step < 4; ++step) {
                 const float velocity = (step == 2 ? 0.55f : 0.3f) * energy;
-                drumMachine.closedHat(drums, g.at(bar, beat * 4 + step), velocity, step % 2 ? 0.3f : -0.2f);
+                drumMachine.closedHat(drums, g.at(bar, beat * 4 + step), velocity,
+                                      step % 2 ? 0.3f : -0.2f);
             }
             if (bar >= 12) drumMachine.openHat(drums, g.at(bar, beat * 4 + 2), 0.28f, 0.25f);
         }
@@ -636,7 +651,8 @@ std::vector<int16_t> MusicComposer::compose() {
 std::vector<int16_t> MusicComposer::mixDown() {
     const size_t frames = drums.frames();
     Reverb(0.86f, 0.35f, 0.025f).process(reverbSend, tones, 1.0f);
-    StereoDelay(grooveBeat * 0.75, grooveBeat * 0.75, 0.45f, 3500.0f).process(echoSend, tones, 1.0f);
+    StereoDelay(grooveBeat * 0.75, grooveBeat * 0.75, 0.45f, 3500.0f)
+        .process(echoSend, tones, 1.0f);
 
     // Sidechain: the instruments dip under each kick and recover over a
     // sixteenth or two, which keeps the low end clear for the kick.
@@ -668,7 +684,8 @@ std::vector<int16_t> MusicComposer::mixDown() {
         // The dead stop before the capture cuts every tail, reverb included.
         const double gapFade = 0.004;
         if (t > gapStart - gapFade && t < gapEnd)
-            fade *= static_cast<float>(std::clamp(std::max(gapStart - t, t - gapEnd + gapFade) / gapFade, 0.0, 1.0));
+            fade *= static_cast<float>(
+                std::clamp(std::max(gapStart - t, t - gapEnd + gapFade) / gapFade, 0.0, 1.0));
         for (int c = 0; c < 2; ++c)
             mix[2 * f + c] = (d[2 * f + c] * drumLevel + m[2 * f + c] * duck[f] * toneLevel) * fade;
     }

@@ -101,8 +101,10 @@ void ToneSynth::play(const Patch& patch, const Note& note, const Routing& routin
         right *= level;
         level += levelStep;
         bus.add(first + i, left, right);
-        if (routing.reverb) routing.reverb->add(first + i, left * routing.reverbLevel, right * routing.reverbLevel);
-        if (routing.echo) routing.echo->add(first + i, left * routing.echoLevel, right * routing.echoLevel);
+        if (routing.reverb)
+            routing.reverb->add(first + i, left * routing.reverbLevel, right * routing.reverbLevel);
+        if (routing.echo)
+            routing.echo->add(first + i, left * routing.echoLevel, right * routing.echoLevel);
     }
 }
 

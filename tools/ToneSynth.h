@@ -15,16 +15,16 @@ namespace music {
 
 struct Patch {
     Waveform waveform = Waveform::Saw;
-    int voices = 1;              // unison oscillators
-    float detune = 0.0f;         // spread of the unison in cents, outermost pair
-    float width = 0.0f;          // stereo spread of the unison, 0 to 1
-    float subLevel = 0.0f;       // sine one octave down
+    int voices = 1;         // unison oscillators
+    float detune = 0.0f;    // spread of the unison in cents, outermost pair
+    float width = 0.0f;     // stereo spread of the unison, 0 to 1
+    float subLevel = 0.0f;  // sine one octave down
     float noiseLevel = 0.0f;
     Envelope amp;
     Envelope filterEnvelope;
-    float cutoff = 2000.0f;      // Hz with the filter envelope at 0
+    float cutoff = 2000.0f;  // Hz with the filter envelope at 0
     float envelopeOctaves = 0.0f;
-    float keyTracking = 0.0f;    // 1: cutoff moves with the pitch, relative to middle C
+    float keyTracking = 0.0f;  // 1: cutoff moves with the pitch, relative to middle C
     float resonance = 0.7f;
     FilterMode filterMode = FilterMode::LowPass;
     float vibratoDepth = 0.0f;   // semitones

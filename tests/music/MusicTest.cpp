@@ -56,10 +56,8 @@ TEST(MusicTest, FollowsTheShowWithHeadroom) {
         double low, high;  // RMS in dBFS
     };
     const Span spans[] = {
-        {"intro pad", 0.5, 5.5, -30.0, -16.0},
-        {"drums and bass", 12.0, 20.0, -17.0, -9.0},
-        {"full groove", 25.0, 57.0, -16.0, -9.0},
-        {"closing theme", 69.0, 80.0, -22.0, -12.0},
+        {"intro pad", 0.5, 5.5, -30.0, -16.0},      {"drums and bass", 12.0, 20.0, -17.0, -9.0},
+        {"full groove", 25.0, 57.0, -16.0, -9.0},   {"closing theme", 69.0, 80.0, -22.0, -12.0},
         {"closing drums", 83.0, 93.0, -16.0, -9.0},
     };
     for (const Span& span : spans) {
@@ -68,7 +66,8 @@ TEST(MusicTest, FollowsTheShowWithHeadroom) {
         EXPECT_LT(level, span.high) << span.what;
     }
     EXPECT_LT(levelDb(pcm, 0.5, 5.5) + 4.0, levelDb(pcm, 25.0, 57.0)) << "intro builds up";
-    EXPECT_LT(levelDb(pcm, 69.0, 80.0) + 2.0, levelDb(pcm, 83.0, 93.0)) << "intensity rises from 82 s";
+    EXPECT_LT(levelDb(pcm, 69.0, 80.0) + 2.0, levelDb(pcm, 83.0, 93.0))
+        << "intensity rises from 82 s";
     // A dead stop just before the capture, then the impact on it.
     EXPECT_LT(levelDb(pcm, 67.82, 67.99), -60.0);
     EXPECT_GT(levelDb(pcm, 68.0, 68.15), -16.0);

@@ -43,9 +43,9 @@ TEST(SynthTest, FilterSlopes) {
         double low, high;  // gain range in dB, cutoff 1 kHz, Q 0.707 (band peak = Q)
     };
     const Case cases[] = {
-        {FilterMode::LowPass, 100.0, -0.5, 0.5},   {FilterMode::LowPass, 1000.0, -4.0, -2.0},
+        {FilterMode::LowPass, 100.0, -0.5, 0.5},     {FilterMode::LowPass, 1000.0, -4.0, -2.0},
         {FilterMode::LowPass, 8000.0, -40.0, -30.0}, {FilterMode::HighPass, 100.0, -45.0, -35.0},
-        {FilterMode::HighPass, 8000.0, -0.5, 0.5}, {FilterMode::BandPass, 1000.0, -3.5, -2.5},
+        {FilterMode::HighPass, 8000.0, -0.5, 0.5},   {FilterMode::BandPass, 1000.0, -3.5, -2.5},
         {FilterMode::BandPass, 100.0, -21.5, -18.5},
     };
     for (const Case& c : cases) {
@@ -71,7 +71,8 @@ TEST(SynthTest, ResonantSweepStaysBounded) {
 }
 
 TEST(SynthTest, OscillatorsHoldPitchAndRange) {
-    for (Waveform waveform : {Waveform::Sine, Waveform::Saw, Waveform::Square, Waveform::Triangle}) {
+    for (Waveform waveform :
+         {Waveform::Sine, Waveform::Saw, Waveform::Square, Waveform::Triangle}) {
         Oscillator oscillator(waveform, 0.25);
         const double increment = noteFrequency(69.0) / rate;  // A 440
         int crossings = 0;
@@ -98,13 +99,13 @@ TEST(SynthTest, EnvelopeShapes) {
         float t, gate, level;
     };
     const Case cases[] = {
-        {-0.1f, 1.0f, 0.0f},                            // before note-on
-        {0.05f, 1.0f, 0.5f},                            // half way up the attack
-        {0.1f, 1.0f, 1.0f},                             // top of the attack
-        {0.3f, 1.0f, 0.5f + 0.5f * std::exp(-1.0f)},    // one decay time constant
-        {2.0f, 3.0f, 0.5f},                             // settled on sustain
-        {2.3f, 2.0f, 0.5f * std::exp(-1.0f)},           // one release time constant
-        {0.08f, 0.05f, 0.5f * std::exp(-0.1f)},         // released during the attack
+        {-0.1f, 1.0f, 0.0f},                          // before note-on
+        {0.05f, 1.0f, 0.5f},                          // half way up the attack
+        {0.1f, 1.0f, 1.0f},                           // top of the attack
+        {0.3f, 1.0f, 0.5f + 0.5f * std::exp(-1.0f)},  // one decay time constant
+        {2.0f, 3.0f, 0.5f},                           // settled on sustain
+        {2.3f, 2.0f, 0.5f * std::exp(-1.0f)},         // one release time constant
+        {0.08f, 0.05f, 0.5f * std::exp(-0.1f)},       // released during the attack
     };
     for (const Case& c : cases)
         EXPECT_NEAR(envelope.level(c.t, c.gate), c.level, 2e-3) << c.t << " held " << c.gate;
@@ -126,8 +127,8 @@ TEST(SynthTest, CuesSnapToTheGridNeverEarlierThanAllowed) {
         double t, lead, expected;
     };
     const Case cases[] = {
-        {10.0, 0.0, 10.0}, {10.05, 0.0, 10.1}, {10.12, 0.03, 10.1}, {10.14, 0.03, 10.2},
-        {9.96, 0.05, 10.0}, {9.5, 0.0, 9.5},
+        {10.0, 0.0, 10.0},   {10.05, 0.0, 10.1}, {10.12, 0.03, 10.1},
+        {10.14, 0.03, 10.2}, {9.96, 0.05, 10.0}, {9.5, 0.0, 9.5},
     };
     for (const Case& c : cases) EXPECT_NEAR(grid.snap(c.t, c.lead), c.expected, 1e-9) << c.t;
     EXPECT_NEAR(grid.at(2), 13.2, 1e-9);
