@@ -60,18 +60,18 @@ TEST(MakeData, TwoRunsWriteTheSameBytesWithinAMinute) {
 #endif
 
 // The archive and the configuration alone, in-process: cheap enough for the
-// sanitizer build too.
+// sanitizer build too. The archive is compared with the one another test
+// process built (or this one, when it ran first).
 TEST(MakeData, ArchiveAndConfigurationRepeatExactly) {
-    std::string a = makeTemporaryFolder(), b = makeTemporaryFolder();
+    ASSERT_FALSE(ShowDataFixture::archivePath().empty());
+    std::string folder = makeTemporaryFolder();
     DataBuilder builder;
-    for (const std::string& folder : {a, b}) {
-        ASSERT_TRUE(builder.writeArchive(folder + "/vorsel.zip"));
-        ASSERT_TRUE(builder.writeConfig(folder + "/demo.xml"));
-    }
-    for (const char* name : {"vorsel.zip", "demo.xml"})
-        EXPECT_TRUE(readWholeFile(a + "/" + name) == readWholeFile(b + "/" + name)) << name;
-    removeFolder(a);
-    removeFolder(b);
+    ASSERT_TRUE(builder.writeArchive(folder + "/vorsel.zip"));
+    ASSERT_TRUE(builder.writeConfig(folder + "/demo.xml"));
+    EXPECT_TRUE(readWholeFile(folder + "/vorsel.zip") == readWholeFile(ShowDataFixture::archivePath()));
+    const std::string config = DataBuilder::configText();
+    EXPECT_TRUE(readWholeFile(folder + "/demo.xml") == std::vector<uint8_t>(config.begin(), config.end()));
+    removeFolder(folder);
 }
 
 TEST(MakeData, MissingFontFailsWithoutLeavingAnArchive) {

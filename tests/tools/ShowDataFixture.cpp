@@ -1,7 +1,10 @@
 // Shared archive for the data tests.
 #include "tests/tools/ShowDataFixture.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 
@@ -11,13 +14,15 @@
 
 namespace {
 
-std::string builtArchive;
+// The archive is kept in the build folder and shared by every test process
+// (CTest runs each case as its own process). It is rebuilt when it is older
+// than the test program, which is relinked whenever the builder changes.
+const std::string cacheFolder = std::string(DOZIVI_BINARY_DIR) + "/tests/tools/show-data";
 
-void removeBuiltArchive() {
-    if (builtArchive.empty()) return;
-    std::remove(builtArchive.c_str());
-    std::string folder = builtArchive.substr(0, builtArchive.rfind('/'));
-    std::remove(folder.c_str());
+bool newerThanThisProgram(const std::string& path) {
+    struct stat file, program;
+    return stat(path.c_str(), &file) == 0 && stat("/proc/self/exe", &program) == 0 &&
+           file.st_mtime >= program.st_mtime;
 }
 
 }  // namespace
@@ -36,15 +41,17 @@ std::vector<uint8_t> readWholeFile(const std::string& path) {
 }
 
 const std::string& ShowDataFixture::archivePath() {
-    if (builtArchive.empty()) {
-        std::string folder = makeTemporaryFolder();
-        std::string path = folder + "/vorsel.zip";
-        if (!folder.empty() && DataBuilder().writeArchive(path)) {
-            builtArchive = path;
-            std::atexit(removeBuiltArchive);
-        }
-    }
-    return builtArchive;
+    static std::string path;
+    if (!path.empty()) return path;
+    const std::string cached = cacheFolder + "/vorsel.zip";
+    if (newerThanThisProgram(cached)) return path = cached;
+    // Parallel test processes may build it at the same time: each writes its
+    // own file and renames it into place, and all of them write the same bytes.
+    mkdir(cacheFolder.c_str(), 0755);
+    std::string own = cacheFolder + "/vorsel-" + std::to_string(getpid()) + ".zip";
+    if (DataBuilder().writeArchive(own) && std::rename(own.c_str(), cached.c_str()) == 0) path = cached;
+    std::remove(own.c_str());
+    return path;
 }
 
 std::vector<std::string> ShowDataFixture::memberNames() {

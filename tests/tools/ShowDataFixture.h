@@ -8,7 +8,8 @@
 
 class ShowDataFixture {
 public:
-    // The archive path; built on first use, removed at process exit.
+    // The archive path, or empty when it could not be built. Built on first
+    // use into the build folder and shared with later test processes.
     static const std::string& archivePath();
     // Member names in archive order, read from the zip's central directory.
     static std::vector<std::string> memberNames();
