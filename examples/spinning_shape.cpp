@@ -49,7 +49,7 @@ public:
         sun.colour[1] = 0.62f;
         sun.colour[2] = 0.25f;
         light = ::createLight(&sun);
-        setAmbientLight(0.25f, 0.3f, 0.45f);
+        setAmbientLight(0.12f, 0.15f, 0.25f);
 
         setClearColor(0xFF141C2Eu);
     }
@@ -77,7 +77,7 @@ public:
         setLight(light, true);  // the light's direction is fixed in view space
 
         pushMatrix();
-        translate(0, 0, -5);
+        translate(0, 0, -6);
         rotate(angle, 0.3f, 1.0f, 0.2f);
         rotate(angle * 0.5f, 1.0f, 0.0f, 0.0f);
         setVertexBuffer(vertices);
