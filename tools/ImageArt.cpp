@@ -196,12 +196,18 @@ Rgb environment(float rx, float ry, float rz) {
     return c;
 }
 
+// Sphere mapping never reaches past the disc, but other drawing does: the fan
+// leaves this map bound on stage 1 while its ribbons draw with coordinates
+// (0, 0), which modulates them by the corner texel. So the rim is repeated a
+// little way out (filtering and JPEG blocks at the silhouette see no seam) and
+// the corners are painted pure white.
 Picture environmentMap() {
     const int size = 512;
     Picture p(size, size);
     paint(p, [](float s, float t) {
         float nx = 2 * s - 1, ny = 2 * t - 1;
         float d2 = nx * nx + ny * ny;
+        float toWhite = smoothstep(1.08f, 1.22f, std::sqrt(d2));
         if (d2 > 0.998f) {  // beyond the disc: repeat the rim, not black
             float k = std::sqrt(0.998f / d2);
             nx *= k;
@@ -209,7 +215,7 @@ Picture environmentMap() {
             d2 = 0.998f;
         }
         float nz = std::sqrt(1 - d2);
-        return environment(2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1);
+        return mix(environment(2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1), white, toWhite);
     });
     return p;
 }
@@ -490,16 +496,21 @@ Picture brushedMetal(uint64_t seed, Rgb base, Rgb streak) {
     return p;
 }
 
-Picture ringTexture() {  // torus: panels around the ring, a glowing seam
+// Torus: panels around the ring, two cyan bands along the tube, a bright seam.
+// The stack's one light sits above and behind the tori, so most of what the
+// viewer sees is lit by the ambient term alone: the metal is kept near white
+// to leave the tori some brightness there.
+Picture ringTexture() {
     Picture p(256, 256);
     LatticeNoise noise(16, 4101);
     paint(p, [&](float u, float v) {
         float seam = std::max(gauss(u - 0.0f, 0.02f), gauss(u - 1.0f, 0.02f));
         float panel = std::fmod(u * 4, 1.0f);
         float groove = gauss(panel, 0.03f) + gauss(panel - 1, 0.03f);
-        Rgb base = mix(Rgb{0.28f, 0.32f, 0.42f}, Rgb{0.62f, 0.66f, 0.75f}, noise.fractal(u, v, 3));
-        Rgb band = cyan * (0.9f * gauss(std::sin(v * 2 * pi), 0.12f));
-        return base * (1 - 0.6f * groove) + band + white * (0.6f * seam);
+        Rgb base = mix(Rgb{0.66f, 0.74f, 0.90f}, Rgb{0.94f, 0.97f, 1.0f}, noise.fractal(u, v, 3));
+        float band = gauss(std::sin(v * 2 * pi), 0.2f);
+        return mix(base * (1 - 0.5f * groove), Rgb{0.15f, 0.75f, 1.0f}, 0.9f * band) +
+               white * (0.6f * seam);
     });
     return p;
 }
@@ -534,7 +545,7 @@ Picture thrusterTexture() {
     return p;
 }
 
-Picture panelTexture() {  // tower hub: plates with rivets
+Picture panelTexture() {  // tower hub: blue plates with rivets
     Picture p(256, 256);
     LatticeNoise noise(8, 4201);
     paint(p, [&](float u, float v) {
@@ -543,7 +554,7 @@ Picture panelTexture() {  // tower hub: plates with rivets
         float rivet = 0;
         for (float cu : {0.1f, 0.9f})
             for (float cv : {0.1f, 0.9f}) rivet += gauss(std::hypot(pu - cu, pv - cv), 0.025f);
-        Rgb base = mix(Rgb{0.35f, 0.33f, 0.3f}, Rgb{0.55f, 0.5f, 0.44f}, noise.fractal(u, v, 4));
+        Rgb base = mix(Rgb{0.20f, 0.28f, 0.72f}, Rgb{0.34f, 0.44f, 0.98f}, noise.fractal(u, v, 4));
         return base * (1 - 0.7f * std::min(seam, 1.0f)) + warmWhite * (0.5f * rivet) +
                amber * (0.5f * gauss(pv - 0.5f, 0.03f));
     });
@@ -559,31 +570,40 @@ Picture lampTexture() {
     return p;
 }
 
-Picture bladeTexture() {  // fly-out blades: dark metal, bright edge lines
+// Fly-out blades: pale polished metal with orange edge lines. They slide out
+// over a black background under the tower's yellowish light, so they must be
+// light to read at all, and blue-leaning to come out white (see steel.jpg).
+Picture bladeTexture() {
     Picture p(256, 256);
     LatticeNoise noise(8, 4301);
     paint(p, [&](float u, float v) {
-        Rgb base = mix(Rgb{0.1f, 0.11f, 0.14f}, Rgb{0.25f, 0.27f, 0.33f}, noise.fractal(u, v, 4));
+        Rgb base = mix(Rgb{0.66f, 0.66f, 1.0f}, Rgb{0.84f, 0.82f, 1.0f}, noise.fractal(u, v, 4));
         float pv = std::fmod(v * 2, 1.0f);
-        return base + cyan * (1.0f * (gauss(pv - 0.1f, 0.02f) + gauss(pv - 0.9f, 0.02f)));
+        float edge = std::min(1.0f, gauss(pv - 0.1f, 0.03f) + gauss(pv - 0.9f, 0.03f));
+        return mix(base, Rgb{1.0f, 0.42f, 0.16f}, edge);
     });
     return p;
 }
 
-Picture plateTexture() {  // fan, outer objects: dark navy with a fine grid
+// Fan, outer objects: the environment map on stage 1 is multiplied into this,
+// so the plate is a pale, faintly blue silver (the chrome shows the map) with
+// a fine grid of darker seams.
+Picture plateTexture() {
     Picture p(256, 256);
     paint(p, [](float u, float v) {
         float gu = std::fmod(u * 8, 1.0f), gv = std::fmod(v * 8, 1.0f);
         float line = std::max(gauss(gu - 0.5f, 0.03f), gauss(gv - 0.5f, 0.03f));
-        return Rgb{0.06f, 0.08f, 0.2f} + cyan * (0.35f * line);
+        return Rgb{0.86f, 0.91f, 1.0f} * (1 - 0.55f * line);
     });
     return p;
 }
 
-Picture gemTexture() {  // fan, inner objects: violet to magenta with sparkles
+// Fan, inner objects: violet to magenta with sparkles, light enough that the
+// environment map multiplied into it on stage 1 still shows.
+Picture gemTexture() {
     Picture p(256, 256);
     Random random(4401);
-    paint(p, [](float u, float v) { return mix(violet, magenta, v) * (0.45f + 0.25f * u); });
+    paint(p, [](float u, float v) { return mix(violet, magenta, v) * (0.7f + 0.3f * u); });
     for (int i = 0; i < 40; ++i)
         p.addSpot(random.range(0, 256), random.range(0, 256), random.range(0.8f, 2.5f), white * 0.8f, true);
     return p;
@@ -644,7 +664,10 @@ std::vector<NamedPicture> paintMaterialImages() {
     images.push_back({"hull.jpg", hullTexture()});
     images.push_back({"canopy.jpg", canopyTexture()});
     images.push_back({"thruster.jpg", thrusterTexture()});
-    images.push_back({"steel.jpg", brushedMetal(4001, {0.42f, 0.45f, 0.5f}, {0.7f, 0.72f, 0.76f})});
+    // The tower's textures lean blue: its light's yellowish colour is both the
+    // light's and the material's, so blue comes out at 0.64 of red and green,
+    // and neutral greys would turn olive.
+    images.push_back({"steel.jpg", brushedMetal(4001, {0.50f, 0.50f, 0.80f}, {0.72f, 0.70f, 1.0f})});
     images.push_back({"panel.jpg", panelTexture()});
     images.push_back({"lamp.jpg", lampTexture()});
     images.push_back({"blade.jpg", bladeTexture()});

@@ -150,6 +150,26 @@ TEST_F(ShowArchive, StreakIsBrightInTheMiddleAndAtItsHead) {
     EXPECT_LT(rightEdge.peak, 0.04);
 }
 
+// The fan's ribbons draw with the environment map still bound on stage 1 and
+// sample it at (0, 0): its corners must be white, or the ribbons are tinted.
+TEST_F(ShowArchive, EnvironmentMapCornersAreWhite) {
+    std::unique_ptr<Image> image = decode(*this, "paskat.jpg");
+    ASSERT_TRUE(image);
+    const int w = image->width(), h = image->height(), c = 16;
+    const int corners[4][2] = {{0, 0}, {w - c, 0}, {0, h - c}, {w - c, h - c}};
+    for (const auto& corner : corners) {
+        uint32_t lowest = 0xffffffff;  // darkest channel over the corner block
+        for (int y = corner[1]; y < corner[1] + c; ++y)
+            for (int x = corner[0]; x < corner[0] + c; ++x) {
+                uint32_t p = image->pixels()[size_t(y) * w + x];
+                lowest = std::min({lowest, (p >> 16) & 255, (p >> 8) & 255, p & 255});
+            }
+        EXPECT_GE(lowest, 250u) << "corner at " << corner[0] << ", " << corner[1];
+    }
+    // The disc itself is the dark-to-coloured sky, not washed out.
+    EXPECT_LT(measure(*image, w / 4, h / 4, 3 * w / 4, 3 * h / 4).mean, 0.6);
+}
+
 TEST_F(ShowArchive, TextHasOneLineInEachQuarter) {
     std::unique_ptr<Image> image = decode(*this, "tekst.jpg");
     ASSERT_TRUE(image);
