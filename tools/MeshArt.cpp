@@ -35,16 +35,30 @@ void outwardPolygon(MeshBuilder& m, std::vector<Float3> points, Float3 centre, f
 
 // Torus for the stack: outer radius 40, tilted 18 degrees so it wobbles as the
 // effect spins it about the vertical axis.
+//
+// The stack's only light is above the tori and behind them, and the scene
+// runs without ambient light, so true normals would leave every face turned
+// to the viewer black. The normals are bent up and in towards the ring's
+// axis, a direction the spin carries round with each point: the near side of
+// each ring then catches the light over its upper half and darkens towards
+// its underside. The bend is shorter than the normal, so no normal turns
+// against its face.
 MeshBuilder torus() {
     MeshBuilder m;
     const float major = 31, minor = 9, tilt = 18 * pi / 180;
+    const float up = 0.55f, in = 0.75f;
     m.beginMaterial("ring.jpg");
     m.surface(64, 20, [&](float s, float t) {
         float theta = -2 * pi * s, phi = 2 * pi * t;
-        Float3 p{(major + minor * std::cos(phi)) * std::cos(theta), minor * std::sin(phi),
-                 (major + minor * std::cos(phi)) * std::sin(theta)};
-        return rotateX(p, tilt);
+        return Float3{(major + minor * std::cos(phi)) * std::cos(theta), minor * std::sin(phi),
+                      (major + minor * std::cos(phi)) * std::sin(theta)};
     }, 4, 1);
+    m.bendNormalsFrom(0, [&](Float3 p, Float3 n) {
+        Float3 outward = normalized(Float3{p.x, 0, p.z});
+        return n + Float3{0, up, 0} - outward * in;
+    });
+    m.transformFrom(0, [&](Float3 p) { return rotateX(p, tilt); },
+                    [&](Float3 n) { return rotateX(n, tilt); });
     return m;
 }
 

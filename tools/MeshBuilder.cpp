@@ -132,6 +132,15 @@ void MeshBuilder::transformFrom(int from, const std::function<Float3(Float3)>& p
     }
 }
 
+void MeshBuilder::bendNormalsFrom(int from,
+                                  const std::function<Float3(Float3 position, Float3 normal)>& f) {
+    for (size_t i = static_cast<size_t>(from); i < vertices_.size(); ++i) {
+        CmshWriter::VertexRecord& v = vertices_[i];
+        Float3 n = normalized(f({v.x, v.y, v.z}, {v.nx, v.ny, v.nz}));
+        v.nx = n.x, v.ny = n.y, v.nz = n.z;
+    }
+}
+
 void MeshBuilder::reverseWinding() {
     for (size_t i = 0; i + 2 < indices_.size(); i += 3) std::swap(indices_[i + 1], indices_[i + 2]);
 }

@@ -57,6 +57,9 @@ public:
     // on, and g to the normals (a rotation for both, usually).
     void transformFrom(int from, const std::function<Float3(Float3)>& position,
                        const std::function<Float3(Float3)>& normal);
+    // Replaces every normal of the current material from vertex `from` on by
+    // f(position, normal), normalised.
+    void bendNormalsFrom(int from, const std::function<Float3(Float3 position, Float3 normal)>& f);
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
 
     // Turns every triangle over; normals stay, so the front faces the other way.
