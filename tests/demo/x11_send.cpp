@@ -20,6 +20,12 @@
 
 namespace {
 
+// Windows come and go while the tree is walked (other clients, the previous
+// show closing): errors about vanished windows are expected and ignored.
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 Window findByTitle(Display* display, Window window, const std::string& title) {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name) {
@@ -99,6 +105,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "x11-send: cannot open the display\n");
         return 2;
     }
+    XSetErrorHandler(ignoreErrors);
     const std::string command = argv[1];
     const double waitSeconds = command == "wait" && argc > 3 ? std::atof(argv[3]) : 10.0;
     Window window = waitFor(display, argv[2], waitSeconds);
