@@ -43,7 +43,7 @@ fuzz: deps
 	@JOBS=$(JOBS) scripts/run-fuzzers $(FUZZ_BUILD)
 
 bench: build
-	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done'
+	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
