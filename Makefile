@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean
+.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots
 
 all: build
 
@@ -52,3 +52,7 @@ clean:
 contact-sheet: build
 	@scripts/with-display $(BUILD)/tools/contact-sheet $(BUILD)/data/vorsel.zip $(BUILD)/contact-sheet.png
 	@echo "wrote $(BUILD)/contact-sheet.png"
+
+# A screenshot of each scene of the show, for the README.
+screenshots: build
+	@scripts/with-display scripts/screenshots $(BUILD) docs
