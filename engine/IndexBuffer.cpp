@@ -2,28 +2,18 @@
 // a GL buffer object on the extended path.
 #include "engine/IndexBuffer.h"
 
-#include <GL/glew.h>
-
-#include <algorithm>
-
 #include "engine/Engine.h"
 
 IndexBuffer::IndexBuffer(bool systemMemory, int count)
-    : systemMemory(systemMemory), count(std::max(count, 0))
+    : DeviceBuffer(systemMemory, count)
 {
-    Engine* engine = currentEngine();
-    if (!engine || !engine->getExtendedFeatures())
-        this->systemMemory = true;
-    if (!this->systemMemory)
-        glGenBuffersARB(1, &bufferName);
     storage = new uint32_t[this->count]();
 }
 
 IndexBuffer::~IndexBuffer()
 {
     delete[] storage;
-    if (!systemMemory)
-        glDeleteBuffersARB(1, &bufferName);
+    deleteBufferObject();
     if (Engine* engine = currentEngine())
         engine->releaseIndexBuffer(this);
 }
@@ -35,12 +25,5 @@ void* IndexBuffer::lock()
 
 void IndexBuffer::unlock()
 {
-    if (systemMemory)
-        return;
-    // Uploaded through the array binding point; bound as an element array
-    // only when drawn.
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, bufferName);
-    glBufferDataARB(GL_ARRAY_BUFFER_ARB,
-                    static_cast<GLsizeiptrARB>(count) * sizeof(uint32_t), storage,
-                    GL_STATIC_DRAW_ARB);
+    upload(storage, sizeof(uint32_t));
 }

@@ -9,17 +9,11 @@ class IndexBuffer : public DeviceBuffer {
 public:
     IndexBuffer(bool systemMemory, int count);
     ~IndexBuffer() override;
-    bool isSystemMemory() override { return systemMemory; }
-    int getCount() override { return count; }
     void* lock() override;
     void unlock() override;
 
     uint32_t* indices() { return storage; }
-    unsigned getBufferName() const { return bufferName; }
 
 private:
-    bool systemMemory;
-    unsigned bufferName = 0;
     uint32_t* storage = nullptr;
-    int count;
 };

@@ -2,21 +2,12 @@
 // on the extended path.
 #include "engine/VertexBuffer.h"
 
-#include <GL/glew.h>
-
-#include <algorithm>
-
 #include "engine/Engine.h"
 #include "engine/Vertex.h"
 
 VertexBuffer::VertexBuffer(bool systemMemory, int count)
-    : systemMemory(systemMemory), count(std::max(count, 0))
+    : DeviceBuffer(systemMemory, count)
 {
-    Engine* engine = currentEngine();
-    if (!engine || !engine->getExtendedFeatures())
-        this->systemMemory = true;
-    if (!this->systemMemory)
-        glGenBuffersARB(1, &bufferName);
     // Every vertex starts opaque white; the other fields start at zero.
     Vertex* vertices = new Vertex[this->count]();
     for (int i = 0; i < this->count; ++i)
@@ -27,8 +18,7 @@ VertexBuffer::VertexBuffer(bool systemMemory, int count)
 VertexBuffer::~VertexBuffer()
 {
     delete[] reinterpret_cast<Vertex*>(storage);
-    if (!systemMemory)
-        glDeleteBuffersARB(1, &bufferName);
+    deleteBufferObject();
     if (Engine* engine = currentEngine())
         engine->releaseVertexBuffer(this);
 }
@@ -40,9 +30,5 @@ void* VertexBuffer::lock()
 
 void VertexBuffer::unlock()
 {
-    if (systemMemory)
-        return;
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, bufferName);
-    glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(count) * sizeof(Vertex),
-                    storage, GL_STATIC_DRAW_ARB);
+    upload(storage, sizeof(Vertex));
 }
