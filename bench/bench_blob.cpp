@@ -41,8 +41,8 @@ void run(benchmark::State& state, Part part) {
         benchmark::ClobberMemory();
     }
     if (part != updateOnly)
-        state.counters["triangles"] = benchmark::Counter(
-            static_cast<double>(engine.triangles) / static_cast<double>(state.iterations()));
+        state.counters["triangles"] = benchmark::Counter(static_cast<double>(engine.triangles) /
+                                                         static_cast<double>(state.iterations()));
     delete blob;
 }
 

@@ -93,6 +93,6 @@ void mixOneStreamBlock(benchmark::State& state) {
 }
 BENCHMARK(mixOneStreamBlock);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

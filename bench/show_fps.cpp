@@ -51,19 +51,23 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         const char* start;
-    } scenes[] = {{"blob", "3"}, {"torus stack", "13"}, {"object fan", "30"},
-                  {"segment tower", "76"}, {"tower and flashes", "88"}};
+    } scenes[] = {{"blob", "3"},
+                  {"torus stack", "13"},
+                  {"object fan", "30"},
+                  {"segment tower", "76"},
+                  {"tower and flashes", "88"}};
     for (const auto& scene : scenes) {
         std::ofstream(work / "demo.xml")
             << "<demo><init><screen x=\"1024\" y=\"768\" fullscreen=\"false\" vsync=\"true\"/>"
-               "</init><stuff start=\"" << scene.start
-            << "\"><effect num=\"3\" cam=\"2\"/></stuff></demo>";
+               "</init><stuff start=\""
+            << scene.start << "\"><effect num=\"3\" cam=\"2\"/></stuff></demo>";
         const auto launch = Clock::now();
         TimedDemo demo(seconds);
         if (!demo.isConfigured()) return 1;
         demo.run(demo.configuredWidth(), demo.configuredHeight(), false, "dozivi", true, true);
         const double startup = std::chrono::duration<double>(demo.firstFrame - launch).count();
-        const double elapsed = std::chrono::duration<double>(Clock::now() - demo.firstFrame).count();
+        const double elapsed =
+            std::chrono::duration<double>(Clock::now() - demo.firstFrame).count();
         std::printf("%-18s from %3s s: %6.1f fps, start-up %.2f s\n", scene.name, scene.start,
                     demo.frames / elapsed, startup);
     }

@@ -31,26 +31,21 @@ namespace {
 
 const char* const configName = "demo.xml";
 
-bool isTrue(const XmlAttribute* attribute) {
-    return attribute && attribute->value() == "true";
-}
+bool isTrue(const XmlAttribute* attribute) { return attribute && attribute->value() == "true"; }
 
 }  // namespace
 
 int colourCode(const std::string& name) {
-    static const char* const names[] = {"red", "green", "blue", "cyan", "magenta", "yellow", "white"};
+    static const char* const names[] = {"red",     "green",  "blue", "cyan",
+                                        "magenta", "yellow", "white"};
     for (int code = 0; code < 7; ++code)
         if (name == names[code]) return code;
     return 7;
 }
 
-Demo::Demo() {
-    configured = readConfiguration();
-}
+Demo::Demo() { configured = readConfiguration(); }
 
-Demo::~Demo() {
-    delete config;
-}
+Demo::~Demo() { delete config; }
 
 bool Demo::fail(const std::string& what) {
     std::fprintf(stderr, "demo: \"%s\" %s\n", configName, what.c_str());
@@ -83,8 +78,7 @@ bool Demo::readConfiguration() {
         stereo = true;
         if (XmlAttribute* focal = stereoElement->findAttribute("focallength"))
             focalLength = static_cast<float>(focal->asFloat());
-        if (!(focalLength > 0))
-            return fail("gives a stereo \"focallength\" that is not above 0");
+        if (!(focalLength > 0)) return fail("gives a stereo \"focallength\" that is not above 0");
         if (XmlAttribute* left = stereoElement->findAttribute("left"))
             leftColour = colourCode(left->value());
         if (XmlAttribute* right = stereoElement->findAttribute("right"))
@@ -176,9 +170,7 @@ void Demo::updateBeat(const float* bands, int count) {
     beat = energy * energy * 0.25f;
 }
 
-bool Demo::showEnded() const {
-    return time > 99.5f;
-}
+bool Demo::showEnded() const { return time > 99.5f; }
 
 void Demo::stepTimeline() {
     // The thresholds' precisions are part of the timeline: 68, 23.994 and
@@ -201,9 +193,7 @@ void Demo::stepTimeline() {
     }
 }
 
-float Demo::backdropOffset() {
-    return time > 82.0f ? getHeight() * (time - 82.0f) : 0.0f;
-}
+float Demo::backdropOffset() { return time > 82.0f ? getHeight() * (time - 82.0f) : 0.0f; }
 
 Effect* Demo::sceneEffect() {
     switch (scene) {
@@ -293,14 +283,9 @@ void Demo::drawScene() {
         setRenderState(0, 1);
         tower->draw();
         break;
-    case 2:
-        fan->draw();
-        break;
-    case 3:
-        blob->draw();
-        break;
-    default:
-        break;
+    case 2: fan->draw(); break;
+    case 3: blob->draw(); break;
+    default: break;
     }
 }
 
@@ -329,8 +314,7 @@ void Demo::animateCamera() {
         eye[0] = std::sin(0.33f * t) * (b + 8.4f);
         eye[1] = std::cos(0.14f * t + b) * 7.6f;
         break;
-    default:
-        return;  // other modes keep the camera of the last animated frame
+    default: return;  // other modes keep the camera of the last animated frame
     }
     target[2] = 400;
     eye[2] = 0;
@@ -358,7 +342,8 @@ void Demo::setupMonoCamera() {
     loadMatrix(projection);
     setMatrixMode(1);
     setColorMask(true, true, true, true);
-    loadMatrix(lookAt(eye[0], eye[1], eye[2], target[0], target[1], target[2], up[0], up[1], up[2]));
+    loadMatrix(
+        lookAt(eye[0], eye[1], eye[2], target[0], target[1], target[2], up[0], up[1], up[2]));
 }
 
 void Demo::setupStereoPass(int pass) {
@@ -387,8 +372,8 @@ void Demo::setupStereoPass(int pass) {
     const float ex = eye[0] + sign * r.x;
     const float ey = eye[1] + sign * r.y;
     const float ez = eye[2] + sign * r.z;
-    loadMatrix(lookAt(ex, ey, ez, ex + target[0], ey + target[1], ez + target[2], up[0], up[1],
-                      up[2]));
+    loadMatrix(
+        lookAt(ex, ey, ez, ex + target[0], ey + target[1], ez + target[2], up[0], up[1], up[2]));
 }
 
 void Demo::onAction(int actionCode) {

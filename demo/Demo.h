@@ -61,7 +61,7 @@ protected:
     BlobEffect* blob = nullptr;
     FlashOverlayEffect* flash = nullptr;
     XmlDocument* config = nullptr;
-    int screenWidth = 0;   // the configured window size
+    int screenWidth = 0;  // the configured window size
     int screenHeight = 0;
     bool fullscreen = false;
     bool vsync = false;

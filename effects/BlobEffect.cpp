@@ -78,8 +78,8 @@ void BlobEffect::fillNoise() {
             const float top = (1 - fc) * table[b][col] + fc * table[b][nextCol];
             const float bottom = (1 - fc) * table[nextRow][col] + fc * table[nextRow][nextCol];
             // The bilinear value times 1/sqrt(2): 0 to 180.
-            const float value = 0.5f * (std::sqrt(2 * (1 - fa) * (1 - fa)) * top +
-                                        std::sqrt(2 * fa * fa) * bottom);
+            const float value =
+                0.5f * (std::sqrt(2 * (1 - fa) * (1 - fa)) * top + std::sqrt(2 * fa * fa) * bottom);
             const uint32_t byte = static_cast<uint32_t>(value) & 0xFFu;
             const uint32_t word = byte * 0x01010101u;
             // Only the low five bits stay: the smooth noise folded into bands.

@@ -23,9 +23,7 @@ void loadSeries(Texture* images[FlashOverlayEffect::imageCount], char prefix) {
 }
 
 // rand() mod 11 - 1: an image index, or -1 for an empty slot until the next pick.
-int pickImage() {
-    return std::rand() % 11 - 1;
-}
+int pickImage() { return std::rand() % 11 - 1; }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // is inside) the mask of cut edges and the triangles over those edges.
 #include "effects/MarchingCubesTables.h"
 
+// clang-format off
 const int marchingCubesEdgeCorners[12][2] = {
     {0, 1}, {1, 2}, {2, 3}, {3, 0},  // the face of corners 0 to 3
     {4, 5}, {5, 6}, {6, 7}, {7, 4},  // the opposite face
@@ -301,3 +302,4 @@ const int8_t marchingCubesTriangleTable[256][16] = {
     {0, 3, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
     {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
 };
+// clang-format on

@@ -4,9 +4,9 @@
 class Texture;
 
 struct Streak {
-    float x = 0;      // fixed
-    float z = 0;      // fixed
-    float y = 0;      // falls
-    float speed = 0;  // units per second
+    float x = 0;                 // fixed
+    float z = 0;                 // fixed
+    float y = 0;                 // falls
+    float speed = 0;             // units per second
     Texture* texture = nullptr;  // not owned; the effect's streak texture
 };

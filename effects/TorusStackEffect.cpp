@@ -215,8 +215,8 @@ void TorusStackEffect::drawRiders() {
 void TorusStackEffect::drawFlicker(int width, int height) {
     drawRectIfLoaded(flickerTextures[flickerIndex], 0, 0, width, height, 0, flickerVBottom, 1,
                      flickerVTop);
-    drawRectIfLoaded(flickerTextures[std::rand() % 10], 0, 0, width, height, 0, flickerVBottom,
-                     1, flickerVTop);
+    drawRectIfLoaded(flickerTextures[std::rand() % 10], 0, 0, width, height, 0, flickerVBottom, 1,
+                     flickerVTop);
     if (std::rand() % 10 == 0) {
         // Coordinates above 1 repeat the image (texturing state 33).
         flickerVBottom = static_cast<float>(std::rand() % 50) * 0.02f;

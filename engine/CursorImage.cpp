@@ -22,7 +22,24 @@ const char* const cursorPicture[] = {
     "   XX.........X",
     "     X........",
     "      X.....",
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
     "1,0",
 };
 constexpr int pictureSize = 32;
@@ -31,8 +48,7 @@ static_assert(sizeof(cursorPicture) / sizeof(cursorPicture[0]) == pictureSize + 
 
 }  // namespace
 
-void buildCursorImage(uint8_t* data, uint8_t* mask, int& hotX, int& hotY)
-{
+void buildCursorImage(uint8_t* data, uint8_t* mask, int& hotX, int& hotY) {
     std::memset(data, 0, cursorImageBytes);
     std::memset(mask, 0, cursorImageBytes);
     for (int row = 0; row < pictureSize; ++row) {

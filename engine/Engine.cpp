@@ -25,8 +25,7 @@ Engine* theEngine = nullptr;
 // gives an OpenGL context; without a display SDL would otherwise fall back to
 // a text-terminal driver that takes over the terminal and then cannot do GL.
 // A driver the user chose through SDL_VIDEODRIVER is kept.
-int startVideo()
-{
+int startVideo() {
     setenv("SDL_VIDEODRIVER", "x11", 0);
     return SDL_Init(SDL_INIT_VIDEO);
 }
@@ -34,8 +33,7 @@ int startVideo()
 // Destroys every listed object once. The list is read afresh at each step: a
 // destructor calls the engine's release operation, which nulls its own entry.
 template <typename T>
-void destroyListed(std::vector<T*>& list)
-{
+void destroyListed(std::vector<T*>& list) {
     for (size_t i = 0; i < list.size(); ++i) {
         T* object = list[i];
         if (object) {
@@ -47,10 +45,8 @@ void destroyListed(std::vector<T*>& list)
 }
 
 template <typename T>
-void unlist(std::vector<T*>& list, T* object)
-{
-    if (!object)
-        return;
+void unlist(std::vector<T*>& list, T* object) {
+    if (!object) return;
     for (T*& entry : list) {
         if (entry == object) {
             entry = nullptr;
@@ -61,25 +57,17 @@ void unlist(std::vector<T*>& list, T* object)
 
 }  // namespace
 
-Engine* currentEngine()
-{
-    return theEngine;
-}
+Engine* currentEngine() { return theEngine; }
 
-void setCurrentEngine(Engine* engine)
-{
-    theEngine = engine;
-}
+void setCurrentEngine(Engine* engine) { theEngine = engine; }
 
-Engine::Engine()
-{
+Engine::Engine() {
     setCurrentEngine(this);
     quitAction = 5;
     fillKeyBindings();
 }
 
-Engine::~Engine()
-{
+Engine::~Engine() {
     keyBindings.clear();
     // run has already destroyed the objects through releaseAll; an engine that
     // never ran owns none that a GL context could still release.
@@ -87,13 +75,11 @@ Engine::~Engine()
     vertexBuffers.clear();
     textures.clear();
     lights.clear();
-    if (theEngine == this)
-        theEngine = nullptr;
+    if (theEngine == this) theEngine = nullptr;
 }
 
 void Engine::run(int width, int height, bool fullscreen, const std::string& caption, bool vsync,
-                 bool allowExtendedFeatures)
-{
+                 bool allowExtendedFeatures) {
     this->width = width;
     this->height = height;
     runFailed = false;
@@ -126,8 +112,7 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     Uint32 flags = SDL_OPENGL;
-    if (fullscreen)
-        flags |= SDL_FULLSCREEN;
+    if (fullscreen) flags |= SDL_FULLSCREEN;
     SDL_WM_SetCaption(caption.c_str(), nullptr);
 
     if (!SDL_SetVideoMode(width, height, info->vfmt->BitsPerPixel, flags)) {
@@ -141,10 +126,8 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     // Without GLEW's entry points the engine still draws through GL 1.1, on
     // client memory and one texture unit.
     loadExtensions();
-    if (hasExtendedFeatures())
-        setSwapInterval(vsync ? 1 : 0);
-    if (!allowExtendedFeatures)
-        setExtendedFeatures(false);
+    if (hasExtendedFeatures()) setSwapInterval(vsync ? 1 : 0);
+    if (!allowExtendedFeatures) setExtendedFeatures(false);
 
     renderStates.initialise(*this);
 
@@ -164,18 +147,15 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     installedCursor = nullptr;
 }
 
-void Engine::stopAfterFailedStart()
-{
+void Engine::stopAfterFailedStart() {
     runFailed = true;
     SDL_Quit();
     installedCursor = nullptr;
 }
 
-void Engine::frame()
-{
+void Engine::frame() {
     Uint32 now = SDL_GetTicks();
-    if (lastTicks == 0)
-        lastTicks = now;
+    if (lastTicks == 0) lastTicks = now;
     // Unsigned difference: stays right when the tick counter wraps.
     uint32_t elapsed = now - lastTicks;
     float dt = static_cast<float>(elapsed) * 0.001f;
@@ -208,48 +188,23 @@ void Engine::onUpdate(float) {}
 void Engine::onAction(int) {}
 void Engine::onExit() {}
 
-void Engine::quit()
-{
-    quitRequested = true;
-}
+void Engine::quit() { quitRequested = true; }
 
-int Engine::getWidth()
-{
-    return width;
-}
+int Engine::getWidth() { return width; }
 
-int Engine::getHeight()
-{
-    return height;
-}
+int Engine::getHeight() { return height; }
 
-void Engine::setOverlay(TweakOverlay* overlay)
-{
-    this->overlay = overlay;
-}
+void Engine::setOverlay(TweakOverlay* overlay) { this->overlay = overlay; }
 
-void Engine::releaseLight(Light* light)
-{
-    unlist(lights, light);
-}
+void Engine::releaseLight(Light* light) { unlist(lights, light); }
 
-void Engine::releaseTexture(Texture* texture)
-{
-    unlist(textures, texture);
-}
+void Engine::releaseTexture(Texture* texture) { unlist(textures, texture); }
 
-void Engine::releaseVertexBuffer(VertexBuffer* buffer)
-{
-    unlist(vertexBuffers, buffer);
-}
+void Engine::releaseVertexBuffer(VertexBuffer* buffer) { unlist(vertexBuffers, buffer); }
 
-void Engine::releaseIndexBuffer(IndexBuffer* buffer)
-{
-    unlist(indexBuffers, buffer);
-}
+void Engine::releaseIndexBuffer(IndexBuffer* buffer) { unlist(indexBuffers, buffer); }
 
-void Engine::releaseAll()
-{
+void Engine::releaseAll() {
     // Buffers first, then textures, then lights.
     destroyListed(indexBuffers);
     destroyListed(vertexBuffers);
@@ -257,8 +212,7 @@ void Engine::releaseAll()
     destroyListed(lights);
 }
 
-void Engine::getDeviceInfo(DeviceInfo& out)
-{
+void Engine::getDeviceInfo(DeviceInfo& out) {
     bool startedVideo = false;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         // A GL context is needed for the strings; make a temporary one.
@@ -288,46 +242,36 @@ void Engine::getDeviceInfo(DeviceInfo& out)
     format.BitsPerPixel = 32;
     SDL_Rect** modes = SDL_ListModes(&format, SDL_FULLSCREEN | SDL_HWSURFACE);
     if (modes && modes != reinterpret_cast<SDL_Rect**>(-1)) {
-        for (int i = 0; modes[i]; ++i)
-            out.fullscreenModes.push_back({modes[i]->w, modes[i]->h});
+        for (int i = 0; modes[i]; ++i) out.fullscreenModes.push_back({modes[i]->w, modes[i]->h});
     }
 
-    if (startedVideo)
-        SDL_Quit();
+    if (startedVideo) SDL_Quit();
 }
 
-void Engine::initialiseExtensions()
-{
-    if (extensionsLoaded)
-        return;
+void Engine::initialiseExtensions() {
+    if (extensionsLoaded) return;
     // GLEW needs a current context; without one it fails and is tried again
     // at the next call (run's, once the window exists).
     glewExperimental = GL_TRUE;
-    if (glewInit() == GLEW_OK)
-        extensionsLoaded = true;
+    if (glewInit() == GLEW_OK) extensionsLoaded = true;
 }
 
-void Engine::loadExtensions()
-{
+void Engine::loadExtensions() {
     initialiseExtensions();
     extendedFeatures = hasExtendedFeatures();
 }
 
-bool Engine::hasExtendedFeatures()
-{
+bool Engine::hasExtendedFeatures() {
     initialiseExtensions();
-    if (!extensionsLoaded)
-        return false;
+    if (!extensionsLoaded) return false;
     // Only the entry points count, not the extension strings.
     return glGenBuffersARB && glDeleteBuffersARB && glBindBufferARB && glBufferDataARB &&
            glMultiTexCoord2fARB && glActiveTextureARB && glClientActiveTextureARB &&
            findSwapInterval();
 }
 
-void Engine::setExtendedFeatures(bool on)
-{
+void Engine::setExtendedFeatures(bool on) {
     initialiseExtensions();
     extendedFeatures = on;
-    if (on && !hasExtendedFeatures())
-        extendedFeatures = false;
+    if (on && !hasExtendedFeatures()) extendedFeatures = false;
 }

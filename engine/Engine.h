@@ -41,8 +41,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Framework (slots 0 to 22).
-    virtual void run(int width, int height, bool fullscreen, const std::string& caption,
-                     bool vsync, bool allowExtendedFeatures);
+    virtual void run(int width, int height, bool fullscreen, const std::string& caption, bool vsync,
+                     bool allowExtendedFeatures);
     virtual void onInit();
     virtual void onUpdate(float dtSeconds);
     virtual void onAction(int actionCode);
@@ -57,8 +57,7 @@ public:
     virtual void getDeviceInfo(DeviceInfo& out);
     virtual IndexBuffer* createIndexBuffer(bool systemMemory, int count);
     virtual VertexBuffer* createVertexBuffer(bool systemMemory, int count);
-    virtual Texture* createTexture(bool singleLevel, const uint32_t* pixels, int width,
-                                   int height);
+    virtual Texture* createTexture(bool singleLevel, const uint32_t* pixels, int width, int height);
     virtual Light* createLight();
     virtual void releaseAll();
     virtual void setOverlay(TweakOverlay* overlay);
@@ -85,8 +84,7 @@ public:
     virtual void setClearColor(uint32_t packedColor);
     virtual void clear(int flags);
     virtual void drawLine(const Vertex* v);
-    virtual void drawIndexedLines(int firstVertex, int vertexCount, int firstIndex,
-                                  int indexCount);
+    virtual void drawIndexedLines(int firstVertex, int vertexCount, int firstIndex, int indexCount);
     virtual void drawLineStrip(int firstVertex, int vertexCount);
     virtual void drawTriangle(const Vertex* v);
     virtual void drawIndexedTriangles(int firstVertex, int vertexCount, int firstIndex,
@@ -113,8 +111,8 @@ public:
     virtual void pushRenderStates();
     virtual void popRenderStates();
     virtual void setColorMask(bool r, bool g, bool b, bool a);
-    virtual void setFrustum(double left, double right, double bottom, double top,
-                            double zNear, double zFar);
+    virtual void setFrustum(double left, double right, double bottom, double top, double zNear,
+                            double zFar);
     virtual void beginFrame();
     virtual void swapBuffers();
 

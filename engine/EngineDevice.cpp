@@ -6,114 +6,66 @@
 #include "engine/Engine.h"
 #include "engine/PackedColor.h"
 
-void Engine::setViewport(int x, int y, int width, int height)
-{
+void Engine::setViewport(int x, int y, int width, int height) {
     // Callers give the top-left corner; GL wants the bottom-left one.
     glViewport(x, this->height - y - height, width, height);
 }
 
-void Engine::setMatrixMode(int mode)
-{
+void Engine::setMatrixMode(int mode) {
     matrixMode = mode;
     glMatrixMode(mode == 0 ? GL_PROJECTION : GL_MODELVIEW);
 }
 
-int Engine::getMatrixMode()
-{
-    return matrixMode;
-}
+int Engine::getMatrixMode() { return matrixMode; }
 
-Matrix Engine::getMatrix()
-{
+Matrix Engine::getMatrix() {
     Matrix held;
     glGetFloatv(matrixMode == 0 ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX, held.m);
     return transpose(held);
 }
 
-void Engine::pushMatrix()
-{
-    glPushMatrix();
-}
+void Engine::pushMatrix() { glPushMatrix(); }
 
-void Engine::popMatrix()
-{
-    glPopMatrix();
-}
+void Engine::popMatrix() { glPopMatrix(); }
 
-void Engine::loadIdentity()
-{
-    glLoadIdentity();
-}
+void Engine::loadIdentity() { glLoadIdentity(); }
 
-void Engine::loadMatrix(const Matrix& matrix)
-{
-    glLoadMatrixf(matrix.m);
-}
+void Engine::loadMatrix(const Matrix& matrix) { glLoadMatrixf(matrix.m); }
 
-void Engine::rotate(float angleDegrees, float x, float y, float z)
-{
+void Engine::rotate(float angleDegrees, float x, float y, float z) {
     glRotatef(angleDegrees, x, y, z);
 }
 
-void Engine::translate(float x, float y, float z)
-{
-    glTranslatef(x, y, z);
-}
+void Engine::translate(float x, float y, float z) { glTranslatef(x, y, z); }
 
-void Engine::scale(float x, float y, float z)
-{
-    glScalef(x, y, z);
-}
+void Engine::scale(float x, float y, float z) { glScalef(x, y, z); }
 
-void Engine::multMatrix(const Matrix& matrix)
-{
-    glMultMatrixf(transpose(matrix).m);
-}
+void Engine::multMatrix(const Matrix& matrix) { glMultMatrixf(transpose(matrix).m); }
 
-int Engine::getFps()
-{
-    return static_cast<int>(fps);
-}
+int Engine::getFps() { return static_cast<int>(fps); }
 
-int Engine::getPrimitiveCount()
-{
-    return primitiveCount;
-}
+int Engine::getPrimitiveCount() { return primitiveCount; }
 
-void Engine::setClearColor(uint32_t packedColor)
-{
-    clearColor = packedColor;
-}
+void Engine::setClearColor(uint32_t packedColor) { clearColor = packedColor; }
 
-void Engine::clear(int flags)
-{
+void Engine::clear(int flags) {
     GLbitfield mask = 0;
-    if (flags & 0x2)
-        mask |= GL_COLOR_BUFFER_BIT;
-    if (flags & 0x4)
-        mask |= GL_DEPTH_BUFFER_BIT;
-    if (flags & 0x10)
-        mask |= GL_STENCIL_BUFFER_BIT;
+    if (flags & 0x2) mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & 0x4) mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & 0x10) mask |= GL_STENCIL_BUFFER_BIT;
     // The clear alpha is always 0, whatever the colour's alpha byte holds.
     glClearColor(redOf(clearColor), greenOf(clearColor), blueOf(clearColor), 0);
     glClearDepth(1.0);
     glClear(mask);
 }
 
-void Engine::setColorMask(bool r, bool g, bool b, bool a)
-{
-    glColorMask(r, g, b, a);
-}
+void Engine::setColorMask(bool r, bool g, bool b, bool a) { glColorMask(r, g, b, a); }
 
 void Engine::setFrustum(double left, double right, double bottom, double top, double zNear,
-                        double zFar)
-{
+                        double zFar) {
     glFrustum(left, right, bottom, top, zNear, zFar);
 }
 
 void Engine::beginFrame() {}
 
-void Engine::swapBuffers()
-{
-    SDL_GL_SwapBuffers();
-}
+void Engine::swapBuffers() { SDL_GL_SwapBuffers(); }

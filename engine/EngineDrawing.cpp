@@ -16,32 +16,27 @@ namespace {
 // base + bytes as a GL array address. For a buffer object the base is null and
 // the result is an offset inside the bound buffer, so no pointer arithmetic on
 // null is done.
-const void* arrayAddress(const uint8_t* base, uintptr_t bytes)
-{
+const void* arrayAddress(const uint8_t* base, uintptr_t bytes) {
     return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + bytes);
 }
 
 }  // namespace
 
-IndexBuffer* Engine::createIndexBuffer(bool systemMemory, int count)
-{
+IndexBuffer* Engine::createIndexBuffer(bool systemMemory, int count) {
     IndexBuffer* buffer = new IndexBuffer(systemMemory, count);
     indexBuffers.push_back(buffer);
     return buffer;
 }
 
-VertexBuffer* Engine::createVertexBuffer(bool systemMemory, int count)
-{
+VertexBuffer* Engine::createVertexBuffer(bool systemMemory, int count) {
     VertexBuffer* buffer = new VertexBuffer(systemMemory, count);
     vertexBuffers.push_back(buffer);
     return buffer;
 }
 
-void Engine::setVertexBuffer(VertexBuffer* buffer)
-{
+void Engine::setVertexBuffer(VertexBuffer* buffer) {
     assert(buffer && "setVertexBuffer needs a buffer");
-    if (!buffer)
-        return;
+    if (!buffer) return;
     if (!buffer->isSystemMemory()) {
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer->getBufferName());
         vertexBase = nullptr;
@@ -70,28 +65,21 @@ void Engine::setVertexBuffer(VertexBuffer* buffer)
     setTextureStage(stage);
 }
 
-void Engine::setIndexBuffer(IndexBuffer* buffer)
-{
+void Engine::setIndexBuffer(IndexBuffer* buffer) {
     assert(buffer && "setIndexBuffer needs a buffer");
-    if (!buffer)
-        return;
+    if (!buffer) return;
     if (!buffer->isSystemMemory()) {
         glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer->getBufferName());
         indexBase = nullptr;
     } else {
         indexBase = reinterpret_cast<const uint8_t*>(buffer->lock());
-        if (extendedFeatures)
-            glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        if (extendedFeatures) glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     }
 }
 
-int Engine::getTextureStage()
-{
-    return currentStage;
-}
+int Engine::getTextureStage() { return currentStage; }
 
-void Engine::setTextureStage(int stage)
-{
+void Engine::setTextureStage(int stage) {
     currentStage = stage;
     if (extendedFeatures) {
         glActiveTextureARB(GL_TEXTURE0_ARB + stage);
@@ -99,36 +87,29 @@ void Engine::setTextureStage(int stage)
     }
 }
 
-void Engine::drawIndexedLines(int, int, int firstIndex, int indexCount)
-{
+void Engine::drawIndexedLines(int, int, int firstIndex, int indexCount) {
     glDrawElements(GL_LINES, indexCount, GL_UNSIGNED_INT,
                    arrayAddress(indexBase, 4 * static_cast<uintptr_t>(firstIndex)));
     primitiveCount += indexCount;
 }
 
-void Engine::drawIndexedTriangles(int, int, int firstIndex, int indexCount)
-{
+void Engine::drawIndexedTriangles(int, int, int firstIndex, int indexCount) {
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
                    arrayAddress(indexBase, 4 * static_cast<uintptr_t>(firstIndex)));
     primitiveCount += indexCount;
 }
 
-void Engine::drawLineStrip(int firstVertex, int vertexCount)
-{
+void Engine::drawLineStrip(int firstVertex, int vertexCount) {
     glDrawArrays(GL_LINE_STRIP, firstVertex, vertexCount);
-    if (vertexCount > 1)
-        primitiveCount += vertexCount - 1;  // one per line segment
+    if (vertexCount > 1) primitiveCount += vertexCount - 1;  // one per line segment
 }
 
-void Engine::drawTriangleStrip(int firstVertex, int vertexCount)
-{
+void Engine::drawTriangleStrip(int firstVertex, int vertexCount) {
     glDrawArrays(GL_TRIANGLE_STRIP, firstVertex, vertexCount);
-    if (vertexCount > 2)
-        primitiveCount += vertexCount - 2;  // one per triangle
+    if (vertexCount > 2) primitiveCount += vertexCount - 2;  // one per triangle
 }
 
-void Engine::drawImmediate(unsigned primitive, const Vertex* v, int count)
-{
+void Engine::drawImmediate(unsigned primitive, const Vertex* v, int count) {
     glBegin(primitive);
     for (int i = 0; i < count; ++i) {
         // Immediate draws read the colour word as 0xAARRGGBB and drop alpha.
@@ -146,12 +127,6 @@ void Engine::drawImmediate(unsigned primitive, const Vertex* v, int count)
     primitiveCount += 1;
 }
 
-void Engine::drawLine(const Vertex* v)
-{
-    drawImmediate(GL_LINES, v, 2);
-}
+void Engine::drawLine(const Vertex* v) { drawImmediate(GL_LINES, v, 2); }
 
-void Engine::drawTriangle(const Vertex* v)
-{
-    drawImmediate(GL_TRIANGLES, v, 3);
-}
+void Engine::drawTriangle(const Vertex* v) { drawImmediate(GL_TRIANGLES, v, 3); }

@@ -12,8 +12,7 @@ constexpr uint8_t rightButton = SDL_BUTTON(SDL_BUTTON_RIGHT);
 
 }  // namespace
 
-void Engine::fillKeyBindings()
-{
+void Engine::fillKeyBindings() {
     // Action codes 0 and 1 are the mouse buttons and have no key.
     keyBindings.clear();
     keyBindings[2] = SDLK_BACKSPACE;
@@ -21,17 +20,14 @@ void Engine::fillKeyBindings()
     keyBindings[4] = SDLK_RETURN;
     keyBindings[5] = SDLK_ESCAPE;
     keyBindings[6] = SDLK_SPACE;
-    for (int digit = 0; digit < 10; ++digit)
-        keyBindings[7 + digit] = SDLK_0 + digit;
-    for (int letter = 0; letter < 26; ++letter)
-        keyBindings[17 + letter] = SDLK_a + letter;
+    for (int digit = 0; digit < 10; ++digit) keyBindings[7 + digit] = SDLK_0 + digit;
+    for (int letter = 0; letter < 26; ++letter) keyBindings[17 + letter] = SDLK_a + letter;
     keyBindings[43] = SDLK_DELETE;
     keyBindings[44] = SDLK_KP_DIVIDE;
     keyBindings[45] = SDLK_KP_MULTIPLY;
     keyBindings[46] = SDLK_KP_MINUS;
     keyBindings[47] = SDLK_KP_PLUS;
-    for (int digit = 0; digit < 10; ++digit)
-        keyBindings[48 + digit] = SDLK_KP0 + digit;
+    for (int digit = 0; digit < 10; ++digit) keyBindings[48 + digit] = SDLK_KP0 + digit;
     keyBindings[58] = SDLK_CLEAR;
     keyBindings[59] = SDLK_PAUSE;
     keyBindings[60] = SDLK_UP;
@@ -41,8 +37,7 @@ void Engine::fillKeyBindings()
     keyBindings[64] = SDLK_INSERT;
     keyBindings[65] = SDLK_HOME;
     keyBindings[66] = SDLK_END;
-    for (int key = 0; key < 15; ++key)
-        keyBindings[67 + key] = SDLK_F1 + key;
+    for (int key = 0; key < 15; ++key) keyBindings[67 + key] = SDLK_F1 + key;
     keyBindings[82] = SDLK_RSHIFT;
     keyBindings[83] = SDLK_LSHIFT;
     keyBindings[84] = SDLK_RCTRL;
@@ -56,8 +51,7 @@ void Engine::fillKeyBindings()
     keyBindings[91] = SDLK_PAGEUP;
 }
 
-void Engine::pollEvents()
-{
+void Engine::pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -70,25 +64,20 @@ void Engine::pollEvents()
             pointerX = event.button.x;
             pointerY = event.button.y;
             break;
-        case SDL_QUIT:
-            quitRequested = true;
-            break;
-        default:
-            break;
+        case SDL_QUIT: quitRequested = true; break;
+        default: break;
         }
     }
     handleKeys();
 }
 
-void Engine::setHeldInput(const uint8_t* keys, int keyCount, const uint8_t* buttons)
-{
+void Engine::setHeldInput(const uint8_t* keys, int keyCount, const uint8_t* buttons) {
     heldKeys = keys;
     heldKeyCount = keys ? keyCount : 0;
     heldButtons = keys ? buttons : nullptr;
 }
 
-void Engine::handleKeys()
-{
+void Engine::handleKeys() {
     if (heldKeys) {
         handleHeldInput(heldKeys, heldKeyCount, heldButtons ? *heldButtons : 0);
         return;
@@ -99,8 +88,7 @@ void Engine::handleKeys()
     handleHeldInput(keys, keyCount, buttons);
 }
 
-void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons)
-{
+void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons) {
     auto held = [&](int key) { return key > 0 && key < keyCount && keys[key] != 0; };
 
     // An action without a key disables the quit key.
@@ -118,11 +106,9 @@ void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons)
 
     // While an overlay is active, keys reach only the overlay.
     for (const auto& [action, key] : keyBindings) {
-        if (!held(key))
-            continue;
+        if (!held(key)) continue;
         if (overlay) {
-            if (!overlayIsActive())
-                onAction(action);
+            if (!overlayIsActive()) onAction(action);
             sendKeyToOverlay(action);
         } else {
             onAction(action);
@@ -130,37 +116,26 @@ void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons)
     }
 }
 
-void Engine::setQuitKey(int actionCode)
-{
-    quitAction = actionCode;
-}
+void Engine::setQuitKey(int actionCode) { quitAction = actionCode; }
 
-void Engine::warpMouse(int x, int y)
-{
+void Engine::warpMouse(int x, int y) {
     SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
 }
 
-void Engine::showPointer(bool visible)
-{
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-}
+void Engine::showPointer(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
-void Engine::getMousePosition(int& x, int& y)
-{
+void Engine::getMousePosition(int& x, int& y) {
     x = pointerX;
     y = pointerY;
 }
 
-void Engine::setCursor(const uint8_t* data, const uint8_t* mask, int hotX, int hotY)
-{
-    SDL_Cursor* cursor = SDL_CreateCursor(const_cast<Uint8*>(data), const_cast<Uint8*>(mask),
-                                          32, 32, hotX, hotY);
-    if (!cursor)
-        return;
+void Engine::setCursor(const uint8_t* data, const uint8_t* mask, int hotX, int hotY) {
+    SDL_Cursor* cursor =
+        SDL_CreateCursor(const_cast<Uint8*>(data), const_cast<Uint8*>(mask), 32, 32, hotX, hotY);
+    if (!cursor) return;
     SDL_SetCursor(cursor);
     // The previous cursor of ours is no longer in use; SDL frees the current
     // one when it shuts down.
-    if (installedCursor)
-        SDL_FreeCursor(static_cast<SDL_Cursor*>(installedCursor));
+    if (installedCursor) SDL_FreeCursor(static_cast<SDL_Cursor*>(installedCursor));
     installedCursor = cursor;
 }

@@ -7,18 +7,15 @@
 #include "engine/Engine.h"
 #include "engine/Light.h"
 
-Light* Engine::createLight()
-{
+Light* Engine::createLight() {
     // The first position that is empty and that no listed light uses as its
     // index; otherwise the list's length. The light is appended either way.
     int index = static_cast<int>(lights.size());
     for (size_t position = 0; position < lights.size(); ++position) {
-        if (lights[position])
-            continue;
+        if (lights[position]) continue;
         bool used = false;
         for (Light* light : lights)
-            if (light && light->getIndex() == static_cast<int>(position))
-                used = true;
+            if (light && light->getIndex() == static_cast<int>(position)) used = true;
         if (!used) {
             index = static_cast<int>(position);
             break;
@@ -29,19 +26,16 @@ Light* Engine::createLight()
     return light;
 }
 
-void Engine::setLight(Light* light, bool enable)
-{
+void Engine::setLight(Light* light, bool enable) {
     assert(light && "setLight needs a light");
-    if (!light)
-        return;
+    if (!light) return;
     GLenum glLight = GL_LIGHT0 + static_cast<GLenum>(light->getIndex());
 
     if (!enable) {
         glDisable(glLight);
         // Lighting stays on while any listed light is still on.
         for (Light* listed : lights)
-            if (listed && glIsEnabled(GL_LIGHT0 + static_cast<GLenum>(listed->getIndex())))
-                return;
+            if (listed && glIsEnabled(GL_LIGHT0 + static_cast<GLenum>(listed->getIndex()))) return;
         glDisable(GL_LIGHTING);
         return;
     }
@@ -85,29 +79,18 @@ void Engine::setLight(Light* light, bool enable)
     glEnable(glLight);
 }
 
-void Engine::setFogStart(float value)
-{
-    glFogf(GL_FOG_START, value);
-}
+void Engine::setFogStart(float value) { glFogf(GL_FOG_START, value); }
 
-void Engine::setFogEnd(float value)
-{
-    glFogf(GL_FOG_END, value);
-}
+void Engine::setFogEnd(float value) { glFogf(GL_FOG_END, value); }
 
-void Engine::setFogDensity(float value)
-{
-    glFogf(GL_FOG_DENSITY, value);
-}
+void Engine::setFogDensity(float value) { glFogf(GL_FOG_DENSITY, value); }
 
-void Engine::setFogColor(float r, float g, float b)
-{
+void Engine::setFogColor(float r, float g, float b) {
     const float colour[4] = {r, g, b, 1};
     glFogfv(GL_FOG_COLOR, colour);
 }
 
-void Engine::setAmbientLight(float r, float g, float b)
-{
+void Engine::setAmbientLight(float r, float g, float b) {
     const float colour[4] = {r, g, b, 1};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, colour);
 }

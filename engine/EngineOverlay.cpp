@@ -3,31 +3,20 @@
 #include "engine/Engine.h"
 #include "overlay/TweakOverlay.h"
 
-void Engine::startOverlay()
-{
-    if (overlay)
-        overlay->start();
+void Engine::startOverlay() {
+    if (overlay) overlay->start();
 }
 
-void Engine::updateOverlay(float dt)
-{
-    if (overlay)
-        overlay->update(dt);
+void Engine::updateOverlay(float dt) {
+    if (overlay) overlay->update(dt);
 }
 
-void Engine::shutdownOverlay()
-{
-    if (overlay)
-        overlay->shutdown();
+void Engine::shutdownOverlay() {
+    if (overlay) overlay->shutdown();
 }
 
-bool Engine::overlayIsActive()
-{
-    return overlay && overlay->isActive();
-}
+bool Engine::overlayIsActive() { return overlay && overlay->isActive(); }
 
-void Engine::sendKeyToOverlay(int action)
-{
-    if (overlay)
-        overlay->onKey(action);
+void Engine::sendKeyToOverlay(int action) {
+    if (overlay) overlay->onKey(action);
 }

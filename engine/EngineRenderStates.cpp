@@ -10,13 +10,9 @@ namespace {
 const GLenum comparisons[] = {GL_LESS,    GL_LEQUAL,   GL_EQUAL, GL_GEQUAL,
                               GL_GREATER, GL_NOTEQUAL, GL_ALWAYS};
 
-void setTextureEnvironmentMode(GLint mode)
-{
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
-}
+void setTextureEnvironmentMode(GLint mode) { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); }
 
-GLenum stencilOperation(int value)
-{
+GLenum stencilOperation(int value) {
     switch (value) {
     case 16: return GL_KEEP;
     case 17: return GL_ZERO;
@@ -30,22 +26,19 @@ GLenum stencilOperation(int value)
 
 }  // namespace
 
-void Engine::setRenderState(int type, int value)
-{
+void Engine::setRenderState(int type, int value) {
     renderStates.record(type, value);
     applyRenderState(type, value);
 }
 
-void Engine::applyRenderState(int type, int value)
-{
+void Engine::applyRenderState(int type, int value) {
     switch (type) {
     case 0:  // depth test
         if (value == 0) {
             glDepthFunc(GL_NEVER);
             glDisable(GL_DEPTH_TEST);
         } else {
-            if (value >= 1 && value <= 7)
-                glDepthFunc(comparisons[value - 1]);
+            if (value >= 1 && value <= 7) glDepthFunc(comparisons[value - 1]);
             glEnable(GL_DEPTH_TEST);
         }
         break;
@@ -54,8 +47,8 @@ void Engine::applyRenderState(int type, int value)
         if (value == 8) {
             glDisable(GL_STENCIL_TEST);
         } else {
-            GLenum function = (value >= 9 && value <= 15) ? comparisons[value - 9]
-                                                          : static_cast<GLenum>(value);
+            GLenum function =
+                (value >= 9 && value <= 15) ? comparisons[value - 9] : static_cast<GLenum>(value);
             glEnable(GL_STENCIL_TEST);
             glStencilFunc(function, stencilRef, static_cast<GLuint>(stencilMask));
         }
@@ -114,11 +107,9 @@ void Engine::applyRenderState(int type, int value)
             break;
         case 29:
             glDisableClientState(GL_COLOR_ARRAY);
-            if (!baseStage)
-                glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
+            if (!baseStage) glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
             break;
-        default:
-            break;
+        default: break;
         }
         break;
     }
@@ -130,9 +121,7 @@ void Engine::applyRenderState(int type, int value)
         glDisable(GL_TEXTURE_GEN_S);
         glDisable(GL_TEXTURE_GEN_T);
         switch (value) {
-        case 31:
-            glDisable(GL_TEXTURE_2D);
-            break;
+        case 31: glDisable(GL_TEXTURE_2D); break;
         case 32:
             glEnable(GL_TEXTURE_2D);
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
@@ -140,9 +129,7 @@ void Engine::applyRenderState(int type, int value)
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
                             static_cast<GLfloat>(GL_CLAMP_TO_EDGE));
             break;
-        case 33:
-            glEnable(GL_TEXTURE_2D);
-            break;
+        case 33: glEnable(GL_TEXTURE_2D); break;
         case 34:
             glEnable(GL_TEXTURE_2D);
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -151,8 +138,7 @@ void Engine::applyRenderState(int type, int value)
             glEnable(GL_TEXTURE_GEN_S);
             glEnable(GL_TEXTURE_GEN_T);
             break;
-        default:
-            break;
+        default: break;
         }
         break;
 
@@ -164,10 +150,10 @@ void Engine::applyRenderState(int type, int value)
         if (value == 37) {
             glDisable(GL_FOG);
         } else {
-            GLint mode = value == 38 ? GL_LINEAR
-                       : value == 39 ? GL_EXP
-                       : value == 40 ? GL_EXP2
-                                     : value;
+            GLint mode = value == 38   ? GL_LINEAR
+                         : value == 39 ? GL_EXP
+                         : value == 40 ? GL_EXP2
+                                       : value;
             glEnable(GL_FOG);
             glFogi(GL_FOG_MODE, mode);
         }
@@ -178,38 +164,18 @@ void Engine::applyRenderState(int type, int value)
     }
 }
 
-int Engine::getRenderState(int type)
-{
-    return renderStates.get(type);
+int Engine::getRenderState(int type) { return renderStates.get(type); }
+
+void Engine::pushRenderStates() { renderStates.push(*this); }
+
+void Engine::popRenderStates() { renderStates.pop(*this); }
+
+void Engine::setStencilRef(int ref) { stencilRef = ref; }
+
+void Engine::setStencilFuncMask(int mask) { stencilMask = mask; }
+
+void Engine::setStencilOp(int fail, int depthFail, int depthPass) {
+    glStencilOp(stencilOperation(fail), stencilOperation(depthFail), stencilOperation(depthPass));
 }
 
-void Engine::pushRenderStates()
-{
-    renderStates.push(*this);
-}
-
-void Engine::popRenderStates()
-{
-    renderStates.pop(*this);
-}
-
-void Engine::setStencilRef(int ref)
-{
-    stencilRef = ref;
-}
-
-void Engine::setStencilFuncMask(int mask)
-{
-    stencilMask = mask;
-}
-
-void Engine::setStencilOp(int fail, int depthFail, int depthPass)
-{
-    glStencilOp(stencilOperation(fail), stencilOperation(depthFail),
-                stencilOperation(depthPass));
-}
-
-void Engine::setStencilWriteMask(unsigned mask)
-{
-    glStencilMask(mask);
-}
+void Engine::setStencilWriteMask(unsigned mask) { glStencilMask(mask); }

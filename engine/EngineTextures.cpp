@@ -5,15 +5,13 @@
 #include "engine/Engine.h"
 #include "engine/GlTexture.h"
 
-Texture* Engine::createTexture(bool singleLevel, const uint32_t* pixels, int width, int height)
-{
+Texture* Engine::createTexture(bool singleLevel, const uint32_t* pixels, int width, int height) {
     Texture* texture = new GlTexture(singleLevel, pixels, width, height);
     textures.push_back(texture);
     return texture;
 }
 
-void Engine::setTexture(Texture* texture)
-{
+void Engine::setTexture(Texture* texture) {
     if (texture) {
         glBindTexture(GL_TEXTURE_2D, texture->getGlName());
         glEnable(GL_TEXTURE_2D);
@@ -26,8 +24,7 @@ void Engine::setTexture(Texture* texture)
     renderStates.flushPendingTextureStates(*this);
 }
 
-void Engine::setRenderTarget(Texture* target)
-{
+void Engine::setRenderTarget(Texture* target) {
     if (renderTarget) {
         // Rendering went to the lower-left corner of the back buffer; copy it
         // into the target's level 0 now that the target is switched away.

@@ -19,22 +19,19 @@
 
 namespace {
 
-int keepIfDriver(struct dl_phdr_info* info, size_t, void*)
-{
+int keepIfDriver(struct dl_phdr_info* info, size_t, void*) {
     const char* path = info->dlpi_name;
     size_t length = path ? std::strlen(path) : 0;
     const char suffix[] = "_dri.so";
-    if (length >= sizeof suffix - 1 && std::strcmp(path + length - (sizeof suffix - 1), suffix) == 0)
+    if (length >= sizeof suffix - 1 &&
+        std::strcmp(path + length - (sizeof suffix - 1), suffix) == 0)
         dlopen(path, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
 }
 
 }  // namespace
 
-void keepGlDriverResident()
-{
-    dl_iterate_phdr(keepIfDriver, nullptr);
-}
+void keepGlDriverResident() { dl_iterate_phdr(keepIfDriver, nullptr); }
 
 #else
 

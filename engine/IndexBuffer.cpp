@@ -4,26 +4,16 @@
 
 #include "engine/Engine.h"
 
-IndexBuffer::IndexBuffer(bool systemMemory, int count)
-    : DeviceBuffer(systemMemory, count)
-{
+IndexBuffer::IndexBuffer(bool systemMemory, int count) : DeviceBuffer(systemMemory, count) {
     storage = new uint32_t[this->count]();
 }
 
-IndexBuffer::~IndexBuffer()
-{
+IndexBuffer::~IndexBuffer() {
     delete[] storage;
     deleteBufferObject();
-    if (Engine* engine = currentEngine())
-        engine->releaseIndexBuffer(this);
+    if (Engine* engine = currentEngine()) engine->releaseIndexBuffer(this);
 }
 
-void* IndexBuffer::lock()
-{
-    return storage;
-}
+void* IndexBuffer::lock() { return storage; }
 
-void IndexBuffer::unlock()
-{
-    upload(storage, sizeof(uint32_t));
-}
+void IndexBuffer::unlock() { upload(storage, sizeof(uint32_t)); }

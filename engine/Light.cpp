@@ -5,34 +5,22 @@
 
 #include "engine/Engine.h"
 
-Light::Light(int glIndex) : glIndex(glIndex)
-{
-    std::memset(&desc, 0, sizeof desc);
-}
+Light::Light(int glIndex) : glIndex(glIndex) { std::memset(&desc, 0, sizeof desc); }
 
-Light::~Light()
-{
+Light::~Light() {
     // Unlisted only; the GL light is not switched off.
-    if (Engine* engine = currentEngine())
-        engine->releaseLight(this);
+    if (Engine* engine = currentEngine()) engine->releaseLight(this);
 }
 
-void Light::setDesc(const LightDesc* source)
-{
-    if (source)
-        std::memcpy(&desc, source, sizeof desc);
+void Light::setDesc(const LightDesc* source) {
+    if (source) std::memcpy(&desc, source, sizeof desc);
 }
 
-LightDesc* Light::getDesc()
-{
-    return &desc;
-}
+LightDesc* Light::getDesc() { return &desc; }
 
-Light* createLight(const LightDesc* desc)
-{
+Light* createLight(const LightDesc* desc) {
     Engine* engine = currentEngine();
-    if (!engine)
-        return nullptr;
+    if (!engine) return nullptr;
     Light* light = engine->createLight();
     light->setDesc(desc);
     return light;

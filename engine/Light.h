@@ -2,11 +2,11 @@
 #pragma once
 
 struct LightDesc {
-    int type;                 // 0 directional, 1 spot, 2 point
+    int type;  // 0 directional, 1 spot, 2 point
     float position[3];
     float direction[3];
     float colour[3];
-    float extent;             // stored, not read by the device
+    float extent;  // stored, not read by the device
     int reserved[3];
     float constantAttenuation;
     float linearAttenuation;

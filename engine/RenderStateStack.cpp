@@ -21,22 +21,17 @@ constexpr int defaultCount = sizeof(defaultStates) / sizeof(defaultStates[0]);
 
 }  // namespace
 
-void RenderStateStack::initialise(Engine& engine)
-{
+void RenderStateStack::initialise(Engine& engine) {
     sets.clear();
     pending.clear();
     trackedCount = defaultCount;
     push(engine);
 }
 
-void RenderStateStack::record(int type, int value)
-{
-    if (applying)
-        return;
-    if (type == 4 || type == 5)
-        pending.push_back({type, value});
-    if (sets.empty())
-        return;
+void RenderStateStack::record(int type, int value) {
+    if (applying) return;
+    if (type == 4 || type == 5) pending.push_back({type, value});
+    if (sets.empty()) return;
     for (RenderStatePair& pair : sets.back()) {
         if (pair.type == type) {
             pair.value = value;
@@ -45,59 +40,48 @@ void RenderStateStack::record(int type, int value)
     }
 }
 
-int RenderStateStack::get(int type) const
-{
+int RenderStateStack::get(int type) const {
     if (!sets.empty()) {
         for (const RenderStatePair& pair : sets.back())
-            if (pair.type == type)
-                return pair.value;
+            if (pair.type == type) return pair.value;
     }
     return untrackedValue;
 }
 
-void RenderStateStack::push(Engine& engine)
-{
+void RenderStateStack::push(Engine& engine) {
     if (!sets.empty()) {
         std::vector<RenderStatePair> copy = sets.back();
         sets.push_back(std::move(copy));
         return;
     }
-    if (trackedCount == 0)
-        trackedCount = defaultCount;
+    if (trackedCount == 0) trackedCount = defaultCount;
     sets.emplace_back(defaultStates, defaultStates + trackedCount);
     applying = true;
-    for (const RenderStatePair& pair : sets.back())
-        apply(engine, pair);
+    for (const RenderStatePair& pair : sets.back()) apply(engine, pair);
     applying = false;
 }
 
-void RenderStateStack::pop(Engine& engine)
-{
-    if (sets.size() < 2)
-        return;
+void RenderStateStack::pop(Engine& engine) {
+    if (sets.size() < 2) return;
     const std::vector<RenderStatePair>& top = sets.back();
     const std::vector<RenderStatePair>& below = sets[sets.size() - 2];
     applying = true;
     for (int i = 0; i < trackedCount; ++i)
-        if (below[i].value != top[i].value)
-            apply(engine, below[i]);
+        if (below[i].value != top[i].value) apply(engine, below[i]);
     applying = false;
     sets.pop_back();
 }
 
-void RenderStateStack::flushPendingTextureStates(Engine& engine)
-{
+void RenderStateStack::flushPendingTextureStates(Engine& engine) {
     // The list is moved out first: re-applying must not append to it, and a
     // derived engine's setRenderState might set further states of its own.
     std::vector<RenderStatePair> states;
     states.swap(pending);
     applying = true;
-    for (const RenderStatePair& pair : states)
-        apply(engine, pair);
+    for (const RenderStatePair& pair : states) apply(engine, pair);
     applying = false;
 }
 
-void RenderStateStack::apply(Engine& engine, const RenderStatePair& pair)
-{
+void RenderStateStack::apply(Engine& engine, const RenderStatePair& pair) {
     engine.setRenderState(pair.type, pair.value);
 }

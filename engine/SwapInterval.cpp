@@ -15,8 +15,7 @@ SwapIntervalMesa swapIntervalMesa = nullptr;
 
 }  // namespace
 
-bool findSwapInterval()
-{
+bool findSwapInterval() {
     swapIntervalExt = reinterpret_cast<SwapIntervalExt>(
         glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
     swapIntervalMesa = nullptr;
@@ -26,17 +25,14 @@ bool findSwapInterval()
     return swapIntervalExt || swapIntervalMesa;
 }
 
-bool setSwapInterval(int interval)
-{
+bool setSwapInterval(int interval) {
     if (swapIntervalExt) {
         Display* display = glXGetCurrentDisplay();
         GLXDrawable drawable = glXGetCurrentDrawable();
-        if (!display || !drawable)
-            return false;
+        if (!display || !drawable) return false;
         swapIntervalExt(display, drawable, interval);
         return true;
     }
-    if (swapIntervalMesa)
-        return swapIntervalMesa(static_cast<unsigned int>(interval)) == 0;
+    if (swapIntervalMesa) return swapIntervalMesa(static_cast<unsigned int>(interval)) == 0;
     return false;
 }

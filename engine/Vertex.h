@@ -5,11 +5,11 @@
 #include <cstdint>
 
 struct Vertex {
-    float x, y, z;       // position
-    float nx, ny, nz;    // normal
-    uint32_t color;      // packed 0xAARRGGBB (immediate draws); memory order R,G,B,A for arrays
-    float u0, v0;        // texture coordinates, set 0
-    float u1, v1;        // texture coordinates, set 1
+    float x, y, z;     // position
+    float nx, ny, nz;  // normal
+    uint32_t color;    // packed 0xAARRGGBB (immediate draws); memory order R,G,B,A for arrays
+    float u0, v0;      // texture coordinates, set 0
+    float u1, v1;      // texture coordinates, set 1
 };
 
 static_assert(sizeof(Vertex) == 44, "Vertex must stay 44 bytes");

@@ -5,30 +5,19 @@
 #include "engine/Engine.h"
 #include "engine/Vertex.h"
 
-VertexBuffer::VertexBuffer(bool systemMemory, int count)
-    : DeviceBuffer(systemMemory, count)
-{
+VertexBuffer::VertexBuffer(bool systemMemory, int count) : DeviceBuffer(systemMemory, count) {
     // Every vertex starts opaque white; the other fields start at zero.
     Vertex* vertices = new Vertex[this->count]();
-    for (int i = 0; i < this->count; ++i)
-        vertices[i].color = 0xFFFFFFFFu;
+    for (int i = 0; i < this->count; ++i) vertices[i].color = 0xFFFFFFFFu;
     storage = reinterpret_cast<uint8_t*>(vertices);
 }
 
-VertexBuffer::~VertexBuffer()
-{
+VertexBuffer::~VertexBuffer() {
     delete[] reinterpret_cast<Vertex*>(storage);
     deleteBufferObject();
-    if (Engine* engine = currentEngine())
-        engine->releaseVertexBuffer(this);
+    if (Engine* engine = currentEngine()) engine->releaseVertexBuffer(this);
 }
 
-void* VertexBuffer::lock()
-{
-    return storage;
-}
+void* VertexBuffer::lock() { return storage; }
 
-void VertexBuffer::unlock()
-{
-    upload(storage, sizeof(Vertex));
-}
+void VertexBuffer::unlock() { upload(storage, sizeof(Vertex)); }

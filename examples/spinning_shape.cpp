@@ -25,8 +25,7 @@ namespace {
 
 class SpinningShape : public Engine {
 public:
-    explicit SpinningShape(float seconds) : runSeconds(seconds), overlay(&variables)
-    {
+    explicit SpinningShape(float seconds) : runSeconds(seconds), overlay(&variables) {
         // The overlay's commands land below <example><variables/></example>.
         XmlNode* root = new XmlNode;
         root->setKind(XmlNodeKind::Element);
@@ -36,8 +35,7 @@ public:
         setOverlay(&overlay);
     }
 
-    void onInit() override
-    {
+    void onInit() override {
         buildCube();
 
         LightDesc sun = {};
@@ -54,8 +52,7 @@ public:
         setClearColor(0xFF141C2Eu);
     }
 
-    void onUpdate(float dt) override
-    {
+    void onUpdate(float dt) override {
         clock += dt;
         angle += spinSpeed() * dt;
 
@@ -90,27 +87,23 @@ public:
 
         if (getFps() != shownFps) {
             shownFps = getFps();
-            std::printf("spinning-shape: %d fps, %d primitives\n", shownFps,
-                        getPrimitiveCount());
+            std::printf("spinning-shape: %d fps, %d primitives\n", shownFps, getPrimitiveCount());
             std::fflush(stdout);
         }
-        if (runSeconds > 0 && clock >= runSeconds)
-            quit();
+        if (runSeconds > 0 && clock >= runSeconds) quit();
     }
 
     void onExit() override { std::printf("spinning-shape: done after %.1f s\n", clock); }
 
 private:
     // Degrees a second: the SPEED variable when set, 40 otherwise.
-    float spinSpeed() const
-    {
+    float spinSpeed() const {
         XmlNode* speed = variables.root() ? variables.root()->findElement("SPEED") : nullptr;
         XmlAttribute* value = speed ? speed->findAttribute("value") : nullptr;
         return value ? static_cast<float>(value->asFloat()) : 40.0f;
     }
 
-    void buildCube()
-    {
+    void buildCube() {
         // Six faces of four vertices each, every face with its own normal.
         static const float faces[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                           {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
@@ -156,8 +149,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     float seconds = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {

@@ -81,10 +81,8 @@ Mesh* CmshMeshLoader::load(const FileData* file, bool systemMemory) {
     if (!headerFits(h, file->size())) return nullptr;
 
     const uint8_t* materialRecords = file->data() + headerSize;
-    const uint8_t* vertexRecords =
-        materialRecords + size_t(h.materialCount) * h.materialRecordSize;
-    const uint8_t* triangleRecords =
-        vertexRecords + size_t(h.vertexCount) * h.vertexRecordSize;
+    const uint8_t* vertexRecords = materialRecords + size_t(h.materialCount) * h.materialRecordSize;
+    const uint8_t* triangleRecords = vertexRecords + size_t(h.vertexCount) * h.vertexRecordSize;
 
     // Without vertices or without triangles there is nothing to draw: the mesh
     // keeps its materials but gets no buffers, and no triangle is read.
@@ -99,8 +97,7 @@ Mesh* CmshMeshLoader::load(const FileData* file, bool systemMemory) {
         }
         for (int32_t i = 0; i < h.materialCount; ++i) {
             const uint8_t* record = materialRecords + size_t(i) * h.materialRecordSize;
-            if (!rangeFits(readI32(record), readI32(record + 4), h.triangleCount))
-                return nullptr;
+            if (!rangeFits(readI32(record), readI32(record + 4), h.triangleCount)) return nullptr;
         }
     }
 
@@ -124,8 +121,8 @@ Mesh* CmshMeshLoader::load(const FileData* file, bool systemMemory) {
     if (!hasGeometry) return mesh;
 
     Engine* engine = currentEngine();
-    VertexBuffer* vertices = engine ? engine->createVertexBuffer(systemMemory, h.vertexCount)
-                                    : nullptr;
+    VertexBuffer* vertices =
+        engine ? engine->createVertexBuffer(systemMemory, h.vertexCount) : nullptr;
     if (!vertices) {
         discard(mesh);
         return nullptr;

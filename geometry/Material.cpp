@@ -33,8 +33,10 @@ void Material::setRange(int first, int count, int firstVert, int vertCount) {
 void Material::setStageState(int stage, int type, int value) {
     assert(validStage(stage));
     if (!validStage(stage)) return;
-    if (type == blendType) blendState[stage] = value;
-    else if (type == textureType) textureState[stage] = value;
+    if (type == blendType)
+        blendState[stage] = value;
+    else if (type == textureType)
+        textureState[stage] = value;
 }
 
 void Material::setStageTexture(int stage, Texture* texture, const std::string& name) {

@@ -8,57 +8,46 @@
 
 namespace {
 
-void setIdentity(float* m)
-{
-    for (int i = 0; i < 16; ++i)
-        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+void setIdentity(float* m) {
+    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
-Vec3 cross(const Vec3& a, const Vec3& b)
-{
+Vec3 cross(const Vec3& a, const Vec3& b) {
     return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 }  // namespace
 
-Matrix::Matrix()
-{
+Matrix::Matrix() {
     setIdentity(m);
     initialised = 1;
 }
 
-void Matrix::setIdentityIfUnset()
-{
-    if (initialised == 1)
-        return;
+void Matrix::setIdentityIfUnset() {
+    if (initialised == 1) return;
     setIdentity(m);
     initialised = 1;
 }
 
-void Matrix::multiply(const Matrix& b)
-{
+void Matrix::multiply(const Matrix& b) {
     // Built in a temporary first, so that b may be this matrix.
     float result[16];
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += m[4 * k + r] * b.m[4 * c + k];
+            for (int k = 0; k < 4; ++k) sum += m[4 * k + r] * b.m[4 * c + k];
             result[4 * c + r] = sum;
         }
     }
-    for (int i = 0; i < 16; ++i)
-        m[i] = result[i];
+    for (int i = 0; i < 16; ++i) m[i] = result[i];
 }
 
-void Matrix::setPerspective(float zNear, float zFar, float fovDegrees, float aspect)
-{
+void Matrix::setPerspective(float zNear, float zFar, float fovDegrees, float aspect) {
     float half = fovDegrees * 0.008726646f;
     float s = std::sin(half);
     float c = std::cos(half);
     float g = zNear * s / (1 - zNear / zFar);
-    for (float& element : m)
-        element = 0;
+    for (float& element : m) element = 0;
     // Maps eye depth -near to 0 and -far to 1 (not -1 to 1), every clip
     // coordinate scaled by 1/g.
     m[0] = c / (aspect * g);
@@ -68,18 +57,15 @@ void Matrix::setPerspective(float zNear, float zFar, float fovDegrees, float asp
     m[14] = -1;
 }
 
-Matrix transpose(const Matrix& a)
-{
+Matrix transpose(const Matrix& a) {
     Matrix t = a;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            t.m[4 * c + r] = a.m[4 * r + c];
+        for (int c = 0; c < 4; ++c) t.m[4 * c + r] = a.m[4 * r + c];
     return t;
 }
 
 Matrix lookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
-              float upX, float upY, float upZ)
-{
+              float upX, float upY, float upZ) {
     Vec3 f{eyeX - targetX, eyeY - targetY, eyeZ - targetZ};
     normalizeLength(f);
     Vec3 s = cross(f, Vec3{upX, upY, upZ});  // f x up: the view is mirrored left to right

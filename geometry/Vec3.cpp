@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-void normalize(Vec3& v)
-{
+void normalize(Vec3& v) {
     float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (length == 0) {
         v = Vec3{};
@@ -15,11 +14,9 @@ void normalize(Vec3& v)
     v.z /= length;
 }
 
-float normalizeLength(Vec3& v)
-{
+float normalizeLength(Vec3& v) {
     float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length == 0)
-        return 0;
+    if (length == 0) return 0;
     v.x /= length;
     v.y /= length;
     v.z /= length;

@@ -149,8 +149,8 @@ Mesh* XmlMeshLoader::load(const FileData* file, bool systemMemory) {
     }
 
     Engine* engine = currentEngine();
-    VertexBuffer* vertices = engine ? engine->createVertexBuffer(systemMemory, vertexCount)
-                                    : nullptr;
+    VertexBuffer* vertices =
+        engine ? engine->createVertexBuffer(systemMemory, vertexCount) : nullptr;
     if (!vertices) {
         delete document;
         discard(mesh);

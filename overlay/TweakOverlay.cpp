@@ -46,10 +46,10 @@ bool inCharset(char c) {
 
 char characterOfAction(int action) {
     switch (action) {
-    case 2: return 8;     // Backspace
-    case 3: return 9;     // Tab
-    case 4: return 13;    // Return
-    case 5: return 27;    // Escape
+    case 2: return 8;   // Backspace
+    case 3: return 9;   // Tab
+    case 4: return 13;  // Return
+    case 5: return 27;  // Escape
     case 6: return ' ';
     case 43: return 127;  // Delete
     default: break;

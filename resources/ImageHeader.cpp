@@ -37,8 +37,7 @@ ImageHeader inspectPng(const uint8_t* data, size_t size) {
 }
 
 bool isFrameMarker(uint8_t marker) {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-           marker != 0xCC;
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 ImageHeader inspectJpeg(const uint8_t* data, size_t size) {

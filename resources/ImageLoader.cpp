@@ -33,8 +33,7 @@ Image* decodeBoundImage(const FileData* file, bool forceOpaque) {
 
     // BGRA bytes are little-endian 0xAARRGGBB words; every decoded image is
     // made opaque whatever alpha the file holds.
-    Image* image =
-        createImage(reinterpret_cast<const uint32_t*>(data), width, height, true);
+    Image* image = createImage(reinterpret_cast<const uint32_t*>(data), width, height, true);
     if (!image) return nullptr;
     // Formats stored bottom-up (BMP, TGA) come out of the library that way; an
     // Image is always top row first.

@@ -71,8 +71,8 @@ Font* TrueTypeFontBuilder::build(const FileData* file, const std::string& charse
         return nullptr;
     }
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, file->data(), static_cast<FT_Long>(file->size()), 0,
-                           &face) != 0) {
+    if (FT_New_Memory_Face(library, file->data(), static_cast<FT_Long>(file->size()), 0, &face) !=
+        0) {
         std::fprintf(stderr, "font: cannot open \"%s\"\n", name);
         FT_Done_FreeType(library);
         return nullptr;

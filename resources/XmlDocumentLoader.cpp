@@ -36,8 +36,7 @@ XmlNode* convert(const TiXmlNode* source) {
         node->setName("xml.text");
         node->setValue(source->Value());
         break;
-    default:
-        break;  // declarations and other <!...> constructs stay Other
+    default: break;  // declarations and other <!...> constructs stay Other
     }
 
     XmlNode* previous = nullptr;

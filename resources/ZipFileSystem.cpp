@@ -58,16 +58,15 @@ FileData* ZipFileSystem::read(const char* name) {
     void* buffer = nullptr;
     uint32_t size = 0;
     bool complete = false;
-    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) ==
-            UNZ_OK &&
+    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
         plausibleSize(info, archiveSize_)) {
         size = static_cast<uint32_t>(info.uncompressed_size);
         buffer = std::malloc(size ? size : 1);
         if (buffer) {
             uint32_t done = 0;
             while (done < size) {
-                const int got = unzReadCurrentFile(
-                    archive, static_cast<char*>(buffer) + done, size - done);
+                const int got =
+                    unzReadCurrentFile(archive, static_cast<char*>(buffer) + done, size - done);
                 if (got <= 0) break;
                 done += static_cast<uint32_t>(got);
             }

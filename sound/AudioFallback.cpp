@@ -26,8 +26,8 @@ public:
         library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
         if (!library) library = dlopen("libasound.so.2", RTLD_LAZY);
         if (library)
-            setHandler = reinterpret_cast<AlsaSetErrorHandler>(
-                dlsym(library, "snd_lib_error_set_handler"));
+            setHandler =
+                reinterpret_cast<AlsaSetErrorHandler>(dlsym(library, "snd_lib_error_set_handler"));
         if (setHandler) setHandler(silentAlsaError);
     }
     ~QuietAlsa() {
@@ -49,7 +49,7 @@ bool startAndOpen(SDL_AudioSpec* wanted) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool openAudioWithFallback(SDL_AudioSpec* wanted) {
     {

@@ -35,10 +35,10 @@ protected:
 
 private:
     struct Entry {
-        Music* key;             // the handle load returned (not owned)
-        ModuleSong* song;       // set when the data loaded as a module
-        MpegStream* stream;     // set when the data opened as a stream
-        uint8_t* memoryCopy;    // the stream's own copy of the bytes (owned)
+        Music* key;           // the handle load returned (not owned)
+        ModuleSong* song;     // set when the data loaded as a module
+        MpegStream* stream;   // set when the data opened as a stream
+        uint8_t* memoryCopy;  // the stream's own copy of the bytes (owned)
     };
     Entry* find(Music* music);
 

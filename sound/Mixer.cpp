@@ -18,11 +18,13 @@ public:
     AudioLock& operator=(const AudioLock&) = delete;
 };
 
-} // namespace
+}  // namespace
 
 Mixer::Mixer(int channelCount)
     : channels(static_cast<size_t>(std::max(channelCount, 1)), nullptr),
-      sum(2 * blockFrames), scratch(2 * blockFrames), history(windowSize, 0.0f) {}
+      sum(2 * blockFrames),
+      scratch(2 * blockFrames),
+      history(windowSize, 0.0f) {}
 
 int Mixer::start(AudioSource* source, int channel) {
     if (!source) return -1;
@@ -61,7 +63,7 @@ void Mixer::mix(int16_t* out, int frames) {
             if (!source) continue;
             const int got = source->render(scratch.data(), block);
             for (size_t i = 0; i < 2 * static_cast<size_t>(got); ++i) sum[i] += scratch[i];
-            if (got < block) source = nullptr;   // ended: free the channel
+            if (got < block) source = nullptr;  // ended: free the channel
         }
         for (size_t i = 0; i < values; i += 2) {
             const float left = std::clamp(sum[i], -1.0f, 1.0f);

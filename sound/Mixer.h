@@ -44,8 +44,8 @@ public:
 
 private:
     std::vector<AudioSource*> channels;
-    std::vector<float> sum;       // blockFrames stereo frames being mixed
-    std::vector<float> scratch;   // one source's block
-    std::vector<float> history;   // ring of windowSize mono samples
-    size_t historyPos = 0;        // where the next sample goes
+    std::vector<float> sum;      // blockFrames stereo frames being mixed
+    std::vector<float> scratch;  // one source's block
+    std::vector<float> history;  // ring of windowSize mono samples
+    size_t historyPos = 0;       // where the next sample goes
 };

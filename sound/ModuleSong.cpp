@@ -10,31 +10,30 @@ namespace {
 // module is an expected case here (it is tried as a stream next), so stay quiet.
 void dropLogMessage(const char*, void*) {}
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<ModuleSong> ModuleSong::load(const void* data, size_t size, int mixRate,
                                              bool loop) {
     if (!data || size == 0 || mixRate <= 0) return nullptr;
     int error = 0;
     const char* errorMessage = nullptr;
-    openmpt_module* module = openmpt_module_create_from_memory2(
-        data, size, dropLogMessage, nullptr, openmpt_error_func_ignore, nullptr, &error,
-        &errorMessage, nullptr);
+    openmpt_module* module = openmpt_module_create_from_memory2(data, size, dropLogMessage, nullptr,
+                                                                openmpt_error_func_ignore, nullptr,
+                                                                &error, &errorMessage, nullptr);
     openmpt_free_string(errorMessage);
     if (!module) return nullptr;
     openmpt_module_set_repeat_count(module, loop ? -1 : 0);
     return std::unique_ptr<ModuleSong>(new ModuleSong(module, mixRate));
 }
 
-ModuleSong::ModuleSong(openmpt_module* module, int mixRate)
-    : module(module), mixRate(mixRate) {}
+ModuleSong::ModuleSong(openmpt_module* module, int mixRate) : module(module), mixRate(mixRate) {}
 
 ModuleSong::~ModuleSong() { openmpt_module_destroy(module); }
 
 int ModuleSong::render(float* out, int frames) {
     if (ended || frames <= 0) return 0;
-    size_t done = openmpt_module_read_interleaved_float_stereo(
-        module, mixRate, static_cast<size_t>(frames), out);
+    size_t done = openmpt_module_read_interleaved_float_stereo(module, mixRate,
+                                                               static_cast<size_t>(frames), out);
     if (done < static_cast<size_t>(frames)) ended = true;
     return static_cast<int>(done);
 }

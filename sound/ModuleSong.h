@@ -14,8 +14,7 @@ public:
     // Null when the bytes are not a module libopenmpt can open. The bytes are
     // parsed at once and not referenced afterwards. With `loop` the song
     // repeats forever, otherwise it plays once.
-    static std::unique_ptr<ModuleSong> load(const void* data, size_t size, int mixRate,
-                                            bool loop);
+    static std::unique_ptr<ModuleSong> load(const void* data, size_t size, int mixRate, bool loop);
     ~ModuleSong() override;
     ModuleSong(const ModuleSong&) = delete;
     ModuleSong& operator=(const ModuleSong&) = delete;

@@ -14,8 +14,7 @@ std::unique_ptr<MpegStream> MpegStream::open(const void* data, size_t size, int 
     // MPG123_FLAGS would replace them.
     bool configured =
         mpg123_param(handle, MPG123_ADD_FLAGS,
-                     MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT, 0.0) ==
-            MPG123_OK &&
+                     MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT, 0.0) == MPG123_OK &&
         mpg123_param(handle, MPG123_FORCE_RATE, mixRate, 0.0) == MPG123_OK &&
         mpg123_format_none(handle) == MPG123_OK &&
         mpg123_format(handle, mixRate, MPG123_STEREO, MPG123_ENC_FLOAT_32) == MPG123_OK;
@@ -30,8 +29,8 @@ std::unique_ptr<MpegStream> MpegStream::open(const void* data, size_t size, int 
     // for above would be played wrongly, so refuse it.
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK ||
-        rate != mixRate || channels != MPG123_STEREO || encoding != MPG123_ENC_FLOAT_32)
+    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK || rate != mixRate ||
+        channels != MPG123_STEREO || encoding != MPG123_ENC_FLOAT_32)
         return nullptr;
     return stream;
 }
@@ -73,8 +72,8 @@ int MpegStream::render(float* out, int frames) {
     // ends; the counter guards against a decoder that would do neither.
     for (int idle = 0; written < wanted && idle < 16;) {
         size_t got = 0;
-        int result = mpg123_read(handle, reinterpret_cast<uint8_t*>(out) + written,
-                                 wanted - written, &got);
+        int result =
+            mpg123_read(handle, reinterpret_cast<uint8_t*>(out) + written, wanted - written, &got);
         written += got;
         if (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
             idle = got > 0 ? 0 : idle + 1;

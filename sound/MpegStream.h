@@ -36,6 +36,6 @@ private:
     mpg123_handle_struct* handle;
     const uint8_t* data;
     size_t size;
-    size_t fed = 0;       // bytes already handed to the decoder
+    size_t fed = 0;  // bytes already handed to the decoder
     bool ended = false;
 };

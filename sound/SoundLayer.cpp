@@ -20,8 +20,7 @@
 namespace {
 
 struct LayerState {
-    explicit LayerState(int mixRate, int channelCount)
-        : mixRate(mixRate), mixer(channelCount) {}
+    explicit LayerState(int mixRate, int channelCount) : mixRate(mixRate), mixer(channelCount) {}
 
     int mixRate;
     bool deviceOpen = false;
@@ -36,8 +35,9 @@ LayerState* layer = nullptr;
 
 template <typename T>
 bool owns(const std::vector<std::unique_ptr<T>>& list, const T* item) {
-    return item && std::any_of(list.begin(), list.end(),
-                               [item](const std::unique_ptr<T>& held) { return held.get() == item; });
+    return item && std::any_of(list.begin(), list.end(), [item](const std::unique_ptr<T>& held) {
+               return held.get() == item;
+           });
 }
 
 // The byte range a load names, or null when it is not one.
@@ -50,7 +50,7 @@ const uint8_t* byteRange(const void* data, int offset, int length, unsigned mode
     return static_cast<const uint8_t*>(data) + offset;
 }
 
-} // namespace
+}  // namespace
 
 bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned) {
     if (layer) {
@@ -102,12 +102,12 @@ const float* FSOUND_DSP_GetSpectrum() {
     return layer->analyser.analyse(layer->window);
 }
 
-ModuleSong* FMUSIC_LoadSongEx(const void* data, int offset, int length, unsigned mode,
-                              const int*, int) {
+ModuleSong* FMUSIC_LoadSongEx(const void* data, int offset, int length, unsigned mode, const int*,
+                              int) {
     const uint8_t* bytes = byteRange(data, offset, length, mode);
     if (!layer || !bytes) return nullptr;
-    std::unique_ptr<ModuleSong> song = ModuleSong::load(
-        bytes, static_cast<size_t>(length), layer->mixRate, !(mode & FSOUND_LOOP_OFF));
+    std::unique_ptr<ModuleSong> song = ModuleSong::load(bytes, static_cast<size_t>(length),
+                                                        layer->mixRate, !(mode & FSOUND_LOOP_OFF));
     if (!song) return nullptr;
     layer->songs.push_back(std::move(song));
     return layer->songs.back().get();
@@ -150,9 +150,8 @@ bool FSOUND_Stream_Close(MpegStream* stream) {
     if (!layer || !owns(layer->streams, stream)) return false;
     layer->mixer.stop(stream);
     auto& streams = layer->streams;
-    streams.erase(std::find_if(streams.begin(), streams.end(),
-                               [stream](const std::unique_ptr<MpegStream>& held) {
-                                   return held.get() == stream;
-                               }));
+    streams.erase(std::find_if(
+        streams.begin(), streams.end(),
+        [stream](const std::unique_ptr<MpegStream>& held) { return held.get() == stream; }));
     return true;
 }

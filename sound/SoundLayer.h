@@ -13,8 +13,8 @@ class MpegStream;
 class SpectrumAnalyser;
 
 // Mode flags for FMUSIC_LoadSongEx and FSOUND_Stream_Open.
-constexpr unsigned FSOUND_LOOP_OFF = 0x0001;     // play once (songs loop without it)
-constexpr unsigned FSOUND_LOADMEMORY = 0x8000;   // data points at the bytes, not a name
+constexpr unsigned FSOUND_LOOP_OFF = 0x0001;    // play once (songs loop without it)
+constexpr unsigned FSOUND_LOADMEMORY = 0x8000;  // data points at the bytes, not a name
 
 // Channel argument of FSOUND_Stream_Play: any free channel.
 constexpr int FSOUND_FREE = -1;

@@ -8,7 +8,9 @@
 
 SpectrumAnalyser::SpectrumAnalyser()
     : fft(kiss_fftr_alloc(windowSize, 0, nullptr, nullptr)),
-      window(windowSize), weighted(windowSize), spectrum(2 * (bandCount + 1)),
+      window(windowSize),
+      weighted(windowSize),
+      spectrum(2 * (bandCount + 1)),
       magnitudes(bandCount, 0.0f) {
     // Periodic Hann window: its coefficients sum to windowSize / 2, so a sine
     // of amplitude A centred on a band yields |X| = A * windowSize / 4 there.

@@ -29,8 +29,8 @@ public:
 private:
     kiss_fftr_state* fft;
     bool isActive = false;
-    std::vector<float> window;       // Hann coefficients
-    std::vector<float> weighted;     // samples times the window
-    std::vector<float> spectrum;     // interleaved complex FFT output, bandCount + 1 bins
-    std::vector<float> magnitudes;   // bandCount bands
+    std::vector<float> window;      // Hann coefficients
+    std::vector<float> weighted;    // samples times the window
+    std::vector<float> spectrum;    // interleaved complex FFT output, bandCount + 1 bins
+    std::vector<float> magnitudes;  // bandCount bands
 };

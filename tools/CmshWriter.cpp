@@ -56,8 +56,8 @@ void CmshWriter::addMaterial(int32_t firstTriangle, int32_t triangleCount, int32
 
 void CmshWriter::addVertex(const VertexRecord& vertex) { vertices_.push_back(vertex); }
 
-void CmshWriter::addVertex(float x, float y, float z, float nx, float ny, float nz,
-                           uint32_t color, float u, float v) {
+void CmshWriter::addVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t color,
+                           float u, float v) {
     vertices_.push_back({x, y, z, nx, ny, nz, color, u, v});
 }
 
@@ -84,8 +84,7 @@ std::vector<uint8_t> CmshWriter::bytes() const {
     const uint16_t materialSize = materialRecordSize();
     std::vector<uint8_t> out;
     out.reserve(headerSize + materials_.size() * materialSize +
-                vertices_.size() * vertexRecordSize_ +
-                indices_.size() / 3 * triangleRecordSize_);
+                vertices_.size() * vertexRecordSize_ + indices_.size() / 3 * triangleRecordSize_);
 
     RecordBuilder header(headerSize);
     header.put("CMSH", 4);

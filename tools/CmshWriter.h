@@ -36,8 +36,8 @@ public:
     void addMaterial(int32_t firstTriangle, int32_t triangleCount, int32_t firstVertex,
                      int32_t vertexCount, const std::string& textureName = std::string());
     void addVertex(const VertexRecord& vertex);
-    void addVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t color,
-                   float u, float v);
+    void addVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t color, float u,
+                   float v);
     void addTriangle(int32_t a, int32_t b, int32_t c);
 
     // 0 selects the automatic size: 16 bytes plus the longest name and its

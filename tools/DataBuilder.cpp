@@ -83,7 +83,8 @@ bool DataBuilder::archiveMembers(std::vector<ArchiveMember>& members) const {
     std::vector<uint8_t> font, license;
     if (!readWholeFile(fontPath, font) || !readWholeFile(fontLicensePath, license)) return false;
     std::vector<uint8_t> artFont;  // text set without its font would be missing, not wrong
-    if (!readWholeFile(artFonts.logo, artFont) || !readWholeFile(artFonts.text, artFont)) return false;
+    if (!readWholeFile(artFonts.logo, artFont) || !readWholeFile(artFonts.text, artFont))
+        return false;
     for (NamedMesh& mesh : buildShowMeshes()) members.push_back({mesh.name, mesh.mesh.bytes()});
 
     std::vector<NamedPicture> pictures = paintEffectImages(artFonts);

@@ -5,9 +5,7 @@
 
 namespace music {
 
-Filter::Filter(FilterMode mode) : mode(mode) {
-    set(1000.0, 0.707, 44100.0);
-}
+Filter::Filter(FilterMode mode) : mode(mode) { set(1000.0, 0.707, 44100.0); }
 
 void Filter::set(double cutoff, double q, double sampleRate) {
     const double hz = std::clamp(cutoff, 10.0, 0.45 * sampleRate);
@@ -18,8 +16,6 @@ void Filter::set(double cutoff, double q, double sampleRate) {
     a3 = g * a2;
 }
 
-void Filter::reset() {
-    state1 = state2 = 0.0f;
-}
+void Filter::reset() { state1 = state2 = 0.0f; }
 
 }  // namespace music

@@ -20,9 +20,9 @@ public:
         state1 = 2.0f * v1 - state1;
         state2 = 2.0f * v2 - state2;
         switch (mode) {
-            case FilterMode::LowPass: return v2;
-            case FilterMode::BandPass: return v1;
-            case FilterMode::HighPass: return input - k * v1 - v2;
+        case FilterMode::LowPass: return v2;
+        case FilterMode::BandPass: return v1;
+        case FilterMode::HighPass: return input - k * v1 - v2;
         }
         return v2;
     }

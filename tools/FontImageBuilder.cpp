@@ -121,7 +121,8 @@ std::vector<uint8_t> FontImageBuilder::drawSheet() {
             for (int column = 0; column < kFontCellWidth; ++column) {
                 const uint8_t shade = cell[static_cast<size_t>(row) * kFontCellWidth + column];
                 if (shade == 0) continue;
-                const size_t word = origins[index] + column + static_cast<size_t>(row) * kFontImageWidth;
+                const size_t word =
+                    origins[index] + column + static_cast<size_t>(row) * kFontImageWidth;
                 if (word >= image.size() || claimed[word]) {
                     std::fprintf(stderr, "font-image: glyph '%c' overlaps another cell\n",
                                  character);

@@ -121,7 +121,8 @@ Picture filmFrame(int index) {
             float cx = x + wander * std::sin(2 * pi * periods * y / size + phase);
             for (int dx = -2; dx <= 2; ++dx) {
                 float px = std::floor(cx) + dx;
-                float coverage = std::clamp(width * 0.5f + 0.5f - std::fabs(px + 0.5f - cx), 0.0f, 1.0f);
+                float coverage =
+                    std::clamp(width * 0.5f + 0.5f - std::fabs(px + 0.5f - cx), 0.0f, 1.0f);
                 if (coverage > 0) p.add(int(px), y, filmTint * (brightness * fade), coverage, true);
             }
         }
@@ -223,8 +224,8 @@ Picture environmentMap() {
 // --------------------------------------------------------------- flash ----
 
 // Sets one line centred at the given baseline, optionally with a glow.
-void centredLine(Picture& p, TextSetter& text, const std::string& line, float baseline,
-                 Rgb colour, float tracking, int glowRadius, Rgb glowColour) {
+void centredLine(Picture& p, TextSetter& text, const std::string& line, float baseline, Rgb colour,
+                 float tracking, int glowRadius, Rgb glowColour) {
     float width = text.measure(line, tracking);
     float x = (p.width() - width) * 0.5f;
     if (glowRadius > 0) {
@@ -249,7 +250,8 @@ Picture titleFlash(const ArtFonts& fonts) {
         float ray = 0;
         for (int i = 0; i < 48; ++i) {
             float a = std::remainder(angle - i * (2 * pi / 48), 2 * pi);
-            ray += rays[i] * gauss(a, 0.012f + 0.02f * rays[i]) * std::exp(-r / (0.12f + 0.2f * rays[i]));
+            ray += rays[i] * gauss(a, 0.012f + 0.02f * rays[i]) *
+                   std::exp(-r / (0.12f + 0.2f * rays[i]));
         }
         Rgb c = amber * (0.55f * ray) + warmWhite * (0.9f * std::exp(-r / 0.05f)) +
                 magenta * (0.25f * std::exp(-r / 0.22f)) + cyan * (0.5f * gauss(r - 0.36f, 0.006f));
@@ -345,7 +347,8 @@ Picture boldShape(int index) {
     case 1:  // glowing disc
         paint(p, [](float u, float v) {
             float r = std::hypot(u - 0.5f, v - 0.5f);
-            return amber * (0.85f * smoothstep(0.24f, 0.2f, r)) + amber * (0.3f * gauss(r - 0.22f, 0.06f));
+            return amber * (0.85f * smoothstep(0.24f, 0.2f, r)) +
+                   amber * (0.3f * gauss(r - 0.22f, 0.06f));
         });
         break;
     case 2:  // three horizontal bars
@@ -419,10 +422,12 @@ Picture fineShape(int index) {
         break;
     case 1:  // dot matrix
         for (int j = 1; j < 24; ++j)
-            for (int i = 1; i < 24; ++i) p.addSpot(i * size / 24.0f, j * size / 24.0f, 2.2f, white * 0.6f);
+            for (int i = 1; i < 24; ++i)
+                p.addSpot(i * size / 24.0f, j * size / 24.0f, 2.2f, white * 0.6f);
         break;
     case 2:  // scan lines
-        for (int y = 4; y < size; y += 8) p.addLine(0, y + 0.5f, size, y + 0.5f, 1.2f, amber * level);
+        for (int y = 4; y < size; y += 8)
+            p.addLine(0, y + 0.5f, size, y + 0.5f, 1.2f, amber * level);
         break;
     case 3:  // thin concentric circles
         for (int i = 1; i <= 11; ++i) p.addRing(c, c, 22.0f * i, 1.4f, violet * level);
@@ -459,7 +464,8 @@ Picture fineShape(int index) {
             float previousX = 0, previousY = y0;
             for (int x = 4; x <= size; x += 4) {
                 float y = y0 + amplitude * std::sin(x * 0.025f + w);
-                p.addLine(previousX, previousY, float(x), y, 1.4f, mix(cyan, violet, w / 5.0f) * level);
+                p.addLine(previousX, previousY, float(x), y, 1.4f,
+                          mix(cyan, violet, w / 5.0f) * level);
                 previousX = float(x);
                 previousY = y;
             }
@@ -521,7 +527,8 @@ Picture hullTexture() {  // riders: light hull, a warm stripe, panel lines
         Rgb base{0.82f, 0.84f, 0.88f};
         float stripe = smoothstep(0.06f, 0.04f, std::fabs(u - 0.25f)) +
                        smoothstep(0.06f, 0.04f, std::fabs(u - 0.75f));
-        float line = std::max(gauss(std::fmod(v * 6, 1.0f), 0.02f), gauss(std::fmod(u * 8, 1.0f), 0.015f));
+        float line =
+            std::max(gauss(std::fmod(v * 6, 1.0f), 0.02f), gauss(std::fmod(u * 8, 1.0f), 0.015f));
         return mix(base, amber, std::min(stripe, 1.0f)) * (1 - 0.45f * line);
     });
     return p;
@@ -540,7 +547,8 @@ Picture thrusterTexture() {
     Picture p(256, 256);
     paint(p, [](float u, float v) {
         float r = std::hypot(u - 0.5f, v - 0.5f);
-        return mix(Rgb{1.0f, 0.4f, 0.1f}, Rgb{1, 1, 0.9f}, std::exp(-r / 0.15f)) * (0.6f + 0.4f * v);
+        return mix(Rgb{1.0f, 0.4f, 0.1f}, Rgb{1, 1, 0.9f}, std::exp(-r / 0.15f)) *
+               (0.6f + 0.4f * v);
     });
     return p;
 }
@@ -550,7 +558,8 @@ Picture panelTexture() {  // tower hub: blue plates with rivets
     LatticeNoise noise(8, 4201);
     paint(p, [&](float u, float v) {
         float pu = std::fmod(u * 4, 1.0f), pv = std::fmod(v * 4, 1.0f);
-        float seam = std::max(gauss(pu, 0.02f) + gauss(pu - 1, 0.02f), gauss(pv, 0.02f) + gauss(pv - 1, 0.02f));
+        float seam = std::max(gauss(pu, 0.02f) + gauss(pu - 1, 0.02f),
+                              gauss(pv, 0.02f) + gauss(pv - 1, 0.02f));
         float rivet = 0;
         for (float cu : {0.1f, 0.9f})
             for (float cv : {0.1f, 0.9f}) rivet += gauss(std::hypot(pu - cu, pv - cv), 0.025f);
@@ -605,7 +614,8 @@ Picture gemTexture() {
     Random random(4401);
     paint(p, [](float u, float v) { return mix(violet, magenta, v) * (0.7f + 0.3f * u); });
     for (int i = 0; i < 40; ++i)
-        p.addSpot(random.range(0, 256), random.range(0, 256), random.range(0.8f, 2.5f), white * 0.8f, true);
+        p.addSpot(random.range(0, 256), random.range(0, 256), random.range(0.8f, 2.5f),
+                  white * 0.8f, true);
     return p;
 }
 
@@ -613,7 +623,8 @@ Picture skinTexture() {
     Picture p(256, 256);
     LatticeNoise noise(8, 4501);
     paint(p, [&](float u, float v) {
-        return mix(Rgb{0.75f, 0.12f, 0.1f}, Rgb{0.55f, 0.7f, 0.15f}, noise.fractal(u, v, 4) * (1 - v));
+        return mix(Rgb{0.75f, 0.12f, 0.1f}, Rgb{0.55f, 0.7f, 0.15f},
+                   noise.fractal(u, v, 4) * (1 - v));
     });
     return p;
 }
@@ -623,8 +634,8 @@ Picture spiralTexture() {  // on black: black turns transparent on this mesh
     paint(p, [](float u, float v) {
         float x = u - 0.5f, y = v - 0.5f, r = std::hypot(x, y), a = std::atan2(y, x);
         float arm = std::pow(std::fabs(std::cos(a * 1 + std::log(r + 1e-3f) * 3.2f)), 6.0f);
-        return mix(violet, warmWhite, std::exp(-r / 0.08f)) * ((arm * 0.8f + 0.2f) * std::exp(-r / 0.18f)) *
-               smoothstep(0.5f, 0.42f, r);
+        return mix(violet, warmWhite, std::exp(-r / 0.08f)) *
+               ((arm * 0.8f + 0.2f) * std::exp(-r / 0.18f)) * smoothstep(0.5f, 0.42f, r);
     });
     return p;
 }
@@ -647,7 +658,8 @@ Picture paintEnvironmentMap() { return environmentMap(); }
 
 std::vector<NamedPicture> paintEffectImages(const ArtFonts& fonts) {
     std::vector<NamedPicture> images;
-    for (int i = 0; i < 10; ++i) images.push_back({"vi" + std::to_string(i) + ".jpg", filmFrame(i)});
+    for (int i = 0; i < 10; ++i)
+        images.push_back({"vi" + std::to_string(i) + ".jpg", filmFrame(i)});
     images.push_back({"fade.jpg", streakProfile()});
     images.push_back({"flo.jpg", titleFlash(fonts)});
     images.push_back({"astu.jpg", logoBanner(fonts)});
@@ -667,7 +679,8 @@ std::vector<NamedPicture> paintMaterialImages() {
     // The tower's textures lean blue: its light's yellowish colour is both the
     // light's and the material's, so blue comes out at 0.64 of red and green,
     // and neutral greys would turn olive.
-    images.push_back({"steel.jpg", brushedMetal(4001, {0.50f, 0.50f, 0.80f}, {0.72f, 0.70f, 1.0f})});
+    images.push_back(
+        {"steel.jpg", brushedMetal(4001, {0.50f, 0.50f, 0.80f}, {0.72f, 0.70f, 1.0f})});
     images.push_back({"panel.jpg", panelTexture()});
     images.push_back({"lamp.jpg", lampTexture()});
     images.push_back({"blade.jpg", bladeTexture()});

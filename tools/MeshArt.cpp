@@ -48,17 +48,20 @@ MeshBuilder torus() {
     const float major = 31, minor = 9, tilt = 18 * pi / 180;
     const float up = 0.55f, in = 0.75f;
     m.beginMaterial("ring.jpg");
-    m.surface(64, 20, [&](float s, float t) {
-        float theta = -2 * pi * s, phi = 2 * pi * t;
-        return Float3{(major + minor * std::cos(phi)) * std::cos(theta), minor * std::sin(phi),
-                      (major + minor * std::cos(phi)) * std::sin(theta)};
-    }, 4, 1);
+    m.surface(
+        64, 20,
+        [&](float s, float t) {
+            float theta = -2 * pi * s, phi = 2 * pi * t;
+            return Float3{(major + minor * std::cos(phi)) * std::cos(theta), minor * std::sin(phi),
+                          (major + minor * std::cos(phi)) * std::sin(theta)};
+        },
+        4, 1);
     m.bendNormalsFrom(0, [&](Float3 p, Float3 n) {
         Float3 outward = normalized(Float3{p.x, 0, p.z});
         return n + Float3{0, up, 0} - outward * in;
     });
-    m.transformFrom(0, [&](Float3 p) { return rotateX(p, tilt); },
-                    [&](Float3 n) { return rotateX(n, tilt); });
+    m.transformFrom(
+        0, [&](Float3 p) { return rotateX(p, tilt); }, [&](Float3 n) { return rotateX(n, tilt); });
     return m;
 }
 
@@ -66,13 +69,16 @@ MeshBuilder torus() {
 // y; exponent 1 gives an ellipsoid, smaller values a rounded box.
 void superellipsoid(MeshBuilder& m, Float3 centre, Float3 radii, float exponent, int columns,
                     int rows, float uRepeat = 1, float vRepeat = 1) {
-    m.surface(columns, rows, [&](float s, float t) {
-        float eta = -pi / 2 + pi * t, omega = -2 * pi * s;
-        float ring = signedPower(std::cos(eta), exponent);
-        return centre + Float3{radii.x * ring * signedPower(std::cos(omega), exponent),
-                               radii.y * signedPower(std::sin(eta), exponent),
-                               radii.z * ring * signedPower(std::sin(omega), exponent)};
-    }, uRepeat, vRepeat);
+    m.surface(
+        columns, rows,
+        [&](float s, float t) {
+            float eta = -pi / 2 + pi * t, omega = -2 * pi * s;
+            float ring = signedPower(std::cos(eta), exponent);
+            return centre + Float3{radii.x * ring * signedPower(std::cos(omega), exponent),
+                                   radii.y * signedPower(std::sin(eta), exponent),
+                                   radii.z * ring * signedPower(std::sin(omega), exponent)};
+        },
+        uRepeat, vRepeat);
 }
 
 // A body lofted along z from z0 to z1 around (x, y), with a rounded
@@ -126,8 +132,9 @@ MeshBuilder rider() {
     // Fattest behind the middle, pointed at the nose, rounded at the tail.
     auto profile = [](float t) { return std::pow(arch(std::pow(1 - t, 0.7f)), 0.45f); };
     m.beginMaterial("hull.jpg");
-    loft(m, 0, 0, -7, 7, [&](float t) { return 2.6f * profile(t); },
-         [&](float t) { return 1.5f * profile(t); }, 24, 20);
+    loft(
+        m, 0, 0, -7, 7, [&](float t) { return 2.6f * profile(t); },
+        [&](float t) { return 1.5f * profile(t); }, 24, 20);
     for (float side : {1.0f, -1.0f}) {
         std::vector<std::pair<float, float>> wing = {
             {side * 1.6f, -0.5f}, {side * 1.6f, 4.6f}, {side * 6.2f, 5.8f}, {side * 6.2f, 4.0f}};
@@ -137,8 +144,9 @@ MeshBuilder rider() {
     superellipsoid(m, {0, 1.0f, -1.2f}, {1.1f, 0.9f, 2.6f}, 1, 16, 10);
     m.beginMaterial("thruster.jpg");
     for (float side : {1.0f, -1.0f})
-        loft(m, side * 6.2f, 0, 2.8f, 7.0f, [](float t) { return 0.7f * std::pow(arch(t), 0.3f); },
-             [](float t) { return 0.7f * std::pow(arch(t), 0.3f); }, 12, 6);
+        loft(
+            m, side * 6.2f, 0, 2.8f, 7.0f, [](float t) { return 0.7f * std::pow(arch(t), 0.3f); },
+            [](float t) { return 0.7f * std::pow(arch(t), 0.3f); }, 12, 6);
     return m;
 }
 
@@ -153,8 +161,9 @@ MeshBuilder towerSegment() {
                 -7, 7, alongZ, 1 / 20.0f);
     m.beginMaterial("lamp.jpg");
     for (float side : {1.0f, -1.0f})
-        convexPrism(m, {{side * 27, 4.5f}, {side * 29.5f, 4.5f}, {side * 29.5f, 8.5f}, {side * 27, 8.5f}},
-                    -4, 4, alongZ, 1 / 8.0f);
+        convexPrism(
+            m, {{side * 27, 4.5f}, {side * 29.5f, 4.5f}, {side * 29.5f, 8.5f}, {side * 27, 8.5f}},
+            -4, 4, alongZ, 1 / 8.0f);
     return m;
 }
 
@@ -193,10 +202,10 @@ MeshBuilder innerFanObject() {
     outwardPolygon(m, table, centre, 1 / 16.0f);
     for (int i = 0; i < sides; ++i) {
         int j = (i + 1) % sides;
-        outwardPolygon(m, {ring(6.5f, 8, i), ring(6.5f, 8, j), ring(1, 17, j), ring(1, 17, i)}, centre,
-                       1 / 16.0f);
-        outwardPolygon(m, {ring(1, 17, i), ring(1, 17, j), ring(-1, 17, j), ring(-1, 17, i)}, centre,
-                       1 / 16.0f);
+        outwardPolygon(m, {ring(6.5f, 8, i), ring(6.5f, 8, j), ring(1, 17, j), ring(1, 17, i)},
+                       centre, 1 / 16.0f);
+        outwardPolygon(m, {ring(1, 17, i), ring(1, 17, j), ring(-1, 17, j), ring(-1, 17, i)},
+                       centre, 1 / 16.0f);
         outwardPolygon(m, {ring(-1, 17, i), ring(-1, 17, j), Float3{-10, 0, 0}}, centre, 1 / 16.0f);
     }
     m.reverseWinding();
@@ -230,8 +239,10 @@ MeshBuilder spareGalaxy() {
         }
         for (int i = 0; i < sides; ++i) {
             // Counter-clockwise seen from the side the normal points to.
-            if (side > 0) m.triangle(centre, centre + 2 + i, centre + 1 + i);
-            else m.triangle(centre, centre + 1 + i, centre + 2 + i);
+            if (side > 0)
+                m.triangle(centre, centre + 2 + i, centre + 1 + i);
+            else
+                m.triangle(centre, centre + 1 + i, centre + 2 + i);
         }
     }
     m.surface(sides, 1, [](float s, float t) {

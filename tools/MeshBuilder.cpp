@@ -25,8 +25,8 @@ Float3 rotateZ(Float3 p, float a) {
 }
 
 void MeshBuilder::beginMaterial(const std::string& textureName) {
-    materials_.push_back({textureName, static_cast<int>(indices_.size() / 3),
-                          static_cast<int>(vertices_.size())});
+    materials_.push_back(
+        {textureName, static_cast<int>(indices_.size() / 3), static_cast<int>(vertices_.size())});
 }
 
 int MeshBuilder::vertex(Float3 p, Float3 n, float u, float v) {
@@ -111,7 +111,9 @@ void MeshBuilder::prism(const std::vector<std::pair<float, float>>& outline, flo
     for (size_t i = 0; i < outline.size(); ++i) {
         const auto& a = outline[i];
         const auto& b = outline[(i + 1) % outline.size()];
-        polygon({{a.first, a.second, z0}, {b.first, b.second, z0}, {b.first, b.second, z1},
+        polygon({{a.first, a.second, z0},
+                 {b.first, b.second, z0},
+                 {b.first, b.second, z1},
                  {a.first, a.second, z1}},
                 uvPerUnit);
     }
@@ -149,7 +151,8 @@ CmshWriter MeshBuilder::writer() const {
     CmshWriter w;
     const int triangleCount = static_cast<int>(indices_.size() / 3);
     for (size_t m = 0; m < materials_.size(); ++m) {
-        int endTriangle = m + 1 < materials_.size() ? materials_[m + 1].firstTriangle : triangleCount;
+        int endTriangle =
+            m + 1 < materials_.size() ? materials_[m + 1].firstTriangle : triangleCount;
         int endVertex = m + 1 < materials_.size() ? materials_[m + 1].firstVertex : vertexCount();
         w.addMaterial(materials_[m].firstTriangle, endTriangle - materials_[m].firstTriangle,
                       materials_[m].firstVertex, endVertex - materials_[m].firstVertex,

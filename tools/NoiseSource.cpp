@@ -18,13 +18,9 @@ uint32_t NoiseSource::nextWord() {
     return static_cast<uint32_t>((state * 0x2545F4914F6CDD1Dull) >> 32);
 }
 
-float NoiseSource::unit() {
-    return (nextWord() >> 8) * (1.0f / 16777216.0f);
-}
+float NoiseSource::unit() { return (nextWord() >> 8) * (1.0f / 16777216.0f); }
 
-float NoiseSource::white() {
-    return unit() * 2.0f - 1.0f;
-}
+float NoiseSource::white() { return unit() * 2.0f - 1.0f; }
 
 int NoiseSource::below(int count) {
     return static_cast<int>(nextWord() % static_cast<uint32_t>(count));

@@ -17,14 +17,14 @@ public:
         const double t = phase_;
         double value = 0.0;
         switch (waveform) {
-            case Waveform::Sine: value = std::sin(6.283185307179586 * t); break;
-            case Waveform::Saw: value = 2.0 * t - 1.0 - polyBlep(t, increment); break;
-            case Waveform::Square: {
-                const double t2 = t < 0.5 ? t + 0.5 : t - 0.5;
-                value = (t < 0.5 ? 1.0 : -1.0) + polyBlep(t, increment) - polyBlep(t2, increment);
-                break;
-            }
-            case Waveform::Triangle: value = t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t; break;
+        case Waveform::Sine: value = std::sin(6.283185307179586 * t); break;
+        case Waveform::Saw: value = 2.0 * t - 1.0 - polyBlep(t, increment); break;
+        case Waveform::Square: {
+            const double t2 = t < 0.5 ? t + 0.5 : t - 0.5;
+            value = (t < 0.5 ? 1.0 : -1.0) + polyBlep(t, increment) - polyBlep(t2, increment);
+            break;
+        }
+        case Waveform::Triangle: value = t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t; break;
         }
         phase_ += increment;
         if (phase_ >= 1.0) phase_ -= 1.0;  // increments stay below one cycle

@@ -47,8 +47,8 @@ void Picture::addSpot(float cx, float cy, float radius, Rgb colour, bool wrap) {
     }
 }
 
-void Picture::addLine(float x0, float y0, float x1, float y1, float width, Rgb colour,
-                      float soft, bool wrap) {
+void Picture::addLine(float x0, float y0, float x1, float y1, float width, Rgb colour, float soft,
+                      bool wrap) {
     float reach = width * 0.5f + soft + 1;
     int left = int(std::floor(std::min(x0, x1) - reach));
     int right = int(std::ceil(std::max(x0, x1) + reach));
@@ -59,8 +59,9 @@ void Picture::addLine(float x0, float y0, float x1, float y1, float width, Rgb c
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
             float px = x + 0.5f - x0, py = y + 0.5f - y0;
-            float t = lengthSquared > 0 ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0f, 1.0f)
-                                        : 0.0f;
+            float t = lengthSquared > 0
+                          ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0f, 1.0f)
+                          : 0.0f;
             float ex = px - t * dx, ey = py - t * dy;
             float distance = std::sqrt(ex * ex + ey * ey);
             float coverage = std::clamp((width * 0.5f + soft * 0.5f - distance) / soft, 0.0f, 1.0f);
@@ -113,7 +114,8 @@ void Picture::blur(int radius, int passes, bool wrap) {
     std::vector<Rgb> scratch;
     for (int p = 0; p < passes; ++p) {
         for (int y = 0; y < height_; ++y) blurLine(&at(0, y), width_, 1, radius, wrap, scratch);
-        for (int x = 0; x < width_; ++x) blurLine(&at(x, 0), height_, width_, radius, wrap, scratch);
+        for (int x = 0; x < width_; ++x)
+            blurLine(&at(x, 0), height_, width_, radius, wrap, scratch);
     }
 }
 

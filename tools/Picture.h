@@ -34,8 +34,8 @@ public:
     // Soft round spot: intensity falls off as a Gaussian of the given radius.
     void addSpot(float cx, float cy, float radius, Rgb colour, bool wrap = false);
     // Anti-aliased segment of the given width with a soft edge of `soft` pixels.
-    void addLine(float x0, float y0, float x1, float y1, float width, Rgb colour,
-                 float soft = 1, bool wrap = false);
+    void addLine(float x0, float y0, float x1, float y1, float width, Rgb colour, float soft = 1,
+                 bool wrap = false);
     // Ring (annulus) with radius to the centre of its stroke.
     void addRing(float cx, float cy, float radius, float width, Rgb colour, float soft = 1);
     // Adds another picture of the same size, scaled.

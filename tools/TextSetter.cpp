@@ -58,8 +58,8 @@ float TextSetter::capHeight() {
     return face_->glyph->metrics.horiBearingY / 64.0f;
 }
 
-void TextSetter::draw(Picture& target, const std::string& text, float x, float baseline,
-                      Rgb colour, float tracking) {
+void TextSetter::draw(Picture& target, const std::string& text, float x, float baseline, Rgb colour,
+                      float tracking) {
     walk(text, tracking, [&](FT_UInt, float pen) {
         FT_GlyphSlot slot = face_->glyph;
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;

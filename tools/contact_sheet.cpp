@@ -33,7 +33,8 @@ const int columns = 8;
 const char* const labelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::vector<std::string> archiveMembers(const std::string& path) {
@@ -141,18 +142,20 @@ private:
         }
         const int inner = tile - 8;
         float scale = std::min(float(inner) / image->width(), float(inner) / image->height());
-        int w = std::max(1, int(image->width() * scale)), h = std::max(1, int(image->height() * scale));
+        int w = std::max(1, int(image->width() * scale)),
+            h = std::max(1, int(image->height() * scale));
         int x0 = left + (tile - w) / 2, y0 = top + (tile - h) / 2;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 int sx = std::min(image->width() - 1, int((x + 0.5f) / scale));
                 int sy = std::min(image->height() - 1, int((y + 0.5f) / scale));
                 uint32_t p = image->pixels()[size_t(sy) * image->width() + sx];
-                sheet.add(x0 + x, y0 + y,
-                          Rgb{((p >> 16) & 255) / 255.0f, ((p >> 8) & 255) / 255.0f, (p & 255) / 255.0f});
+                sheet.add(
+                    x0 + x, y0 + y,
+                    Rgb{((p >> 16) & 255) / 255.0f, ((p >> 8) & 255) / 255.0f, (p & 255) / 255.0f});
             }
-        label(sheet, labels, index, name + "  " + std::to_string(image->width()) + "x" +
-                                        std::to_string(image->height()));
+        label(sheet, labels, index,
+              name + "  " + std::to_string(image->width()) + "x" + std::to_string(image->height()));
     }
 
     // A lit view from above and to the side, through the show's camera.
@@ -183,8 +186,9 @@ private:
         const float cx = (mesh->boundsMin.x + mesh->boundsMax.x) * 0.5f;
         const float cy = (mesh->boundsMin.y + mesh->boundsMax.y) * 0.5f;
         const float cz = (mesh->boundsMin.z + mesh->boundsMax.z) * 0.5f;
-        const float radius = 0.5f * std::sqrt(mesh->size.x * mesh->size.x + mesh->size.y * mesh->size.y +
-                                              mesh->size.z * mesh->size.z);
+        const float radius =
+            0.5f * std::sqrt(mesh->size.x * mesh->size.x + mesh->size.y * mesh->size.y +
+                             mesh->size.z * mesh->size.z);
         loadMatrix(lookAt(0, 0, 0, 0, 0, 400, 0, 1, 0));
         translate(0, 0, std::max(radius, 1.0f) * 2.7f);
         rotate(25, 1, 0, 0);
@@ -209,7 +213,8 @@ private:
                 sheet.add(left + x, top + y, Rgb{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f});
             }
         char size[64];
-        std::snprintf(size, sizeof size, "  %.0fx%.0fx%.0f", mesh->size.x, mesh->size.y, mesh->size.z);
+        std::snprintf(size, sizeof size, "  %.0fx%.0fx%.0f", mesh->size.x, mesh->size.y,
+                      mesh->size.z);
         label(sheet, labels, index, name + size);
     }
 

@@ -19,7 +19,8 @@ bool writeFile(const std::string& path, const void* bytes, size_t size) {
     }
     const bool written = std::fwrite(bytes, 1, size, file) == size;
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) std::fprintf(stderr, "font-image: cannot write \"%s\"\n", path.c_str());
+    if (!written || !closed)
+        std::fprintf(stderr, "font-image: cannot write \"%s\"\n", path.c_str());
     return written && closed;
 }
 
@@ -32,10 +33,12 @@ std::string byteArraySource(const std::vector<uint8_t>& png, const std::string& 
     std::string text;
     text += "// The overlay's embedded glyph image \"font.png\" (" + std::to_string(png.size()) +
             " bytes), drawn from\n";
-    text += "// " + fileName(fontPath) + " by make-font-image. Generated: do not edit. Remake it with\n";
+    text += "// " + fileName(fontPath) +
+            " by make-font-image. Generated: do not edit. Remake it with\n";
     text += "//     cmake --build BUILD --target font-image\n";
     text += "#include \"overlay/FontImage.h\"\n\n";
     text += "const char* const kFontImageName = \"font.png\";\n\n";
+    text += "// clang-format off\n";
     text += "const uint8_t kFontImagePng[] = {\n";
     char line[8];
     for (size_t i = 0; i < png.size(); ++i) {
@@ -44,7 +47,8 @@ std::string byteArraySource(const std::vector<uint8_t>& png, const std::string& 
         text += line;
         if (i % 12 == 11 || i + 1 == png.size()) text += "\n";
     }
-    text += "};\n\n";
+    text += "};\n";
+    text += "// clang-format on\n\n";
     text += "const uint32_t kFontImagePngSize = sizeof(kFontImagePng);\n";
     return text;
 }

@@ -22,8 +22,8 @@ struct Name {
 };
 
 constexpr Name names[] = {
-    {"torus", EffectStage::torusStack}, {"tower", EffectStage::segmentTower},
-    {"fan", EffectStage::objectFan},    {"blob", EffectStage::blob},
+    {"torus", EffectStage::torusStack},   {"tower", EffectStage::segmentTower},
+    {"fan", EffectStage::objectFan},      {"blob", EffectStage::blob},
     {"flash", EffectStage::flashOverlay},
 };
 
@@ -162,9 +162,7 @@ void EffectStage::renderFrame(Engine& engine, float time, float dt, int cameraMo
         break;
     case objectFan:
     case blob:
-    case flashOverlay:
-        current->draw();
-        break;
+    case flashOverlay: current->draw(); break;
     }
     engine.setColorMask(true, true, true, true);
 }

@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string output = argv[3];
-    std::string archive = fileExists("vorsel.zip") ? "vorsel.zip"
-                                                   : std::string(DOZIVI_DATA_DIR) + "/vorsel.zip";
+    std::string archive =
+        fileExists("vorsel.zip") ? "vorsel.zip" : std::string(DOZIVI_DATA_DIR) + "/vorsel.zip";
     int width = 640;
     int height = 480;
     for (int i = 4; i < argc; ++i) {

@@ -106,13 +106,9 @@ public:
     std::string errors;
 };
 
-int send(const std::string& arguments) {
-    return std::system((sender + " " + arguments).c_str());
-}
+int send(const std::string& arguments) { return std::system((sender + " " + arguments).c_str()); }
 
-bool waitForWindow() {
-    return send("wait dozivi 60") == 0;
-}
+bool waitForWindow() { return send("wait dozivi 60") == 0; }
 
 struct Picture {
     int width = 0, height = 0;
@@ -210,7 +206,8 @@ TEST_F(DemoRun, BadConfigurationsStopWithAMessageBeforeAnyWindow) {
         {"", "cannot be read"},
         {"this is not xml", "root"},
         {"<demo><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>", "<init>"},
-        {"<demo><init/><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>", "<screen>"},
+        {"<demo><init/><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>",
+         "<screen>"},
         {"<demo><init>" + screenXml() + "</init></demo>", "<stuff>"},
         {"<demo><init>" + screenXml() + "</init><stuff start=\"0\"/></demo>", "<effect>"},
         {"<demo><init><screen x=\"1024\" fullscreen=\"false\" vsync=\"true\"/></init>"

@@ -96,8 +96,8 @@ TEST(DemoTimeline, ScenesAndCamerasFollowTheFixedSwitches) {
         bool capturing;
     };
     const Row rows[] = {
-        {11.0f, 3, 2, false},  {11.04f, 0, 1, false}, {23.99f, 0, 1, false},
-        {24.0f, 2, 1, false},  {68.01f, 2, 1, true},  {69.0f, 1, 0, false},
+        {11.0f, 3, 2, false}, {11.04f, 0, 1, false}, {23.99f, 0, 1, false},
+        {24.0f, 2, 1, false}, {68.01f, 2, 1, true},  {69.0f, 1, 0, false},
     };
     for (const Row& row : rows) {
         demo.time = row.time;
@@ -179,7 +179,8 @@ TEST(DemoBeat, PauseFreezesTimeAndKeepsTheLastDt) {
 }
 
 TEST(DemoStereo, EyesSitOneUnitEitherSideWithRedAndCyanMasks) {
-    DemoConfig files(config("0", "3", "0", "<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>"));
+    DemoConfig files(
+        config("0", "3", "0", "<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>"));
     TestDemo demo;
     ASSERT_TRUE(demo.isConfigured());
     ASSERT_TRUE(demo.stereo);
@@ -241,7 +242,8 @@ TEST(DemoConfiguration, ReadsTheSettingsByTheirRules) {
 TEST(DemoConfiguration, FlagsAreTrueOnlyForTheExactWord) {
     DemoConfig files(
         "<d><init><screen x=\"800abc\" y=\"600\" fullscreen=\"True\" vsync=\"true\"/></init>"
-        "<stuff start=\"abc\"><effect num=\"1\" cam=\"0\"/><effect num=\"2\" cam=\"1\"/></stuff></d>");
+        "<stuff start=\"abc\"><effect num=\"1\" cam=\"0\"/><effect num=\"2\" "
+        "cam=\"1\"/></stuff></d>");
     TestDemo demo;
     ASSERT_TRUE(demo.isConfigured());
     EXPECT_EQ(demo.configuredWidth(), 800);

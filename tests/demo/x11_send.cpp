@@ -22,9 +22,7 @@ namespace {
 
 // Windows come and go while the tree is walked (other clients, the previous
 // show closing): errors about vanished windows are expected and ignored.
-int ignoreErrors(Display*, XErrorEvent*) {
-    return 0;
-}
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 Window findByTitle(Display* display, Window window, const std::string& title) {
     char* name = nullptr;

@@ -77,9 +77,7 @@ FixtureFileSystem::FixtureFileSystem() : previous(currentFileSystem()) {
     setCurrentFileSystem(this);
 }
 
-FixtureFileSystem::~FixtureFileSystem() {
-    setCurrentFileSystem(previous);
-}
+FixtureFileSystem::~FixtureFileSystem() { setCurrentFileSystem(previous); }
 
 void FixtureFileSystem::add(const std::string& name, std::vector<uint8_t> bytes) {
     files[name] = std::move(bytes);
@@ -122,6 +120,4 @@ std::string showArchive() {
     return in ? path : std::string();
 }
 
-bool near(float a, float b, float tolerance) {
-    return std::fabs(a - b) <= tolerance;
-}
+bool near(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }

@@ -42,7 +42,7 @@ TEST(Blob, ScaleOverTheOpening) {
     const struct {
         float time, scale;
     } cases[] = {
-        {0, 88.372f},  {6, 40.912f},   {6.85f, 40.011f}, {8, 33.7757f},
+        {0, 88.372f},      {6, 40.912f},     {6.85f, 40.011f},    {8, 33.7757f},
         {10.5f, 0.14255f}, {10.83f, 0.001f}, {10.9f, 0.0025946f},
     };
     for (const auto& c : cases)
@@ -91,8 +91,8 @@ TEST(Blob, EarlyOnlyAThinShellIsInside) {
         for (int y = 1; y < 31; ++y)
             for (int x = 1; x < 31; ++x)
                 if (blob.field[BlobEffect::index(x, y, z)] >= blob.threshold) {
-                    const float d = std::sqrt(float((x - 16) * (x - 16) + (y - 16) * (y - 16) +
-                                                    (z - 2) * (z - 2)));
+                    const float d = std::sqrt(
+                        float((x - 16) * (x - 16) + (y - 16) * (y - 16) + (z - 2) * (z - 2)));
                     EXPECT_NEAR(d, 28, 0.42f) << x << "," << y << "," << z;
                     ++inside;
                 }
@@ -132,8 +132,7 @@ TEST(Blob, EdgeTableMatchesTriangleTable) {
         EXPECT_EQ(count % 3, 0) << "case " << cellCase;
         EXPECT_EQ(used, marchingCubesEdgeTable[cellCase]) << "case " << cellCase;
     }
-    const int8_t first[4][7] = {
-        {-1}, {0, 8, 3, -1}, {0, 1, 9, -1}, {1, 8, 3, 9, 8, 1, -1}};
+    const int8_t first[4][7] = {{-1}, {0, 8, 3, -1}, {0, 1, 9, -1}, {1, 8, 3, 9, 8, 1, -1}};
     for (int cellCase = 0; cellCase < 4; ++cellCase)
         for (int k = 0; k < 7 && (k == 0 || first[cellCase][k - 1] >= 0); ++k)
             EXPECT_EQ(marchingCubesTriangleTable[cellCase][k], first[cellCase][k]);

@@ -112,9 +112,8 @@ TEST(CurveTest, CloseKeysNeverDivideByZero) {
         curve.addKey(2, one);
         curve.addKey(-2, next);
         curve.addKey(3, 4);
-        const float probes[] = {denormal,          1.5f * denormal, 2 * denormal, 0.5f,
-                                one,               next,             1.5f,         3.999f,
-                                std::nanf(""),     -0.0f};
+        const float probes[] = {denormal, 1.5f * denormal, 2 * denormal,  0.5f, one, next,
+                                1.5f,     3.999f,          std::nanf(""), -0.0f};
         for (float t : probes) {
             const float v = curve.evaluate(t);
             EXPECT_TRUE(std::isfinite(v)) << "mode " << mode << " t " << t;

@@ -19,10 +19,8 @@ struct SceneTime {
 
 const SceneTime sceneTimes[] = {
     {EffectStage::torusStack, 14},  // slider crossing, flicker, streaks
-    {EffectStage::segmentTower, 75},
-    {EffectStage::objectFan, 45},
-    {EffectStage::blob, 8},
-    {EffectStage::flashOverlay, 21},
+    {EffectStage::segmentTower, 75}, {EffectStage::objectFan, 45},
+    {EffectStage::blob, 8},          {EffectStage::flashOverlay, 21},
 };
 
 TEST(EffectRender, EveryEffectRunsWithoutAnyFile) {
@@ -46,8 +44,8 @@ TEST(EffectRender, DestructorsGiveBackTexturesAndLights) {
         EffectStage::Kind kind;
         int textures, lights;
     } cases[] = {
-        {EffectStage::segmentTower, 0, 1}, {EffectStage::torusStack, 13, 1},
-        {EffectStage::objectFan, 3, 0},    {EffectStage::blob, 1, 0},
+        {EffectStage::segmentTower, 0, 1},  {EffectStage::torusStack, 13, 1},
+        {EffectStage::objectFan, 3, 0},     {EffectStage::blob, 1, 0},
         {EffectStage::flashOverlay, 20, 0},
     };
     for (const auto& c : cases) {
@@ -97,8 +95,7 @@ TEST(EffectRender, ScenesWithTheShowDataAreNeitherEmptyNorUniform) {
     for (const SceneTime& scene : sceneTimes) {
         if (scene.kind == EffectStage::flashOverlay) continue;
         SCOPED_TRACE(EffectStage::kindName(scene.kind));
-        const std::vector<uint32_t> pixels =
-            renderWithShowData(scene.kind, scene.time, 160, 120);
+        const std::vector<uint32_t> pixels = renderWithShowData(scene.kind, scene.time, 160, 120);
         ASSERT_EQ(pixels.size(), 160u * 120);
         int lit = 0;
         std::set<uint32_t> colours;

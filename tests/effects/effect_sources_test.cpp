@@ -29,8 +29,7 @@ TEST(EffectSources, OnlyTheirOwnDirectGlCalls) {
     } cases[] = {
         {"SegmentTowerEffect.cpp", {"glDisable", "glTexEnvi"}},
         {"TorusStackEffect.cpp", {"glEnable", "glDisable", "glTexEnvi"}},
-        {"ObjectFanEffect.cpp",
-         {"glEnable", "glDisable", "glBlendFunc", "glColor4f", "glColor3f"}},
+        {"ObjectFanEffect.cpp", {"glEnable", "glDisable", "glBlendFunc", "glColor4f", "glColor3f"}},
         {"BlobEffect.cpp", {}},
         {"FlashOverlayEffect.cpp", {"glDisable", "glTexEnvi"}},
         {"MarchingCubesTables.cpp", {}},

@@ -15,13 +15,13 @@ struct SlotCase {
 };
 
 const SlotCase slotCases[] = {
-    {21.0f, 3, 2, 6},        // peak of the first flash: everything
-    {30, 0, 0, 0},           // quiet stretch
-    {60, 0.216216f, 0, 1},   // only back slot 0 (0.25 is not below 0.216)
+    {21.0f, 3, 2, 6},       // peak of the first flash: everything
+    {30, 0, 0, 0},          // quiet stretch
+    {60, 0.216216f, 0, 1},  // only back slot 0 (0.25 is not below 0.216)
     {67.5f, 0.513514f, 0, 3},
     {95, 4.875f, 2, 6},
-    {98, 0, 0, 0},           // at and after 98 nothing
-    {99, -2.125f, 0, 0},     // 8.5 * (98 - 99) * 0.25
+    {98, 0, 0, 0},        // at and after 98 nothing
+    {99, -2.125f, 0, 0},  // 8.5 * (98 - 99) * 0.25
 };
 
 TEST(FlashOverlay, IntensityAndOpenSlots) {

@@ -21,14 +21,10 @@ TEST(ObjectFan, PoseOverTheScene) {
         float swing, lift;
     } cases[] = {
         {29.55f, -1, false, true, 0, 0},  // windows are open at both ends
-        {29.6f, 2, true, false, 10, 0},
-        {29.8f, -1, false, true, 0, 0},
-        {30.5f, 1, true, false, 20, 0},
-        {40, -1, false, true, 0, 0},
-        {45, -1, true, true, 84.0819f, 15.9181f},
-        {50.2f, 3, true, false, 20, 11.6299f},
-        {51, 0, true, false, 10, 65.9760f},
-        {51.2f, -1, true, true, 20.7361f, 79.2639f},
+        {29.6f, 2, true, false, 10, 0},           {29.8f, -1, false, true, 0, 0},
+        {30.5f, 1, true, false, 20, 0},           {40, -1, false, true, 0, 0},
+        {45, -1, true, true, 84.0819f, 15.9181f}, {50.2f, 3, true, false, 20, 11.6299f},
+        {51, 0, true, false, 10, 65.9760f},       {51.2f, -1, true, true, 20.7361f, 79.2639f},
     };
     for (const auto& c : cases) {
         const ObjectFanEffect::Pose pose = ObjectFanEffect::pose(c.time);
@@ -62,10 +58,10 @@ TEST(ObjectFan, DrawPlacesTwentyFiveObjectsOfEachSet) {
         const std::vector<float> at45 = objectDistances(recorder.calls);
         const float outer = 151 + 50 * std::sin(0.75f) + 50;
         const float inner = 101 + 50 * (std::cos(0.75f + 1.5707964f) + 1);
-        EXPECT_EQ(std::count_if(at45.begin(), at45.end(),
-                                [&](float z) { return near(z, outer); }), 25);
-        EXPECT_EQ(std::count_if(at45.begin(), at45.end(),
-                                [&](float z) { return near(z, inner); }), 25);
+        EXPECT_EQ(std::count_if(at45.begin(), at45.end(), [&](float z) { return near(z, outer); }),
+                  25);
+        EXPECT_EQ(std::count_if(at45.begin(), at45.end(), [&](float z) { return near(z, inner); }),
+                  25);
         EXPECT_EQ(at45.size(), 50u);
 
         // At 29.6 only the outer set is drawn, 10 units further out.

@@ -16,15 +16,15 @@ TEST(SegmentTower, ColumnSizeOverTheScene) {
         float fraction;
     };
     const Case cases[] = {
-        {60, 0, 0, 0},          // before the column starts
-        {67, 0, 0, 0},          // empty at the start
+        {60, 0, 0, 0},  // before the column starts
+        {67, 0, 0, 0},  // empty at the start
         {67.3f, 1.05f, 1, 0.05f},
         {70.5f, 12.25f, 12, 0.25f},
-        {75, 28, 28, 0},        // full height
-        {80, 28, 28, 0},        // holds
-        {83, 25, 25, 0},        // shrinking 3 a second
+        {75, 28, 28, 0},  // full height
+        {80, 28, 28, 0},  // holds
+        {83, 25, 25, 0},  // shrinking 3 a second
         {88.5f, 8.5f, 8, 0.5f},
-        {92, 0, 0, 0},          // gone, never negative
+        {92, 0, 0, 0},  // gone, never negative
     };
     for (const Case& c : cases) {
         const SegmentTowerEffect::ColumnSize size = SegmentTowerEffect::columnSize(c.time);

@@ -33,7 +33,7 @@ TEST(TorusStack, SliderAndFlashWindowsAreOpen) {
         float time;
         bool slider, flash;
     } cases[] = {
-        {13.676f, false, false}, {13.7f, true, false},  {15.39f, true, false},
+        {13.676f, false, false}, {13.7f, true, false},    {15.39f, true, false},
         {15.4f, false, false},   {17.136f, false, false}, {17.2f, false, true},
         {18.13f, false, true},   {18.136f, false, false}, {20, false, false},
     };
@@ -135,8 +135,8 @@ std::vector<uint8_t> twoMaterialMesh() {
 TEST(TorusStack, GlaxoKeysBlackAndSkipsMaterialsWithoutTexture) {
     FixtureFileSystem files;
     files.add("glaxo.cmsh", twoMaterialMesh());
-    files.add("key.png", makeImage("-size 4x4 xc:black -fill white -draw \"rectangle 2,0 3,3\"",
-                                   "png"));
+    files.add("key.png",
+              makeImage("-size 4x4 xc:black -fill white -draw \"rectangle 2,0 3,3\"", "png"));
     ASSERT_TRUE(runInEngine([&](Engine& engine) {
         auto* torus = new TorusStackEffect;
         torus->init(&engine);

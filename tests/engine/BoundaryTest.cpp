@@ -17,16 +17,13 @@ namespace fs = std::filesystem;
 
 // Source lines of every .cpp and .h below folder that match pattern, with
 // line comments removed first.
-std::vector<std::string> matchingLines(const std::string& folder, const std::regex& pattern)
-{
+std::vector<std::string> matchingLines(const std::string& folder, const std::regex& pattern) {
     std::vector<std::string> found;
     fs::path root = fs::path(DOZIVI_SOURCE_DIR) / folder;
-    if (!fs::exists(root))
-        return found;
+    if (!fs::exists(root)) return found;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string extension = entry.path().extension().string();
-        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
-            continue;
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
         std::ifstream in(entry.path());
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
@@ -38,18 +35,15 @@ std::vector<std::string> matchingLines(const std::string& folder, const std::reg
     return found;
 }
 
-std::string joined(const std::vector<std::string>& lines)
-{
+std::string joined(const std::vector<std::string>& lines) {
     std::ostringstream out;
-    for (const std::string& line : lines)
-        out << line << "\n";
+    for (const std::string& line : lines) out << line << "\n";
     return out.str();
 }
 
 }  // namespace
 
-TEST(Boundaries, OnlyTheEngineCallsSdlVideo)
-{
+TEST(Boundaries, OnlyTheEngineCallsSdlVideo) {
     const std::regex video(
         R"(\bSDL_(SetVideoMode|GL_\w+|WM_\w+|ShowCursor|WarpMouse|CreateCursor|SetCursor|)"
         R"(FreeCursor|ListModes|GetVideoInfo|GetKeyState|GetMouseState|PollEvent)\s*\()");
@@ -57,8 +51,7 @@ TEST(Boundaries, OnlyTheEngineCallsSdlVideo)
         EXPECT_EQ(joined(matchingLines(folder, video)), "") << folder;
 }
 
-TEST(Boundaries, LoadersMeshesSoundAndOverlayMakeNoGlCalls)
-{
+TEST(Boundaries, LoadersMeshesSoundAndOverlayMakeNoGlCalls) {
     const std::regex glCall(R"(\b(gl|glu|glew|glX)[A-Z]\w*\s*\()");
     for (const char* folder : {"resources", "geometry", "sound", "overlay"})
         EXPECT_EQ(joined(matchingLines(folder, glCall)), "") << folder;

@@ -7,8 +7,7 @@
 
 namespace {
 
-Matrix translation(float x, float y, float z)
-{
+Matrix translation(float x, float y, float z) {
     Matrix m;
     m.m[12] = x;
     m.m[13] = y;
@@ -16,36 +15,34 @@ Matrix translation(float x, float y, float z)
     return m;
 }
 
-Matrix numbered()
-{
+Matrix numbered() {
     Matrix m;
-    for (int i = 0; i < 16; ++i)
-        m.m[i] = static_cast<float>(i + 1);
+    for (int i = 0; i < 16; ++i) m.m[i] = static_cast<float>(i + 1);
     return m;
 }
 
 }  // namespace
 
-TEST(Device, ContextHasTheRequestedBuffers)
-{
-    ASSERT_TRUE(runInEngine([](Engine& engine) {
-        GLint depth = 0, stencil = 0, red = 0;
-        GLboolean doubleBuffered = GL_FALSE;
-        glGetIntegerv(GL_DEPTH_BITS, &depth);
-        glGetIntegerv(GL_STENCIL_BITS, &stencil);
-        glGetIntegerv(GL_RED_BITS, &red);
-        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
-        EXPECT_GE(depth, 24);
-        EXPECT_EQ(stencil, 8);
-        EXPECT_EQ(red, 8);
-        EXPECT_TRUE(doubleBuffered);
-        EXPECT_EQ(engine.getWidth(), 80);
-        EXPECT_EQ(engine.getHeight(), 60);
-    }, {80, 60}));
+TEST(Device, ContextHasTheRequestedBuffers) {
+    ASSERT_TRUE(runInEngine(
+        [](Engine& engine) {
+            GLint depth = 0, stencil = 0, red = 0;
+            GLboolean doubleBuffered = GL_FALSE;
+            glGetIntegerv(GL_DEPTH_BITS, &depth);
+            glGetIntegerv(GL_STENCIL_BITS, &stencil);
+            glGetIntegerv(GL_RED_BITS, &red);
+            glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+            EXPECT_GE(depth, 24);
+            EXPECT_EQ(stencil, 8);
+            EXPECT_EQ(red, 8);
+            EXPECT_TRUE(doubleBuffered);
+            EXPECT_EQ(engine.getWidth(), 80);
+            EXPECT_EQ(engine.getHeight(), 60);
+        },
+        {80, 60}));
 }
 
-TEST(Device, ViewportOriginIsTheTopLeftCorner)
-{
+TEST(Device, ViewportOriginIsTheTopLeftCorner) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setViewport(0, 0, 32, 16);
         GLint viewport[4];
@@ -74,8 +71,7 @@ TEST(Device, ViewportOriginIsTheTopLeftCorner)
     }));
 }
 
-TEST(Device, LoadMatrixIsUntransposedGetAndMultTranspose)
-{
+TEST(Device, LoadMatrixIsUntransposedGetAndMultTranspose) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setMatrixMode(1);
         engine.loadMatrix(translation(1, 2, 3));
@@ -100,8 +96,7 @@ TEST(Device, LoadMatrixIsUntransposedGetAndMultTranspose)
     }));
 }
 
-TEST(Device, GetMatrixReadsProjectionOnlyForModeZero)
-{
+TEST(Device, GetMatrixReadsProjectionOnlyForModeZero) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setMatrixMode(0);
         EXPECT_EQ(engine.getMatrixMode(), 0);
@@ -123,8 +118,7 @@ TEST(Device, GetMatrixReadsProjectionOnlyForModeZero)
     }));
 }
 
-TEST(Device, MatrixSlotsActOnTheCurrentStack)
-{
+TEST(Device, MatrixSlotsActOnTheCurrentStack) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setMatrixMode(1);
         engine.loadIdentity();
@@ -142,15 +136,15 @@ TEST(Device, MatrixSlotsActOnTheCurrentStack)
 }
 
 // Each flag clears its own buffer only; the others keep what they held.
-TEST(Device, ClearTouchesOnlyTheFlaggedBuffers)
-{
+TEST(Device, ClearTouchesOnlyTheFlaggedBuffers) {
     struct Case {
         int flags;
         bool colour, depth, stencil;
     };
     const Case cases[] = {
-        {0x0, false, false, false}, {0x2, true, false, false},  {0x4, false, true, false},
-        {0x10, false, false, true}, {0x16, true, true, true},   {0x1 | 0x8 | 0x20, false, false, false},
+        {0x0, false, false, false}, {0x2, true, false, false},
+        {0x4, false, true, false},  {0x10, false, false, true},
+        {0x16, true, true, true},   {0x1 | 0x8 | 0x20, false, false, false},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(runInEngine([&](Engine& engine) {
@@ -184,8 +178,7 @@ TEST(Device, ClearTouchesOnlyTheFlaggedBuffers)
     }
 }
 
-TEST(Device, ClearColourConvertsEachChannel)
-{
+TEST(Device, ClearColourConvertsEachChannel) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setClearColor(0xFF336699u);
         engine.clear(0x2);
@@ -198,8 +191,7 @@ TEST(Device, ClearColourConvertsEachChannel)
     }));
 }
 
-TEST(Device, ColourMaskAndFrustumReachGl)
-{
+TEST(Device, ColourMaskAndFrustumReachGl) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setColorMask(true, false, true, false);
         GLboolean mask[4];
@@ -215,9 +207,9 @@ TEST(Device, ColourMaskAndFrustumReachGl)
         engine.setFrustum(-1, 1, -1, 1, 1, 3);
         float held[16];
         glGetFloatv(GL_PROJECTION_MATRIX, held);
-        EXPECT_FLOAT_EQ(held[0], 1);      // 2n / (r - l)
-        EXPECT_FLOAT_EQ(held[10], -2);    // -(f + n) / (f - n)
-        EXPECT_FLOAT_EQ(held[14], -3);    // -2fn / (f - n)
+        EXPECT_FLOAT_EQ(held[0], 1);    // 2n / (r - l)
+        EXPECT_FLOAT_EQ(held[10], -2);  // -(f + n) / (f - n)
+        EXPECT_FLOAT_EQ(held[14], -3);  // -2fn / (f - n)
         EXPECT_FLOAT_EQ(held[11], -1);
     }));
 }

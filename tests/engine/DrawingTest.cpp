@@ -14,8 +14,7 @@ namespace {
 
 // Identity transforms, so positions are normalised device coordinates, and
 // no depth test, culling or texturing.
-void flatSetup(Engine& engine)
-{
+void flatSetup(Engine& engine) {
     engine.setClearColor(0);
     engine.clear(0x2 | 0x4);
     engine.setMatrixMode(0);
@@ -27,8 +26,7 @@ void flatSetup(Engine& engine)
     engine.setRenderState(5, 31);
 }
 
-Vertex at(float x, float y, uint32_t color)
-{
+Vertex at(float x, float y, uint32_t color) {
     Vertex v = {};
     v.x = x;
     v.y = y;
@@ -37,11 +35,10 @@ Vertex at(float x, float y, uint32_t color)
 }
 
 // Three triangles: top-left, top-right and bottom of the window.
-void fillThreeTriangles(VertexBuffer* vertices, IndexBuffer* indices, uint32_t color)
-{
-    const float corners[9][2] = {{-1, 1}, {-0.1f, 1}, {-1, 0.1f},     // top-left
-                                 {0.1f, 1}, {1, 1}, {1, 0.1f},        // top-right
-                                 {-1, -1}, {1, -1}, {0, -0.1f}};      // bottom
+void fillThreeTriangles(VertexBuffer* vertices, IndexBuffer* indices, uint32_t color) {
+    const float corners[9][2] = {{-1, 1},   {-0.1f, 1}, {-1, 0.1f},   // top-left
+                                 {0.1f, 1}, {1, 1},     {1, 0.1f},    // top-right
+                                 {-1, -1},  {1, -1},    {0, -0.1f}};  // bottom
     Vertex* v = static_cast<Vertex*>(vertices->lock());
     uint32_t* index = static_cast<uint32_t*>(indices->lock());
     for (int i = 0; i < 9; ++i) {
@@ -56,8 +53,7 @@ void fillThreeTriangles(VertexBuffer* vertices, IndexBuffer* indices, uint32_t c
 
 // The immediate slots read 0xAARRGGBB and drop alpha; arrays read the word's
 // bytes in memory order as red, green, blue, alpha.
-TEST(Drawing, ImmediateAndArrayDrawsReadTheColourWordDifferently)
-{
+TEST(Drawing, ImmediateAndArrayDrawsReadTheColourWordDifferently) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         flatSetup(engine);
         const uint32_t word = 0x80FF0000u;  // alpha 128, red byte 255
@@ -90,8 +86,7 @@ TEST(Drawing, ImmediateAndArrayDrawsReadTheColourWordDifferently)
     }));
 }
 
-TEST(Drawing, WhiteIsTheSameOnBothPaths)
-{
+TEST(Drawing, WhiteIsTheSameOnBothPaths) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         flatSetup(engine);
         Vertex left[3] = {at(-1, -1, ~0u), at(-0.1f, -1, ~0u), at(-1, 1, ~0u)};
@@ -111,8 +106,7 @@ TEST(Drawing, WhiteIsTheSameOnBothPaths)
 
 // Both buffer kinds draw; firstIndex picks the indices, the vertex range is
 // not used, and primitiveCount grows by the index count.
-TEST(Drawing, BothBufferPathsDrawTheIndexedRange)
-{
+TEST(Drawing, BothBufferPathsDrawTheIndexedRange) {
     for (bool systemMemory : {true, false}) {
         ASSERT_TRUE(runInEngine([&](Engine& engine) {
             flatSetup(engine);
@@ -148,8 +142,7 @@ TEST(Drawing, BothBufferPathsDrawTheIndexedRange)
     }
 }
 
-TEST(Drawing, UnlockUploadsTheWholeStorageToTheBufferObject)
-{
+TEST(Drawing, UnlockUploadsTheWholeStorageToTheBufferObject) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         ASSERT_TRUE(engine.getExtendedFeatures());
         VertexBuffer* vertices = engine.createVertexBuffer(false, 2);
@@ -176,20 +169,17 @@ TEST(Drawing, UnlockUploadsTheWholeStorageToTheBufferObject)
     }));
 }
 
-TEST(Drawing, NewVertexBuffersAreOpaqueWhite)
-{
+TEST(Drawing, NewVertexBuffersAreOpaqueWhite) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         for (bool systemMemory : {true, false}) {
             VertexBuffer* vertices = engine.createVertexBuffer(systemMemory, 5);
-            for (int i = 0; i < 5; ++i)
-                EXPECT_EQ(vertices->vertices()[i].color, 0xFFFFFFFFu);
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(vertices->vertices()[i].color, 0xFFFFFFFFu);
             EXPECT_EQ(vertices->lock(), static_cast<void*>(vertices->vertices()));
         }
     }));
 }
 
-TEST(Drawing, StripsDrawFromTheVertexBuffer)
-{
+TEST(Drawing, StripsDrawFromTheVertexBuffer) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         flatSetup(engine);
         VertexBuffer* vertices = engine.createVertexBuffer(false, 4);
@@ -216,8 +206,7 @@ TEST(Drawing, StripsDrawFromTheVertexBuffer)
     }));
 }
 
-TEST(Drawing, ImmediateLinesAndTrianglesCountOneEach)
-{
+TEST(Drawing, ImmediateLinesAndTrianglesCountOneEach) {
     ASSERT_TRUE(runFrames([](Engine& engine, int frame, float) {
         flatSetup(engine);
         EXPECT_EQ(engine.getPrimitiveCount(), 0) << "frame " << frame;  // reset per frame
@@ -232,8 +221,7 @@ TEST(Drawing, ImmediateLinesAndTrianglesCountOneEach)
 
 // The arrays are laid out over the 44-byte vertex: unit 0 reads texture set
 // 0 and unit 1 set 1, and the current stage survives setVertexBuffer.
-TEST(Drawing, VertexBufferArraysFollowTheVertexLayout)
-{
+TEST(Drawing, VertexBufferArraysFollowTheVertexLayout) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         VertexBuffer* vertices = engine.createVertexBuffer(true, 4);
         const char* base = static_cast<const char*>(vertices->lock());
@@ -288,8 +276,7 @@ TEST(Drawing, VertexBufferArraysFollowTheVertexLayout)
     }));
 }
 
-TEST(Drawing, TextureStagesSelectTheGlUnits)
-{
+TEST(Drawing, TextureStagesSelectTheGlUnits) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         EXPECT_EQ(engine.getTextureStage(), 0);
         engine.setTextureStage(1);
@@ -307,50 +294,51 @@ TEST(Drawing, TextureStagesSelectTheGlUnits)
 
 // Without the extended path everything lives in client memory and only one
 // texture unit is used.
-TEST(Drawing, WithoutExtendedFeaturesClientMemoryAndOneUnit)
-{
+TEST(Drawing, WithoutExtendedFeaturesClientMemoryAndOneUnit) {
     HarnessOptions options;
     options.extendedFeatures = false;
-    ASSERT_TRUE(runInEngine([](Engine& engine) {
-        EXPECT_FALSE(engine.getExtendedFeatures());
-        EXPECT_TRUE(engine.hasExtendedFeatures());  // the driver could, run was told not to
-        flatSetup(engine);
+    ASSERT_TRUE(runInEngine(
+        [](Engine& engine) {
+            EXPECT_FALSE(engine.getExtendedFeatures());
+            EXPECT_TRUE(engine.hasExtendedFeatures());  // the driver could, run was told not to
+            flatSetup(engine);
 
-        VertexBuffer* vertices = engine.createVertexBuffer(false, 9);
-        IndexBuffer* indices = engine.createIndexBuffer(false, 9);
-        EXPECT_TRUE(vertices->isSystemMemory());
-        EXPECT_TRUE(indices->isSystemMemory());
-        EXPECT_EQ(vertices->getBufferName(), 0u);
-        EXPECT_EQ(indices->getBufferName(), 0u);
-        fillThreeTriangles(vertices, indices, 0xFFFFFFFFu);
-        GLint bound = -1;
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &bound);
-        EXPECT_EQ(bound, 0);  // unlock made no GL call
+            VertexBuffer* vertices = engine.createVertexBuffer(false, 9);
+            IndexBuffer* indices = engine.createIndexBuffer(false, 9);
+            EXPECT_TRUE(vertices->isSystemMemory());
+            EXPECT_TRUE(indices->isSystemMemory());
+            EXPECT_EQ(vertices->getBufferName(), 0u);
+            EXPECT_EQ(indices->getBufferName(), 0u);
+            fillThreeTriangles(vertices, indices, 0xFFFFFFFFu);
+            GLint bound = -1;
+            glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &bound);
+            EXPECT_EQ(bound, 0);  // unlock made no GL call
 
-        engine.setTextureStage(1);
-        EXPECT_EQ(engine.getTextureStage(), 1);
-        GLint active = 0;
-        glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-        EXPECT_EQ(active, GL_TEXTURE0_ARB);  // only the number was stored
+            engine.setTextureStage(1);
+            EXPECT_EQ(engine.getTextureStage(), 1);
+            GLint active = 0;
+            glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+            EXPECT_EQ(active, GL_TEXTURE0_ARB);  // only the number was stored
 
-        engine.setVertexBuffer(vertices);
-        engine.setIndexBuffer(indices);
-        glClientActiveTextureARB(GL_TEXTURE1_ARB);
-        void* unitOne = nullptr;
-        glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &unitOne);
-        EXPECT_EQ(unitOne, nullptr);  // unit 1 is never given an array
-        glClientActiveTextureARB(GL_TEXTURE0_ARB);
-        engine.setTextureStage(0);
+            engine.setVertexBuffer(vertices);
+            engine.setIndexBuffer(indices);
+            glClientActiveTextureARB(GL_TEXTURE1_ARB);
+            void* unitOne = nullptr;
+            glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &unitOne);
+            EXPECT_EQ(unitOne, nullptr);  // unit 1 is never given an array
+            glClientActiveTextureARB(GL_TEXTURE0_ARB);
+            engine.setTextureStage(0);
 
-        engine.setRenderState(4, 28);
-        engine.drawIndexedTriangles(0, 9, 0, 9);
-        EXPECT_EQ(readRgb(4, 4), 0xFFFFFFu);
-        EXPECT_EQ(readRgb(32, 60), 0xFFFFFFu);
-        engine.setRenderState(4, 25);
+            engine.setRenderState(4, 28);
+            engine.drawIndexedTriangles(0, 9, 0, 9);
+            EXPECT_EQ(readRgb(4, 4), 0xFFFFFFu);
+            EXPECT_EQ(readRgb(32, 60), 0xFFFFFFu);
+            engine.setRenderState(4, 25);
 
-        Vertex triangle[3] = {at(-1, -1, 0xFF0000FFu), at(1, -1, 0xFF0000FFu),
-                              at(0, 1, 0xFF0000FFu)};
-        engine.drawTriangle(triangle);
-        EXPECT_EQ(readRgb(32, 40), 0x0000FFu);
-    }, options));
+            Vertex triangle[3] = {at(-1, -1, 0xFF0000FFu), at(1, -1, 0xFF0000FFu),
+                                  at(0, 1, 0xFF0000FFu)};
+            engine.drawTriangle(triangle);
+            EXPECT_EQ(readRgb(32, 40), 0x0000FFu);
+        },
+        options));
 }

@@ -10,25 +10,20 @@
 #include "engine/CursorImage.h"
 #include "tests/support/EngineHarness.h"
 
-TEST(KeyBindings, TableMatchesTheActionCodes)
-{
+TEST(KeyBindings, TableMatchesTheActionCodes) {
     std::map<int, int> expected = {
-        {2, 8}, {3, 9}, {4, 13}, {5, 27}, {6, 32}, {43, 127}, {58, 12}, {59, 19},
-        {65, 278}, {66, 279}, {82, 303}, {83, 304}, {84, 305}, {85, 306},
+        {2, 8},    {3, 9},    {4, 13},   {5, 27},   {6, 32},   {43, 127}, {58, 12},
+        {59, 19},  {65, 278}, {66, 279}, {82, 303}, {83, 304}, {84, 305}, {85, 306},
         {87, 315}, {88, 316}, {89, 319}, {90, 281}, {91, 280},
     };
     for (int i = 0; i < 10; ++i) {
         expected[7 + i] = 48 + i;    // digits
         expected[48 + i] = 256 + i;  // keypad digits
     }
-    for (int i = 0; i < 26; ++i)
-        expected[17 + i] = 97 + i;   // letters
-    for (int i = 0; i < 4; ++i)
-        expected[44 + i] = 267 + i;  // keypad divide, multiply, minus, plus
-    for (int i = 0; i < 5; ++i)
-        expected[60 + i] = 273 + i;  // up, down, right, left, insert
-    for (int i = 0; i < 15; ++i)
-        expected[67 + i] = 282 + i;  // F1 to F15
+    for (int i = 0; i < 26; ++i) expected[17 + i] = 97 + i;  // letters
+    for (int i = 0; i < 4; ++i) expected[44 + i] = 267 + i;  // keypad divide, multiply, minus, plus
+    for (int i = 0; i < 5; ++i) expected[60 + i] = 273 + i;  // up, down, right, left, insert
+    for (int i = 0; i < 15; ++i) expected[67 + i] = 282 + i;  // F1 to F15
 
     Engine engine;
     EXPECT_EQ(engine.getKeyBindings(), expected);
@@ -43,8 +38,7 @@ namespace {
 // delivered action is recorded with the number of frames run before it.
 class InputEngine : public HarnessEngine {
 public:
-    explicit InputEngine(FrameBody body) : HarnessEngine(std::move(body))
-    {
+    explicit InputEngine(FrameBody body) : HarnessEngine(std::move(body)) {
         setHeldInput(keys, SDLK_LAST, &buttons);
     }
 
@@ -59,25 +53,20 @@ public:
 
 using Actions = std::vector<std::pair<int, int>>;
 
-InputEngine& input(Engine& engine)
-{
-    return static_cast<InputEngine&>(engine);
-}
+InputEngine& input(Engine& engine) { return static_cast<InputEngine&>(engine); }
 
 }  // namespace
 
 // Input is read at the poll before each frame, so keys set during frame n
 // reach onAction before frame n + 1.
-TEST(HeldKeys, EachHeldKeyActsOncePerFrameInAscendingOrder)
-{
+TEST(HeldKeys, EachHeldKeyActsOncePerFrameInAscendingOrder) {
     InputEngine engine([](Engine& e, int frame, float) {
         InputEngine& self = input(e);
         if (frame == 0) {
             self.press(SDLK_a);
             self.press(SDLK_SPACE);
         }
-        if (frame == 2)
-            self.release(SDLK_SPACE);
+        if (frame == 2) self.release(SDLK_SPACE);
         if (frame == 3) {
             self.release(SDLK_a);
             // Pressed and released between two polls: never seen.
@@ -90,8 +79,7 @@ TEST(HeldKeys, EachHeldKeyActsOncePerFrameInAscendingOrder)
     EXPECT_EQ(engine.actions, (Actions{{1, 6}, {1, 17}, {2, 6}, {2, 17}, {3, 17}}));
 }
 
-TEST(HeldKeys, QuitKeyStopsAfterOneMoreFrameWithoutOtherActions)
-{
+TEST(HeldKeys, QuitKeyStopsAfterOneMoreFrameWithoutOtherActions) {
     InputEngine engine([](Engine& e, int frame, float) {
         if (frame == 0) {
             input(e).press(SDLK_ESCAPE);
@@ -105,16 +93,14 @@ TEST(HeldKeys, QuitKeyStopsAfterOneMoreFrameWithoutOtherActions)
     EXPECT_EQ(engine.framesRun(), 2);
 }
 
-TEST(HeldKeys, SetQuitKeyMovesTheQuitKey)
-{
+TEST(HeldKeys, SetQuitKeyMovesTheQuitKey) {
     InputEngine engine([](Engine& e, int frame, float) {
         InputEngine& self = input(e);
         if (frame == 0) {
             self.setQuitKey(17);  // the A key
             self.press(SDLK_ESCAPE);
         }
-        if (frame == 2)
-            self.press(SDLK_a);
+        if (frame == 2) self.press(SDLK_a);
         return frame < 10;
     });
     ASSERT_TRUE(runEngine(engine));
@@ -123,8 +109,7 @@ TEST(HeldKeys, SetQuitKeyMovesTheQuitKey)
     EXPECT_EQ(engine.framesRun(), 4);
 }
 
-TEST(HeldKeys, AnUnboundQuitActionDisablesTheQuitKey)
-{
+TEST(HeldKeys, AnUnboundQuitActionDisablesTheQuitKey) {
     InputEngine engine([](Engine& e, int frame, float) {
         if (frame == 0) {
             input(e).setQuitKey(86);
@@ -136,8 +121,7 @@ TEST(HeldKeys, AnUnboundQuitActionDisablesTheQuitKey)
     EXPECT_EQ(engine.actions, (Actions{{1, 5}, {2, 5}}));
 }
 
-TEST(HeldKeys, LeftButtonWinsOverRightAndButtonsComeBeforeKeys)
-{
+TEST(HeldKeys, LeftButtonWinsOverRightAndButtonsComeBeforeKeys) {
     struct Case {
         uint8_t buttons;
         std::vector<int> actions;
@@ -157,14 +141,12 @@ TEST(HeldKeys, LeftButtonWinsOverRightAndButtonsComeBeforeKeys)
         });
         ASSERT_TRUE(runEngine(engine));
         std::vector<int> delivered;
-        for (const auto& [frame, action] : engine.actions)
-            delivered.push_back(action);
+        for (const auto& [frame, action] : engine.actions) delivered.push_back(action);
         EXPECT_EQ(delivered, c.actions) << "buttons " << int(c.buttons);
     }
 }
 
-TEST(Events, MouseEventsMoveThePointerAndCloseRequestsQuit)
-{
+TEST(Events, MouseEventsMoveThePointerAndCloseRequestsQuit) {
     std::vector<std::pair<int, int>> positions;
     ASSERT_TRUE(runFrames([&](Engine& engine, int frame, float) {
         int x = -1, y = -1;
@@ -198,8 +180,7 @@ TEST(Events, MouseEventsMoveThePointerAndCloseRequestsQuit)
     EXPECT_EQ(positions[3], std::make_pair(30, 40));
 }
 
-TEST(Cursor, PictureBecomesDataAndMaskBits)
-{
+TEST(Cursor, PictureBecomesDataAndMaskBits) {
     uint8_t data[cursorImageBytes];
     uint8_t mask[cursorImageBytes];
     int hotX = -1, hotY = -1;
@@ -213,10 +194,10 @@ TEST(Cursor, PictureBecomesDataAndMaskBits)
         uint8_t mask[4];
     };
     const Row rows[] = {
-        {0, {0x70, 0, 0, 0}, {0x70, 0, 0, 0}},            // " XXX"
-        {1, {0x48, 0, 0, 0}, {0x78, 0, 0, 0}},            // " X..X"
-        {8, {0x98, 0x02, 0, 0}, {0xFF, 0xFE, 0, 0}},      // "X..XX.........X"
-        {13, {0x02, 0x00, 0, 0}, {0x03, 0xF0, 0, 0}},     // "      X....."
+        {0, {0x70, 0, 0, 0}, {0x70, 0, 0, 0}},         // " XXX"
+        {1, {0x48, 0, 0, 0}, {0x78, 0, 0, 0}},         // " X..X"
+        {8, {0x98, 0x02, 0, 0}, {0xFF, 0xFE, 0, 0}},   // "X..XX.........X"
+        {13, {0x02, 0x00, 0, 0}, {0x03, 0xF0, 0, 0}},  // "      X....."
         {14, {0, 0, 0, 0}, {0, 0, 0, 0}},
         {31, {0, 0, 0, 0}, {0, 0, 0, 0}},
     };
@@ -227,12 +208,10 @@ TEST(Cursor, PictureBecomesDataAndMaskBits)
         }
     }
     // Black pixels are always inside the mask.
-    for (int i = 0; i < cursorImageBytes; ++i)
-        EXPECT_EQ(data[i] & ~mask[i], 0) << i;
+    for (int i = 0; i < cursorImageBytes; ++i) EXPECT_EQ(data[i] & ~mask[i], 0) << i;
 }
 
-TEST(Cursor, RunInstallsThePointerImage)
-{
+TEST(Cursor, RunInstallsThePointerImage) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         SDL_Cursor* cursor = SDL_GetCursor();
         ASSERT_NE(cursor, nullptr);

@@ -38,21 +38,16 @@ public:
     bool quitInInit = false;
     int quitInUpdate = 1;  // the update (counted from 1) that asks to quit
 
-    void onInit() override
-    {
+    void onInit() override {
         events.push_back("init");
-        if (quitInInit)
-            quit();
+        if (quitInInit) quit();
     }
-    void onUpdate(float) override
-    {
+    void onUpdate(float) override {
         events.push_back("update");
-        if (++updates == quitInUpdate)
-            quit();
+        if (++updates == quitInUpdate) quit();
     }
     void onAction(int) override { events.push_back("action"); }
-    void swapBuffers() override
-    {
+    void swapBuffers() override {
         events.push_back("swap");
         Engine::swapBuffers();
     }
@@ -66,8 +61,7 @@ using Events = std::vector<std::string>;
 
 }  // namespace
 
-TEST(Lifecycle, QuitFromInitIsDroppedAndQuitFromUpdateStillPresents)
-{
+TEST(Lifecycle, QuitFromInitIsDroppedAndQuitFromUpdateStillPresents) {
     HookRecorder engine;
     engine.quitInInit = true;
     engine.quitInUpdate = 2;
@@ -76,16 +70,14 @@ TEST(Lifecycle, QuitFromInitIsDroppedAndQuitFromUpdateStillPresents)
     EXPECT_EQ(engine.events, (Events{"init", "update", "swap", "update", "swap", "exit"}));
 }
 
-TEST(Lifecycle, FirstFrameHasNoElapsedTimeAndTicksMayWrap)
-{
+TEST(Lifecycle, FirstFrameHasNoElapsedTimeAndTicksMayWrap) {
     std::vector<float> dts;
     std::vector<uint32_t> ticks;
     OpenEngine engine([&](Engine& e, int frame, float dt) {
         auto& self = static_cast<OpenEngine&>(e);
         dts.push_back(dt);
         ticks.push_back(self.ticksOfLastFrame());
-        if (frame == 0)
-            SDL_Delay(5);
+        if (frame == 0) SDL_Delay(5);
         if (frame == 1) {
             // The next frame sees a previous tick count 256 ms before the wrap.
             self.setTicksOfLastFrame(0xFFFFFF00u);
@@ -102,15 +94,13 @@ TEST(Lifecycle, FirstFrameHasNoElapsedTimeAndTicksMayWrap)
     EXPECT_LT(dts[2], 60.0f);
 }
 
-TEST(Lifecycle, FrameRateCountsTheFramesOfEachSecond)
-{
+TEST(Lifecycle, FrameRateCountsTheFramesOfEachSecond) {
     int firstWindowFrame = -1;
     int firstFps = 0;
     uint32_t ticksAtFirstWindow = 0;
     ASSERT_TRUE(runFrames([&](Engine& engine, int frame, float) {
         SDL_Delay(10);
-        if (engine.getFps() == 0)
-            return frame < 500;
+        if (engine.getFps() == 0) return frame < 500;
         firstWindowFrame = frame;
         firstFps = engine.getFps();
         ticksAtFirstWindow = SDL_GetTicks();
@@ -124,8 +114,7 @@ TEST(Lifecycle, FrameRateCountsTheFramesOfEachSecond)
     EXPECT_LT(firstFps, 101);
 }
 
-TEST(Lifecycle, ReleaseAllDestroysWhatIsStillListedOnce)
-{
+TEST(Lifecycle, ReleaseAllDestroysWhatIsStillListedOnce) {
     Light* releasedTwice = nullptr;
     VertexBuffer* unlisted = nullptr;
     OpenEngine engine([&](Engine& e) {
@@ -175,8 +164,7 @@ TEST(Lifecycle, ReleaseAllDestroysWhatIsStillListedOnce)
     delete releasedTwice;
 }
 
-TEST(Lifecycle, DeviceInfoBeforeRunStartsAndStopsSdlItself)
-{
+TEST(Lifecycle, DeviceInfoBeforeRunStartsAndStopsSdlItself) {
     OpenEngine engine([](Engine& e) {
         EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
         DeviceInfo during;
@@ -206,8 +194,7 @@ TEST(Lifecycle, DeviceInfoBeforeRunStartsAndStopsSdlItself)
     ASSERT_TRUE(runEngine(engine));
 }
 
-TEST(Lifecycle, StartWithoutDisplayFailsInOrder)
-{
+TEST(Lifecycle, StartWithoutDisplayFailsInOrder) {
     const char* display = std::getenv("DISPLAY");
     std::string saved = display ? display : "";
     setenv("DISPLAY", ":4093", 1);  // no server there
@@ -227,8 +214,7 @@ TEST(Lifecycle, StartWithoutDisplayFailsInOrder)
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
-TEST(Lifecycle, ExampleProgramExitsNonZeroWithoutDisplay)
-{
+TEST(Lifecycle, ExampleProgramExitsNonZeroWithoutDisplay) {
     const std::string program = DOZIVI_BINARY_DIR "/examples/spinning-shape";
     int failed = std::system(("env -u DISPLAY " + program + " 2>/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(failed));
@@ -238,8 +224,7 @@ TEST(Lifecycle, ExampleProgramExitsNonZeroWithoutDisplay)
     EXPECT_EQ(WEXITSTATUS(played), 0);
 }
 
-TEST(Lifecycle, TheConstructorMakesTheCurrentEngine)
-{
+TEST(Lifecycle, TheConstructorMakesTheCurrentEngine) {
     EXPECT_EQ(currentEngine(), nullptr);
     {
         Engine first;
@@ -254,8 +239,7 @@ TEST(Lifecycle, TheConstructorMakesTheCurrentEngine)
 
 // Each frame starts on the window with stage 0: a render target left current
 // at the end of a frame is dropped without a copy.
-TEST(Lifecycle, FramesStartWithoutRenderTargetOnStageZero)
-{
+TEST(Lifecycle, FramesStartWithoutRenderTargetOnStageZero) {
     Texture* target = nullptr;
     ASSERT_TRUE(runFrames([&](Engine& engine, int frame, float) {
         if (frame == 0) {

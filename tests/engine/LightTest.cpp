@@ -19,22 +19,19 @@ public:
     std::vector<Light*> listed() const { return lights; }
 };
 
-std::array<float, 4> lightVector(int index, GLenum name)
-{
+std::array<float, 4> lightVector(int index, GLenum name) {
     std::array<float, 4> v = {-9, -9, -9, -9};
     glGetLightfv(GL_LIGHT0 + index, name, v.data());
     return v;
 }
 
-float lightValue(int index, GLenum name)
-{
+float lightValue(int index, GLenum name) {
     float v = -9;
     glGetLightfv(GL_LIGHT0 + index, name, &v);
     return v;
 }
 
-LightDesc describe(int type)
-{
+LightDesc describe(int type) {
     LightDesc d = {};
     d.type = type;
     d.position[0] = 4;
@@ -54,8 +51,7 @@ LightDesc describe(int type)
 
 }  // namespace
 
-TEST(Lights, IndicesReuseFreedPositionsAndAppendAtTheEnd)
-{
+TEST(Lights, IndicesReuseFreedPositionsAndAppendAtTheEnd) {
     LightEngine engine([](Engine& e) {
         auto& self = static_cast<LightEngine&>(e);
         Light* a = self.createLight();
@@ -82,8 +78,7 @@ TEST(Lights, IndicesReuseFreedPositionsAndAppendAtTheEnd)
     ASSERT_TRUE(runEngine(engine));
 }
 
-TEST(Lights, LightingGoesOffWithTheLastEnabledLight)
-{
+TEST(Lights, LightingGoesOffWithTheLastEnabledLight) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         LightDesc d = describe(2);
         Light* first = createLight(&d);
@@ -111,15 +106,13 @@ TEST(Lights, LightingGoesOffWithTheLastEnabledLight)
     }));
 }
 
-TEST(Lights, EachKindSetsItsOwnParameters)
-{
+TEST(Lights, EachKindSetsItsOwnParameters) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setMatrixMode(1);
         engine.loadIdentity();
         LightDesc directional = describe(0), spot = describe(1), point = describe(2);
         Light* lights[3] = {createLight(&directional), createLight(&spot), createLight(&point)};
-        for (Light* light : lights)
-            engine.setLight(light, true);
+        for (Light* light : lights) engine.setLight(light, true);
 
         using V = std::array<float, 4>;
         // Directions have x and y negated, z kept.
@@ -150,8 +143,7 @@ TEST(Lights, EachKindSetsItsOwnParameters)
     }));
 }
 
-TEST(Lights, PositionsGoThroughTheCurrentModelview)
-{
+TEST(Lights, PositionsGoThroughTheCurrentModelview) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setMatrixMode(1);
         engine.loadIdentity();
@@ -163,8 +155,7 @@ TEST(Lights, PositionsGoThroughTheCurrentModelview)
     }));
 }
 
-TEST(Lights, UnknownKindSwitchesOnWithTheOldParameters)
-{
+TEST(Lights, UnknownKindSwitchesOnWithTheOldParameters) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         LightDesc point = describe(2);
         Light* light = createLight(&point);
@@ -179,8 +170,7 @@ TEST(Lights, UnknownKindSwitchesOnWithTheOldParameters)
     }));
 }
 
-TEST(Lights, DescriptionsAreCopiedWhole)
-{
+TEST(Lights, DescriptionsAreCopiedWhole) {
     ASSERT_TRUE(runInEngine([](Engine&) {
         LightDesc d = describe(1);
         Light* light = createLight(&d);
@@ -198,8 +188,7 @@ TEST(Lights, DescriptionsAreCopiedWhole)
 
 // The sign of the direction shows on screen: a red light shining on a face
 // lights it fully, from behind only the ambient part remains.
-TEST(Lights, DirectionalLightShinesAlongItsDirection)
-{
+TEST(Lights, DirectionalLightShinesAlongItsDirection) {
     struct Case {
         float z;
         uint32_t rgb;
@@ -236,8 +225,7 @@ TEST(Lights, DirectionalLightShinesAlongItsDirection)
     }
 }
 
-TEST(Fog, SlotsReachGl)
-{
+TEST(Fog, SlotsReachGl) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setFogStart(10);
         engine.setFogEnd(250);

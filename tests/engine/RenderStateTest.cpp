@@ -28,19 +28,13 @@ struct Row {
     std::vector<Expect> expected;
 };
 
-GLint readBack(const Expect& e)
-{
+GLint readBack(const Expect& e) {
     GLint result = -1;
     switch (e.query) {
     case Query::Enabled:
-    case Query::ClientArray:
-        return glIsEnabled(e.name) ? 1 : 0;
-    case Query::Integer:
-        glGetIntegerv(e.name, &result);
-        return result;
-    case Query::TextureEnv:
-        glGetTexEnviv(GL_TEXTURE_ENV, e.name, &result);
-        return result;
+    case Query::ClientArray: return glIsEnabled(e.name) ? 1 : 0;
+    case Query::Integer: glGetIntegerv(e.name, &result); return result;
+    case Query::TextureEnv: glGetTexEnviv(GL_TEXTURE_ENV, e.name, &result); return result;
     case Query::TextureParameter:
         glGetTexParameteriv(GL_TEXTURE_2D, e.name, &result);
         return result;
@@ -68,8 +62,8 @@ struct Start {
 
 }  // namespace
 
-TEST(RenderStates, EveryValueReachesGl)
-{
+TEST(RenderStates, EveryValueReachesGl) {
+    // clang-format off
     const std::vector<Row> rows = {
         {0, 0, 0, {off(GL_DEPTH_TEST), is(GL_DEPTH_FUNC, GL_NEVER)}},
         {0, 1, 0, {on(GL_DEPTH_TEST), is(GL_DEPTH_FUNC, GL_LESS)}},
@@ -118,6 +112,7 @@ TEST(RenderStates, EveryValueReachesGl)
         {7, 40, 0, {on(GL_FOG), is(GL_FOG_MODE, GL_EXP2)}},
         {7, GL_EXP, 0, {on(GL_FOG), is(GL_FOG_MODE, GL_EXP)}},
     };
+    // clang-format on
     // Each row starts from a state that differs from what it expects.
     const std::vector<Start> starts = {{0, 0}, {1, 8}, {3, 22}, {4, 25}, {5, 31}, {6, 35}, {7, 37}};
 
@@ -139,8 +134,7 @@ TEST(RenderStates, EveryValueReachesGl)
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
                 glEnable(GL_TEXTURE_GEN_S);
             }
-            if (row.type == 0 && row.value == 99)
-                engine.setRenderState(0, 0);
+            if (row.type == 0 && row.value == 99) engine.setRenderState(0, 0);
             engine.setRenderState(row.type, row.value);
             for (const Expect& e : row.expected)
                 EXPECT_EQ(readBack(e), e.value)
@@ -156,8 +150,7 @@ TEST(RenderStates, EveryValueReachesGl)
     }));
 }
 
-TEST(RenderStates, UntrackedAndUnknownTypesChangeNothing)
-{
+TEST(RenderStates, UntrackedAndUnknownTypesChangeNothing) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setRenderState(2, 18);
         engine.setRenderState(8, 41);
@@ -171,8 +164,7 @@ TEST(RenderStates, UntrackedAndUnknownTypesChangeNothing)
     }));
 }
 
-TEST(RenderStates, RunStartsFromTheDefaults)
-{
+TEST(RenderStates, RunStartsFromTheDefaults) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         const int defaults[][2] = {{0, 5}, {4, 25}, {6, 35}, {3, 23}, {5, 33}, {7, 37}, {1, 8}};
         for (const auto& pair : defaults)
@@ -204,10 +196,8 @@ public:
     std::vector<std::pair<int, int>> calls;
     bool recording = false;
 
-    void setRenderState(int type, int value) override
-    {
-        if (recording)
-            calls.emplace_back(type, value);
+    void setRenderState(int type, int value) override {
+        if (recording) calls.emplace_back(type, value);
         HarnessEngine::setRenderState(type, value);
     }
 };
@@ -216,12 +206,11 @@ using Calls = std::vector<std::pair<int, int>>;
 
 }  // namespace
 
-TEST(RenderStates, PopReappliesOnlyDifferingStatesInTableOrder)
-{
+TEST(RenderStates, PopReappliesOnlyDifferingStatesInTableOrder) {
     struct Case {
         const char* name;
-        Calls changes;   // made between push and pop
-        Calls reapplied; // what the pop must call
+        Calls changes;    // made between push and pop
+        Calls reapplied;  // what the pop must call
     };
     const Case cases[] = {
         {"cull off", {{3, 22}}, {{3, 23}}},
@@ -236,8 +225,7 @@ TEST(RenderStates, PopReappliesOnlyDifferingStatesInTableOrder)
         RecordingEngine engine([&](Engine& e) {
             auto& self = static_cast<RecordingEngine&>(e);
             self.pushRenderStates();
-            for (const auto& [type, value] : c.changes)
-                self.setRenderState(type, value);
+            for (const auto& [type, value] : c.changes) self.setRenderState(type, value);
             self.recording = true;
             self.popRenderStates();
             self.recording = false;
@@ -249,8 +237,7 @@ TEST(RenderStates, PopReappliesOnlyDifferingStatesInTableOrder)
     }
 }
 
-TEST(RenderStates, NestedPushesRestoreTheirOwnLevel)
-{
+TEST(RenderStates, NestedPushesRestoreTheirOwnLevel) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.pushRenderStates();
         engine.setRenderState(3, 22);
@@ -270,8 +257,7 @@ TEST(RenderStates, NestedPushesRestoreTheirOwnLevel)
     }));
 }
 
-TEST(RenderStates, PopOfTheBaseSetChangesNothing)
-{
+TEST(RenderStates, PopOfTheBaseSetChangesNothing) {
     RecordingEngine engine([](Engine& e) {
         auto& self = static_cast<RecordingEngine&>(e);
         self.setRenderState(3, 22);
@@ -287,8 +273,7 @@ TEST(RenderStates, PopOfTheBaseSetChangesNothing)
     ASSERT_TRUE(runEngine(engine));
 }
 
-TEST(RenderStates, TextureStatesWaitForTheNextBindAndAreFlushedInOrder)
-{
+TEST(RenderStates, TextureStatesWaitForTheNextBindAndAreFlushedInOrder) {
     RecordingEngine engine([](Engine& e) {
         auto& self = static_cast<RecordingEngine&>(e);
         const uint32_t pixels[4] = {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu};
@@ -334,8 +319,7 @@ TEST(RenderStates, TextureStatesWaitForTheNextBindAndAreFlushedInOrder)
     ASSERT_TRUE(runEngine(engine));
 }
 
-TEST(RenderStates, FlushAfterUnbindTurnsTexturingBackOn)
-{
+TEST(RenderStates, FlushAfterUnbindTurnsTexturingBackOn) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setRenderState(5, 33);
         engine.setTexture(nullptr);
@@ -346,8 +330,7 @@ TEST(RenderStates, FlushAfterUnbindTurnsTexturingBackOn)
     }));
 }
 
-TEST(RenderStates, RestoringStatesDoesNotQueueTextureStates)
-{
+TEST(RenderStates, RestoringStatesDoesNotQueueTextureStates) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setTexture(nullptr);  // empties the list left by run's start-up
         engine.pushRenderStates();
@@ -361,8 +344,7 @@ TEST(RenderStates, RestoringStatesDoesNotQueueTextureStates)
     }));
 }
 
-TEST(RenderStates, SphereMappingIsSwitchedOffByTheNextTextureState)
-{
+TEST(RenderStates, SphereMappingIsSwitchedOffByTheNextTextureState) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setRenderState(5, 34);
         GLint mode = 0;
@@ -376,8 +358,7 @@ TEST(RenderStates, SphereMappingIsSwitchedOffByTheNextTextureState)
     }));
 }
 
-TEST(Stencil, ReferenceAndMaskWaitForTheStencilState)
-{
+TEST(Stencil, ReferenceAndMaskWaitForTheStencilState) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         GLint ref = -1, mask = -1, function = 0;
         engine.setStencilRef(1);
@@ -394,8 +375,7 @@ TEST(Stencil, ReferenceAndMaskWaitForTheStencilState)
     }));
 }
 
-TEST(Stencil, OperationsAndWriteMask)
-{
+TEST(Stencil, OperationsAndWriteMask) {
     struct Case {
         int fail, depthFail, pass;
         GLint glFail, glDepthFail, glPass;
@@ -424,8 +404,7 @@ TEST(Stencil, OperationsAndWriteMask)
 }
 
 // The stencil slots together: mark a square, then draw only where it is marked.
-TEST(Stencil, MarkedPixelsAloneAreDrawn)
-{
+TEST(Stencil, MarkedPixelsAloneAreDrawn) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setClearColor(0);
         glClearStencil(0);
@@ -452,9 +431,15 @@ TEST(Stencil, MarkedPixelsAloneAreDrawn)
         engine.setMatrixMode(1);
         engine.loadIdentity();
         Vertex quad[3] = {};
-        quad[0].x = -1; quad[0].y = -1; quad[0].color = 0xFFFFFFFFu;
-        quad[1].x = 3;  quad[1].y = -1; quad[1].color = 0xFFFFFFFFu;
-        quad[2].x = -1; quad[2].y = 3;  quad[2].color = 0xFFFFFFFFu;
+        quad[0].x = -1;
+        quad[0].y = -1;
+        quad[0].color = 0xFFFFFFFFu;
+        quad[1].x = 3;
+        quad[1].y = -1;
+        quad[1].color = 0xFFFFFFFFu;
+        quad[2].x = -1;
+        quad[2].y = 3;
+        quad[2].color = 0xFFFFFFFFu;
         engine.drawTriangle(quad);
         EXPECT_EQ(readRgb(10, 30), 0xFFFFFFu);
         EXPECT_EQ(readRgb(50, 30), 0u);

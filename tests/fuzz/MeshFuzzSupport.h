@@ -27,8 +27,7 @@ inline HeadlessEngine& fuzzEngine() {
 
 // Loads the bytes, checks that every material's run lies inside the index
 // buffer and every index names a vertex, then releases everything.
-inline void fuzzMeshLoader(MeshLoader& loader, const char* name, const uint8_t* data,
-                           size_t size) {
+inline void fuzzMeshLoader(MeshLoader& loader, const char* name, const uint8_t* data, size_t size) {
     HeadlessEngine& engine = fuzzEngine();
     FileData file(name, data, static_cast<uint32_t>(size));
     Mesh* mesh = loader.load(&file, false);

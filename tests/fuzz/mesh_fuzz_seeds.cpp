@@ -45,14 +45,14 @@ std::string xmlMesh(bool shuffled) {
         text += "<vertice index=\"" + std::to_string(i) + "\"><position x=\"" +
                 std::to_string(corners[i][0]) + "\" y=\"" + std::to_string(corners[i][1]) +
                 "\" z=\"0\"/><normal x=\"0\" y=\"0\" z=\"1\"/><color r=\"255\" g=\"" +
-                std::to_string(60 * i) + "\" b=\"0\"/><texel u=\"" +
-                std::to_string(corners[i][0]) + "\" v=\"" + std::to_string(corners[i][1]) +
-                "\"/></vertice>";
+                std::to_string(60 * i) + "\" b=\"0\"/><texel u=\"" + std::to_string(corners[i][0]) +
+                "\" v=\"" + std::to_string(corners[i][1]) + "\"/></vertice>";
     }
-    text += "</vertices><triangles count=\"2\">"
-            "<triangle index=\"0\"><vertices vert1=\"0\" vert2=\"1\" vert3=\"2\"/></triangle>"
-            "<triangle index=\"1\"><vertices vert1=\"0\" vert2=\"2\" vert3=\"3\"/></triangle>"
-            "</triangles></mesh>";
+    text +=
+        "</vertices><triangles count=\"2\">"
+        "<triangle index=\"0\"><vertices vert1=\"0\" vert2=\"1\" vert3=\"2\"/></triangle>"
+        "<triangle index=\"1\"><vertices vert1=\"0\" vert2=\"2\" vert3=\"3\"/></triangle>"
+        "</triangles></mesh>";
     return text;
 }
 

@@ -8,22 +8,17 @@
 namespace {
 
 // Row r, column c of a matrix in GL array order.
-float at(const Matrix& m, int r, int c)
-{
-    return m.m[4 * c + r];
-}
+float at(const Matrix& m, int r, int c) { return m.m[4 * c + r]; }
 
 // Clip coordinates of an eye-space point.
-void project(const Matrix& m, float x, float y, float z, float clip[4])
-{
+void project(const Matrix& m, float x, float y, float z, float clip[4]) {
     for (int r = 0; r < 4; ++r)
         clip[r] = at(m, r, 0) * x + at(m, r, 1) * y + at(m, r, 2) * z + at(m, r, 3);
 }
 
 }  // namespace
 
-TEST(Vec3, NormalizeScalesToUnitLengthAndKeepsZero)
-{
+TEST(Vec3, NormalizeScalesToUnitLengthAndKeepsZero) {
     Vec3 v{3, 0, 4};
     normalize(v);
     EXPECT_FLOAT_EQ(v.x, 0.6f);
@@ -36,8 +31,7 @@ TEST(Vec3, NormalizeScalesToUnitLengthAndKeepsZero)
     EXPECT_EQ(zero.z, 0);
 }
 
-TEST(Vec3, NormalizeLengthReturnsTheFormerLength)
-{
+TEST(Vec3, NormalizeLengthReturnsTheFormerLength) {
     Vec3 v{0, -2, 0};
     EXPECT_FLOAT_EQ(normalizeLength(v), 2);
     EXPECT_FLOAT_EQ(v.y, -1);
@@ -47,12 +41,10 @@ TEST(Vec3, NormalizeLengthReturnsTheFormerLength)
     EXPECT_EQ(zero.y, 0);
 }
 
-TEST(Matrix, StartsAsIdentityAndKeepsSetValues)
-{
+TEST(Matrix, StartsAsIdentityAndKeepsSetValues) {
     Matrix m;
     EXPECT_EQ(m.initialised, 1);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(m.m[i], i % 5 == 0 ? 1 : 0);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m.m[i], i % 5 == 0 ? 1 : 0);
 
     m.m[12] = 4;
     m.setIdentityIfUnset();  // already set: unchanged
@@ -66,8 +58,7 @@ TEST(Matrix, StartsAsIdentityAndKeepsSetValues)
     EXPECT_EQ(copy.initialised, 1);
 }
 
-TEST(Matrix, MultiplyIsTheRowByColumnProduct)
-{
+TEST(Matrix, MultiplyIsTheRowByColumnProduct) {
     // A translation by (1, 2, 3) times a scale by 2: scale first, then move.
     Matrix move;
     move.m[12] = 1;
@@ -81,47 +72,37 @@ TEST(Matrix, MultiplyIsTheRowByColumnProduct)
     EXPECT_EQ(at(move, 2, 3), 3);
 
     Matrix a;
-    for (int i = 0; i < 16; ++i)
-        a.m[i] = static_cast<float>(i + 1);
+    for (int i = 0; i < 16; ++i) a.m[i] = static_cast<float>(i + 1);
     Matrix b;
     b.m[4] = 1;  // row 0, column 1
     a.multiply(b);
     // Column 1 of a x b = column 1 of a + column 0 of a.
-    for (int r = 0; r < 4; ++r)
-        EXPECT_EQ(at(a, r, 1), static_cast<float>(r + 5 + r + 1));
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(at(a, r, 1), static_cast<float>(r + 5 + r + 1));
 }
 
-TEST(Matrix, MultiplyWithItselfSquares)
-{
+TEST(Matrix, MultiplyWithItselfSquares) {
     Matrix m;
-    for (int i = 0; i < 16; ++i)
-        m.m[i] = static_cast<float>(i % 7) - 2.0f;
+    for (int i = 0; i < 16; ++i) m.m[i] = static_cast<float>(i % 7) - 2.0f;
     Matrix expected;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += at(m, r, k) * at(m, k, c);
+            for (int k = 0; k < 4; ++k) sum += at(m, r, k) * at(m, k, c);
             expected.m[4 * c + r] = sum;
         }
     m.multiply(m);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_FLOAT_EQ(m.m[i], expected.m[i]) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m.m[i], expected.m[i]) << i;
 }
 
-TEST(Matrix, TransposeSwapsRowsAndColumns)
-{
+TEST(Matrix, TransposeSwapsRowsAndColumns) {
     Matrix m;
-    for (int i = 0; i < 16; ++i)
-        m.m[i] = static_cast<float>(i);
+    for (int i = 0; i < 16; ++i) m.m[i] = static_cast<float>(i);
     Matrix t = transpose(m);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(at(t, r, c), at(m, c, r));
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(at(t, r, c), at(m, c, r));
 }
 
-TEST(Matrix, PerspectiveMapsNearToZeroAndFarToOne)
-{
+TEST(Matrix, PerspectiveMapsNearToZeroAndFarToOne) {
     for (float aspect : {1.0f, 4.0f / 3.0f, 0.5f}) {
         Matrix m;
         m.setPerspective(0.1f, 1000, 45, aspect);
@@ -141,13 +122,11 @@ TEST(Matrix, PerspectiveMapsNearToZeroAndFarToOne)
     }
 }
 
-TEST(Matrix, LookAtBuildsTheMirroredView)
-{
+TEST(Matrix, LookAtBuildsTheMirroredView) {
     Matrix view = lookAt(0, 0, 5, 0, 0, 0, 0, 1, 0);
     const float rows[3][3] = {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(at(view, r, c), rows[r][c], 1e-6) << r << "," << c;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(at(view, r, c), rows[r][c], 1e-6) << r << "," << c;
     // The eye moves to the origin before the rotation.
     EXPECT_NEAR(at(view, 2, 3), -5, 1e-6);
     EXPECT_NEAR(at(view, 0, 3), 0, 1e-6);

@@ -91,8 +91,8 @@ protected:
         for (size_t i = 0; i < w.vertices().size(); ++i) {
             const CmshWriter::VertexRecord& r = w.vertices()[i];
             const float expected[] = {r.x, r.y, r.z, r.nx, r.ny, r.nz, r.u, r.v, 0, 0};
-            const float actual[] = {v[i].x, v[i].y, v[i].z, v[i].nx, v[i].ny, v[i].nz,
-                                    v[i].u0, v[i].v0, v[i].u1, v[i].v1};
+            const float actual[] = {v[i].x,  v[i].y,  v[i].z,  v[i].nx, v[i].ny,
+                                    v[i].nz, v[i].u0, v[i].v0, v[i].u1, v[i].v1};
             for (size_t k = 0; k < 10; ++k) EXPECT_EQ(actual[k], expected[k]) << i << "/" << k;
             EXPECT_EQ(v[i].color, r.color) << i;
         }
@@ -138,7 +138,8 @@ TEST_F(CmshLoaderTest, RecordsLargerThanTheirFields) {
     struct Sizes {
         uint16_t material, vertex, triangle;
     };
-    for (Sizes s : {Sizes{24, 36, 12}, Sizes{300, 48, 20}, Sizes{1024, 37, 13}, Sizes{65535, 999, 16}}) {
+    for (Sizes s :
+         {Sizes{24, 36, 12}, Sizes{300, 48, 20}, Sizes{1024, 37, 13}, Sizes{65535, 999, 16}}) {
         CmshWriter w = sampleWriter();
         w.setMaterialRecordSize(s.material);
         w.setVertexRecordSize(s.vertex);
@@ -164,11 +165,12 @@ TEST_F(CmshLoaderTest, OnlyVersionOneZeroIsRead) {
     struct Version {
         uint16_t major, minor;
     };
-    for (Version v : {Version{1, 1}, Version{2, 0}, Version{0, 0}, Version{0, 1}, Version{65535, 0}}) {
+    for (Version v :
+         {Version{1, 1}, Version{2, 0}, Version{0, 0}, Version{0, 1}, Version{65535, 0}}) {
         CmshWriter w = sampleWriter();
         w.setVersion(v.major, v.minor);
-        expectRejected(w.bytes(), "version " + std::to_string(v.major) + "." +
-                                      std::to_string(v.minor));
+        expectRejected(w.bytes(),
+                       "version " + std::to_string(v.major) + "." + std::to_string(v.minor));
     }
 }
 
@@ -201,10 +203,12 @@ TEST_F(CmshLoaderTest, MalformedFilesAreRejectedBeforeAnythingIsCreated) {
         {"one material too many", none, patchAt(16, 4)},
         {"one vertex too many", none, patchAt(20, 5)},
         {"one triangle too many", none, patchAt(24, 7)},
-        {"huge counts", none, [](Bytes& b) {
+        {"huge counts", none,
+         [](Bytes& b) {
              for (size_t at : {16, 20, 24}) CmshWriter::patchInt32(b, at, INT32_MAX);
          }},
-        {"huge record sizes", none, [](Bytes& b) {
+        {"huge record sizes", none,
+         [](Bytes& b) {
              for (size_t at : {6, 8, 10}) b[at] = b[at + 1] = 0xFF;
          }},
         {"index equal to the vertex count", none, patchAt(triangles + 12 * 5 + 8, 4)},
@@ -213,7 +217,8 @@ TEST_F(CmshLoaderTest, MalformedFilesAreRejectedBeforeAnythingIsCreated) {
         {"run starting past the end", none, patchAt(materials + 48, 7)},
         {"negative first triangle", none, patchAt(materials, -1)},
         {"negative triangle count in a run", none, patchAt(materials + 4, -2)},
-        {"run whose end overflows 32 bits", none, [](Bytes& b) {
+        {"run whose end overflows 32 bits", none,
+         [](Bytes& b) {
              CmshWriter::patchInt32(b, materials + 24, INT32_MAX);
              CmshWriter::patchInt32(b, materials + 28, INT32_MAX);
          }},
@@ -264,8 +269,8 @@ TEST_F(CmshLoaderTest, WithoutVerticesOrTrianglesTheMeshIsEmpty) {
         int vertices;
         int triangles;
     };
-    for (Case c : {Case{"nothing", 0, 0}, Case{"vertices only", 3, 0},
-                   Case{"triangles only", 0, 2}}) {
+    for (Case c :
+         {Case{"nothing", 0, 0}, Case{"vertices only", 3, 0}, Case{"triangles only", 0, 2}}) {
         CmshWriter w;
         w.addMaterial(0, c.triangles, 0, c.vertices, "tex.bmp");
         for (int i = 0; i < c.vertices; ++i) w.addVertex(float(i + 5), 1, 1, 0, 0, 1, 0, 0, 0);

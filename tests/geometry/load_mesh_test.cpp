@@ -24,7 +24,8 @@ std::vector<uint8_t> cmshTriangle() {
 std::vector<uint8_t> xmlTriangle() {
     const std::string text =
         "<mesh><materials count=\"1\"><material index=\"0\"><triangle start=\"0\" count=\"1\"/>"
-        "<texture filename=\"tex.bmp\"/></material></materials><vertices count=\"3\"/><triangles count=\"1\">"
+        "<texture filename=\"tex.bmp\"/></material></materials><vertices count=\"3\"/><triangles "
+        "count=\"1\">"
         "<triangle index=\"0\"><vertices vert1=\"0\" vert2=\"1\" vert3=\"2\"/></triangle>"
         "</triangles></mesh>";
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -53,12 +54,18 @@ TEST(LoadMeshTest, ExtensionChoosesTheLoaderInAnyCase) {
         bool loads;
     };
     const Case cases[] = {
-        {"a.cmsh", true, true},   {"b.CMSH", true, true},    {"c.CmSh", true, true},
-        {"d.msh", false, true},   {"e.MSH", false, true},    {"f.mSh", false, true},
+        {"a.cmsh", true, true},
+        {"b.CMSH", true, true},
+        {"c.CmSh", true, true},
+        {"d.msh", false, true},
+        {"e.MSH", false, true},
+        {"f.mSh", false, true},
         // The wrong loader for the bytes rejects them.
-        {"g.msh", true, false},   {"h.cmsh", false, false},
+        {"g.msh", true, false},
+        {"h.cmsh", false, false},
         // The extension starts after the first dot.
-        {"i.x.cmsh", true, false}, {"dir/j.cmsh", true, true},
+        {"i.x.cmsh", true, false},
+        {"dir/j.cmsh", true, true},
     };
     for (const Case& c : cases) {
         files.add(c.name, c.binary ? cmshTriangle() : xmlTriangle());

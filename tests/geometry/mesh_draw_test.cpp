@@ -106,7 +106,7 @@ void buildQuad(Engine& engine, Mesh& mesh) {
     Vertex* v = static_cast<Vertex*>(vertices->lock());
     const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     for (int i = 0; i < 4; ++i) {
-        v[i] = Vertex{corners[i][0], corners[i][1], 0, 0, 0, 1, 0xFFFFFFFFu,
+        v[i] = Vertex{corners[i][0],        corners[i][1],        0, 0, 0, 1, 0xFFFFFFFFu,
                       corners[i][0] + 0.5f, corners[i][1] + 0.5f, 0, 0};
     }
     vertices->unlock();
@@ -146,16 +146,12 @@ TEST(MeshDrawTest, SetsUpTheStagesItUsesAndUnbindsThem) {
         recorder->recording = false;
 
         const std::vector<std::string> expected = {
-            "push", "vertices", "indices",
-            "stage 0", "state 5 33", "state 4 26", "texture base",
-            "stage 1", "state 5 34", "state 4 29", "texture env",
-            "draw 0 4 0 3",
-            "stage 0", "texture null", "stage 1", "texture null",
+            "push", "vertices", "indices", "stage 0", "state 5 33", "state 4 26", "texture base",
+            "stage 1", "state 5 34", "state 4 29", "texture env", "draw 0 4 0 3", "stage 0",
+            "texture null", "stage 1", "texture null",
             // Only a stage-1 texture: stage 0 alone is set up, untextured.
-            "stage 0", "state 5 31", "state 4 25", "texture null",
-            "draw 1 3 3 3",
-            "stage 0", "texture null",
-            "pop"};
+            "stage 0", "state 5 31", "state 4 25", "texture null", "draw 1 3 3 3", "stage 0",
+            "texture null", "pop"};
         EXPECT_EQ(recorder->calls, expected);
         EXPECT_EQ(recorder->unitsTexturedAtDraw,
                   (std::vector<bool>{true, true, /* second material */ false, false}));
@@ -186,13 +182,11 @@ TEST(MeshDrawTest, EmptyMeshMakesNoCall) {
 }
 
 // A cube of edge 1 around the origin, eight corners and twelve triangles.
-const float cubeCorners[8][3] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f},
-                                 {0.5f, 0.5f, -0.5f},   {-0.5f, 0.5f, -0.5f},
-                                 {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},
+const float cubeCorners[8][3] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},
+                                 {-0.5f, 0.5f, -0.5f},  {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f},
                                  {0.5f, 0.5f, 0.5f},    {-0.5f, 0.5f, 0.5f}};
-const int cubeTriangles[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7},
-                                  {0, 1, 5}, {0, 5, 4}, {3, 6, 2}, {3, 7, 6},
-                                  {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
+const int cubeTriangles[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                  {3, 6, 2}, {3, 7, 6}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
 
 std::vector<uint8_t> cubeCmsh() {
     CmshWriter w;
@@ -203,9 +197,10 @@ std::vector<uint8_t> cubeCmsh() {
 }
 
 std::vector<uint8_t> cubeXml() {
-    std::string text = "<mesh><materials count=\"1\"><material index=\"0\">"
-                       "<triangle start=\"0\" count=\"12\"/><vertex start=\"0\" count=\"8\"/>"
-                       "</material></materials><vertices count=\"8\">";
+    std::string text =
+        "<mesh><materials count=\"1\"><material index=\"0\">"
+        "<triangle start=\"0\" count=\"12\"/><vertex start=\"0\" count=\"8\"/>"
+        "</material></materials><vertices count=\"8\">";
     for (int i = 0; i < 8; ++i) {
         char line[300];
         std::snprintf(line, sizeof line,

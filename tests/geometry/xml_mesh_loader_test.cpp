@@ -13,10 +13,9 @@
 
 namespace {
 
-std::string vertice(int index, float x, float y, float z, int r = 255, int g = 255,
-                    int b = 255) {
-    return "<vertice index=\"" + std::to_string(index) + "\"><position x=\"" +
-           std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" z=\"" + std::to_string(z) +
+std::string vertice(int index, float x, float y, float z, int r = 255, int g = 255, int b = 255) {
+    return "<vertice index=\"" + std::to_string(index) + "\"><position x=\"" + std::to_string(x) +
+           "\" y=\"" + std::to_string(y) + "\" z=\"" + std::to_string(z) +
            "\"/><normal x=\"0\" y=\"0\" z=\"1\"/><color r=\"" + std::to_string(r) + "\" g=\"" +
            std::to_string(g) + "\" b=\"" + std::to_string(b) +
            "\"/><texel u=\"0.25\" v=\"0.5\"/></vertice>";
@@ -40,8 +39,8 @@ std::string material(int index, int firstTriangle, int triangleCount,
 
 // Four vertices and two triangles of a unit square.
 const std::string squareVertices = "<vertices count=\"4\">" + vertice(0, 0, 0, 0) +
-                                   vertice(1, 1, 0, 0) + vertice(2, 1, 1, 0) +
-                                   vertice(3, 0, 1, 0) + "</vertices>";
+                                   vertice(1, 1, 0, 0) + vertice(2, 1, 1, 0) + vertice(3, 0, 1, 0) +
+                                   "</vertices>";
 const std::string squareTriangles =
     "<triangles count=\"2\">" + triangle(0, 0, 1, 2) + triangle(1, 0, 2, 3) + "</triangles>";
 
@@ -71,11 +70,11 @@ protected:
 };
 
 TEST_F(XmlMeshLoaderTest, ReadsEveryField) {
-    const std::string text = "<mesh><materials count=\"1\">" + material(0, 0, 2, "wall.bmp") +
-                             "</materials><vertices count=\"2\">" +
-                             vertice(1, -1.5f, 2, 3, 255, 0, 0) + vertice(0, 4, -5, 0.25f, 1, 2, 3) +
-                             "</vertices><triangles count=\"2\">" + triangle(1, 1, 1, 0) +
-                             triangle(0, 0, 1, 1) + "</triangles></mesh>";
+    const std::string text =
+        "<mesh><materials count=\"1\">" + material(0, 0, 2, "wall.bmp") +
+        "</materials><vertices count=\"2\">" + vertice(1, -1.5f, 2, 3, 255, 0, 0) +
+        vertice(0, 4, -5, 0.25f, 1, 2, 3) + "</vertices><triangles count=\"2\">" +
+        triangle(1, 1, 1, 0) + triangle(0, 0, 1, 1) + "</triangles></mesh>";
     Mesh* mesh = load(text);
     ASSERT_NE(mesh, nullptr);
 
@@ -174,20 +173,17 @@ TEST_F(XmlMeshLoaderTest, BadIndicesRangesAndCountsAreRejected) {
         std::string text;
     };
     const Case cases[] = {
-        {"vertex index equal to the count",
-         "<m>" + materials + squareVertices + "<triangles count=\"2\">" + triangle(0, 0, 1, 4) +
-             "</triangles></m>"},
-        {"negative vertex index",
-         "<m>" + materials + squareVertices + "<triangles count=\"1\">" + triangle(0, -1, 1, 2) +
-             "</triangles></m>"},
-        {"run past the last triangle",
-         "<m><materials count=\"1\">" + material(0, 1, 2) + "</materials>" + squareVertices +
-             squareTriangles + "</m>"},
-        {"negative run",
-         "<m><materials count=\"1\">" + material(0, 0, -1) + "</materials>" + squareVertices +
-             squareTriangles + "</m>"},
-        {"negative vertex count",
-         "<m><vertices count=\"-1\"/>" + squareTriangles + "</m>"},
+        {"vertex index equal to the count", "<m>" + materials + squareVertices +
+                                                "<triangles count=\"2\">" + triangle(0, 0, 1, 4) +
+                                                "</triangles></m>"},
+        {"negative vertex index", "<m>" + materials + squareVertices + "<triangles count=\"1\">" +
+                                      triangle(0, -1, 1, 2) + "</triangles></m>"},
+        {"run past the last triangle", "<m><materials count=\"1\">" + material(0, 1, 2) +
+                                           "</materials>" + squareVertices + squareTriangles +
+                                           "</m>"},
+        {"negative run", "<m><materials count=\"1\">" + material(0, 0, -1) + "</materials>" +
+                             squareVertices + squareTriangles + "</m>"},
+        {"negative vertex count", "<m><vertices count=\"-1\"/>" + squareTriangles + "</m>"},
         {"negative material count", "<m><materials count=\"-3\"/></m>"},
         {"more vertices than the text could hold",
          "<m><vertices count=\"100000000\"/>" + squareTriangles + "</m>"},

@@ -116,8 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"UntypableKeys", {kEscape, kDelete, 48, 67, 60, 0, 1, 91}, "", "<none>"},
         LineCase{"ValueKeepsItsSpaces", join(keys("speed 4 2"), {kReturn}), "", "4 2"},
         LineCase{"SecondCommandReplacesValue",
-                 join(join(keys("speed 1"), {kReturn}), join(keys("speed 2"), {kReturn})), "",
-                 "2"},
+                 join(join(keys("speed 1"), {kReturn}), join(keys("speed 2"), {kReturn})), "", "2"},
         LineCase{"TabClosesAndTypingStops", join({kTab}, keys("speed")), "", "<none>"}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
@@ -182,8 +181,8 @@ TEST(Cursor, BlinksHalfASecondOnAndOff) {
         const char* shown;
     };
     // The integer part of clock x 2: odd shows the block.
-    for (const Case& c : {Case{0.0f, "AB"}, Case{0.6f, "AB#"}, Case{1.2f, "AB"},
-                          Case{1.6f, "AB#"}, Case{2.4f, "AB"}, Case{101.7f, "AB#"}}) {
+    for (const Case& c : {Case{0.0f, "AB"}, Case{0.6f, "AB#"}, Case{1.2f, "AB"}, Case{1.6f, "AB#"},
+                          Case{2.4f, "AB"}, Case{101.7f, "AB#"}}) {
         TweakOverlay overlay(nullptr);
         overlay.onKey(kTab);
         overlay.onKey(key('a'));
@@ -203,8 +202,9 @@ TEST(Cursor, ClockRunsWhileInactive) {
 }
 
 TEST(SetVariable, FindsTheVariablesElementAnywhereBelowTheRoot) {
-    auto document = parse("<demo><scene/><tweaks><variables><SPEED value=\"1\"/>"
-                          "</variables></tweaks></demo>");
+    auto document = parse(
+        "<demo><scene/><tweaks><variables><SPEED value=\"1\"/>"
+        "</variables></tweaks></demo>");
     TweakOverlay overlay(document.get());
     overlay.setVariable("SPEED", "7");
     overlay.setVariable("ZOOM", "2");

@@ -25,7 +25,7 @@ constexpr int kHeight = 103;
 
 const uint32_t kExpectedPalette[16] = {
     0x000000, 0x004444, 0x116666, 0x338888, 0x55AAAA, 0x77DDDD, 0x99FFFF, 0xBBFFFF,
-    0, 0, 0, 0, 0, 0, 0, 0,
+    0,        0,        0,        0,        0,        0,        0,        0,
 };
 
 uint32_t bigEndian(const uint8_t* p) {

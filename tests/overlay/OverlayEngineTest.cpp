@@ -104,13 +104,15 @@ TEST(OverlayInEngine, ActiveOverlayTakesKeysWhileMouseReachesApplication) {
             e.buttons = SDL_BUTTON(1);
             return true;
         case 3:
-            expect(e.actions == std::vector<int>{17, 3, 0}, "only the mouse reached the application");
+            expect(e.actions == std::vector<int>{17, 3, 0},
+                   "only the mouse reached the application");
             expect(overlay.getCommand() == "BC", "b and c were typed");
             e.keys[SDLK_b] = e.keys[SDLK_c] = 0;
             e.buttons = SDL_BUTTON(3);
             return true;
         default:
-            expect(e.actions == std::vector<int>{17, 3, 0, 1}, "right button reached the application");
+            expect(e.actions == std::vector<int>{17, 3, 0, 1},
+                   "right button reached the application");
             return false;
         }
     });

@@ -103,8 +103,8 @@ TEST(DirectoryFileSystem, YieldsNullForWhatIsNotAReadableRegularFile) {
     testfiles::writeText(folder / "sub/inner.txt", "inner");
     DirectoryFileSystem files(folder.path());
     EXPECT_EQ(nullptr, files.read("missing.txt"));
-    EXPECT_EQ(nullptr, files.read("sub"));   // a folder
-    EXPECT_EQ(nullptr, files.read(""));      // the base folder itself
+    EXPECT_EQ(nullptr, files.read("sub"));  // a folder
+    EXPECT_EQ(nullptr, files.read(""));     // the base folder itself
     EXPECT_EQ(nullptr, files.read(nullptr));
     // A device has no size to take; reading it must not hang or invent one.
     DirectoryFileSystem devices("/dev");

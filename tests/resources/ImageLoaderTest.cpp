@@ -128,11 +128,9 @@ TEST_F(ImageLoaderTest, BrokenBytesYieldNull) {
         {"png signature only", std::vector<uint8_t>(png.begin(), png.begin() + 8)},
         {"png signature then garbage", pngSignatureThenGarbage},
         {"png cut in half", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)},
-        {"png without its last chunk",
-         std::vector<uint8_t>(png.begin(), png.end() - 12 - 20)},
+        {"png without its last chunk", std::vector<uint8_t>(png.begin(), png.end() - 12 - 20)},
         {"jpeg header only", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20)},
-        {"jpeg cut in half",
-         std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)},
+        {"jpeg cut in half", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)},
         {"jpeg without its end marker", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 2)},
     };
     for (const auto& c : cases) {
@@ -205,8 +203,7 @@ TEST_F(ImageLoaderTest, ByNameReportsWhatItCannotReadOrDecode) {
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(nullptr, loadImage("garbage.jpg", true));
-    EXPECT_EQ("image: cannot decode \"garbage.jpg\"\n",
-              testing::internal::GetCapturedStderr());
+    EXPECT_EQ("image: cannot decode \"garbage.jpg\"\n", testing::internal::GetCapturedStderr());
 
     EXPECT_EQ(nullptr, loadImage(static_cast<const FileData*>(nullptr), false));
     setCurrentFileSystem(nullptr);

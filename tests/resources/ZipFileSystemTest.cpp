@@ -25,8 +25,8 @@ class ZipFileSystemTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new ScratchFolder;
-        ASSERT_TRUE(testfiles::run("python3 " RESOURCES_TEST_DIR "/make_archives.py " +
-                                   folder->path()));
+        ASSERT_TRUE(
+            testfiles::run("python3 " RESOURCES_TEST_DIR "/make_archives.py " + folder->path()));
         // The same kind of tree again, packed by the zip tool, which also
         // stores entries for the folders themselves.
         const std::string tree = *folder / "tree";

@@ -10,10 +10,10 @@
 namespace {
 
 TEST(AudioBoundary, NoAudioCallsOutsideTheSoundFolder) {
-    const char* folders[] = {"engine", "resources", "geometry", "effects",
-                             "overlay", "demo", "tools", "examples"};
-    const char* markers[] = {"mpg123", "openmpt", "kiss_fft", "SDL_OpenAudio",
-                             "SDL_LockAudio", "SDL_PauseAudio", "FSOUND_", "FMUSIC_"};
+    const char* folders[] = {"engine",  "resources", "geometry", "effects",
+                             "overlay", "demo",      "tools",    "examples"};
+    const char* markers[] = {"mpg123",        "openmpt",        "kiss_fft", "SDL_OpenAudio",
+                             "SDL_LockAudio", "SDL_PauseAudio", "FSOUND_",  "FMUSIC_"};
     namespace fs = std::filesystem;
     for (const char* folder : folders) {
         const fs::path root = fs::path(DOZIVI_SOURCE_DIR) / folder;
@@ -30,4 +30,4 @@ TEST(AudioBoundary, NoAudioCallsOutsideTheSoundFolder) {
     }
 }
 
-} // namespace
+}  // namespace

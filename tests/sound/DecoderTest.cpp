@@ -35,8 +35,7 @@ int loudestBandAt(const std::vector<float>& stereo, size_t frame) {
     return loudestBand(analyser.analyse(window.data()), SpectrumAnalyser::bandCount);
 }
 
-const std::string garbageText =
-    "This is plain text and neither a tracker module nor MPEG audio. ";
+const std::string garbageText = "This is plain text and neither a tracker module nor MPEG audio. ";
 
 class MpegStreamTest : public testing::Test {
 protected:
@@ -137,4 +136,4 @@ TEST_F(MpegStreamTest, ModuleLoaderRefusesStreamsAndGarbage) {
     EXPECT_FALSE(ModuleSong::load(module.data(), 600, 44100, false));
 }
 
-} // namespace
+}  // namespace

@@ -91,7 +91,7 @@ TEST_F(FmodSoundSystemTest, Mp3PlaysFromMemoryAsAStreamAfterItsFileDataIsGone) {
     setCurrentSoundSystem(&system);
     FileData* file = fileData("tulvo3.mp3", mp3);
     Music* music = system.load(file);
-    delete file;   // the demo deletes it at once; the stream has its own copy
+    delete file;  // the demo deletes it at once; the stream has its own copy
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(loudest(system), 0.0f) << "nothing plays before play";
 
@@ -134,9 +134,9 @@ TEST_F(FmodSoundSystemTest, StoppedStreamIsGoneAndASecondStopDoesNothing) {
     system.play(music);
     EXPECT_TRUE(becomesAudible(system));
     system.stop(music);
-    system.stop(music);   // would close the stream and free its copy twice
+    system.stop(music);  // would close the stream and free its copy twice
     EXPECT_TRUE(becomesSilent(system));
-    system.play(music);   // the entry no longer has a stream
+    system.play(music);  // the entry no longer has a stream
     EXPECT_TRUE(staysSilent(system));
     delete music;
 }
@@ -199,7 +199,7 @@ TEST_F(FmodSoundSystemTest, MusicPlaysThroughTheCurrentSoundSystemOnly) {
     delete file;
     ASSERT_NE(music, nullptr);
     ASSERT_EQ(currentSoundSystem(), nullptr);
-    music->play();   // no current system: nothing happens
+    music->play();  // no current system: nothing happens
     EXPECT_TRUE(staysSilent(system));
     setCurrentSoundSystem(&system);
     EXPECT_EQ(currentSoundSystem(), &system);
@@ -252,8 +252,8 @@ class FixedSpectrumSoundSystem : public FmodSoundSystem {
 public:
     FixedSpectrumSoundSystem() : FmodSoundSystem(44100, true) {
         for (int i = 0; i < 512; ++i) bands[i] = 0.001f * static_cast<float>(i);
-        bands[8] = 1.5f;      // above 1: clamped
-        bands[16] = -0.25f;   // below 0: kept
+        bands[8] = 1.5f;     // above 1: clamped
+        bands[16] = -0.25f;  // below 0: kept
         bands[511] = 7.0f;
     }
     float bands[512];
@@ -268,19 +268,23 @@ TEST(SpectrumSampling, SixtyFourValuesReadEveryEighthBand) {
     system.getSpectrum(out.data(), 64);
     for (int i = 0; i < 64; ++i) {
         const float expected = i == 1 ? 1.0f : i == 2 ? -0.25f : 0.001f * static_cast<float>(8 * i);
-        EXPECT_FLOAT_EQ(out[static_cast<size_t>(i)], expected) << "value " << i << ", band " << 8 * i;
+        EXPECT_FLOAT_EQ(out[static_cast<size_t>(i)], expected)
+            << "value " << i << ", band " << 8 * i;
     }
     EXPECT_EQ(out[64], 42.0f) << "writes count values only";
 }
 
 TEST(SpectrumSampling, OtherCountsSampleEvenlyAndClamp) {
     FixedSpectrumSoundSystem system;
-    struct Case { int count; std::vector<int> bands; };
+    struct Case {
+        int count;
+        std::vector<int> bands;
+    };
     const Case cases[] = {
-        {512, {0, 1, 2, 8, 16, 300, 511}},   // value i is band i
+        {512, {0, 1, 2, 8, 16, 300, 511}},  // value i is band i
         {1, {0}},
-        {3, {0, 170, 341}},                  // step 170.67, truncated
-        {2048, {0, 0, 0, 0, 1}},             // more values than bands: repeats
+        {3, {0, 170, 341}},       // step 170.67, truncated
+        {2048, {0, 0, 0, 0, 1}},  // more values than bands: repeats
     };
     for (const Case& c : cases) {
         std::vector<float> out(static_cast<size_t>(c.count));
@@ -296,7 +300,7 @@ TEST(SpectrumSampling, OtherCountsSampleEvenlyAndClamp) {
     std::vector<float> many(2048);
     system.getSpectrum(many.data(), 2048);
     EXPECT_EQ(many.back(), 1.0f) << "the last value comes from the last band";
-    system.getSpectrum(nullptr, 0);   // nothing asked, nothing written
+    system.getSpectrum(nullptr, 0);  // nothing asked, nothing written
 }
 
-} // namespace
+}  // namespace

@@ -27,10 +27,13 @@ private:
 };
 
 TEST(Mixer, SumsSourcesAndClipsToSixteenBits) {
-    struct Case { float a, b; int16_t expected; };
+    struct Case {
+        float a, b;
+        int16_t expected;
+    };
     const Case cases[] = {
-        {0.25f, 0.25f, 16384},   // 0.5 * 32767, rounded
-        {0.7f, 0.7f, 32767},     // over full scale: clipped, not wrapped
+        {0.25f, 0.25f, 16384},  // 0.5 * 32767, rounded
+        {0.7f, 0.7f, 32767},    // over full scale: clipped, not wrapped
         {-0.7f, -0.7f, -32767},
         {0.7f, -0.7f, 0},
     };
@@ -88,4 +91,4 @@ TEST(Mixer, ChannelsAreChosenTakenOverAndLimited) {
     EXPECT_EQ(mixer.start(&a, -1), 1);
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ void put16BigEndian(std::vector<uint8_t>& out, unsigned value) {
     out.push_back(static_cast<uint8_t>(value & 0xFF));
 }
 
-} // namespace
+}  // namespace
 
 TempFolder::TempFolder() {
     char pattern[] = "/tmp/dozivi-sound-XXXXXX";
@@ -44,12 +44,12 @@ std::vector<uint8_t> sineWav(double frequency, double seconds, int sampleRate, d
     put32(wav, 36 + 2 * frames);
     wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put32(wav, 16);
-    put16(wav, 1);                                       // PCM
-    put16(wav, 1);                                       // mono
+    put16(wav, 1);  // PCM
+    put16(wav, 1);  // mono
     put32(wav, static_cast<uint32_t>(sampleRate));
     put32(wav, static_cast<uint32_t>(sampleRate) * 2);  // bytes per second
-    put16(wav, 2);                                       // bytes per frame
-    put16(wav, 16);                                      // bits per sample
+    put16(wav, 2);                                      // bytes per frame
+    put16(wav, 16);                                     // bits per sample
     wav.insert(wav.end(), {'d', 'a', 't', 'a'});
     put32(wav, 2 * frames);
     const double pi = 3.14159265358979323846;
@@ -74,28 +74,28 @@ std::vector<uint8_t> sineMp3(const TempFolder& folder, double frequency, double 
 }
 
 std::vector<uint8_t> squareWaveModule() {
-    std::vector<uint8_t> mod(20, 0);   // title
+    std::vector<uint8_t> mod(20, 0);  // title
     const char title[] = "square";
     std::copy(title, title + 6, mod.begin());
 
-    const unsigned sampleWords = 32;   // 64 bytes: two cycles of 32
+    const unsigned sampleWords = 32;  // 64 bytes: two cycles of 32
     for (int sample = 0; sample < 31; ++sample) {
-        std::vector<uint8_t> header(22, 0);   // name
+        std::vector<uint8_t> header(22, 0);  // name
         mod.insert(mod.end(), header.begin(), header.end());
         const bool used = sample == 0;
         put16BigEndian(mod, used ? sampleWords : 0);  // length in words
-        mod.push_back(0);                              // finetune
-        mod.push_back(used ? 64 : 0);                  // volume
-        put16BigEndian(mod, 0);                        // loop start
+        mod.push_back(0);                             // finetune
+        mod.push_back(used ? 64 : 0);                 // volume
+        put16BigEndian(mod, 0);                       // loop start
         put16BigEndian(mod, used ? sampleWords : 1);  // loop length
     }
-    mod.push_back(1);     // song length: one order
-    mod.push_back(127);   // restart position (unused)
-    mod.resize(mod.size() + 128, 0);   // order table: pattern 0
+    mod.push_back(1);                 // song length: one order
+    mod.push_back(127);               // restart position (unused)
+    mod.resize(mod.size() + 128, 0);  // order table: pattern 0
     mod.insert(mod.end(), {'M', '.', 'K', '.'});
 
     std::vector<uint8_t> pattern(64 * 4 * 4, 0);
-    const unsigned period = 428;   // C-2
+    const unsigned period = 428;  // C-2
     const unsigned sample = 1;
     pattern[0] = static_cast<uint8_t>((sample & 0xF0) | (period >> 8));
     pattern[1] = static_cast<uint8_t>(period & 0xFF);
@@ -119,11 +119,11 @@ int mpegSampleRate(const std::vector<uint8_t>& bytes) {
     size_t at = 0;
     // Skip an ID3v2 tag: 10-byte header, then a 28-bit syncsafe size.
     if (bytes.size() >= 10 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3')
-        at = 10 + ((bytes[6] & 0x7Fu) << 21 | (bytes[7] & 0x7Fu) << 14 |
-                   (bytes[8] & 0x7Fu) << 7 | (bytes[9] & 0x7Fu));
+        at = 10 + ((bytes[6] & 0x7Fu) << 21 | (bytes[7] & 0x7Fu) << 14 | (bytes[8] & 0x7Fu) << 7 |
+                   (bytes[9] & 0x7Fu));
     for (; at + 4 <= bytes.size(); ++at) {
         if (bytes[at] != 0xFF || (bytes[at + 1] & 0xE0) != 0xE0) continue;
-        const int version = (bytes[at + 1] >> 3) & 3;   // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+        const int version = (bytes[at + 1] >> 3) & 3;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
         const int index = (bytes[at + 2] >> 2) & 3;
         static const int mpeg1[3] = {44100, 48000, 32000};
         if (index == 3 || version == 1) continue;

@@ -79,7 +79,7 @@ TEST_F(SoundLayer, EveryCallIsInertWhileClosed) {
     EXPECT_EQ(FMUSIC_LoadSongEx(module.data(), 0, static_cast<int>(module.size()),
                                 FSOUND_LOADMEMORY, nullptr, 0),
               nullptr);
-    FSOUND_Close();   // closing twice is harmless
+    FSOUND_Close();  // closing twice is harmless
 }
 
 TEST_F(SoundLayer, InitRefusesBadSettingsAndASecondInit) {
@@ -150,7 +150,7 @@ TEST_F(SoundLayer, SongStopsAndStartsAgain) {
     ModuleSong* song = FMUSIC_LoadSongEx(module.data(), 0, static_cast<int>(module.size()),
                                          FSOUND_LOADMEMORY | FSOUND_LOOP_OFF, nullptr, 0);
     ASSERT_NE(song, nullptr);
-    module.assign(module.size(), 0);   // the song keeps no reference to the bytes
+    module.assign(module.size(), 0);  // the song keeps no reference to the bytes
     EXPECT_TRUE(FMUSIC_PlaySong(song));
     EXPECT_TRUE(spectrumShowsSound(1.0));
     EXPECT_TRUE(FMUSIC_StopSong(song));
@@ -205,4 +205,4 @@ TEST_F(SoundLayer, CloseFreesWhatStillPlays) {
     EXPECT_EQ(loudestValue(), 0.0f);
 }
 
-} // namespace
+}  // namespace

@@ -21,8 +21,8 @@ std::vector<float> sine(double frequency, double amplitude, int rate = 44100) {
 struct SineCase {
     double frequency;
     double amplitude;
-    int band;          // expected loudest band
-    float low, high;   // expected range of that band's magnitude
+    int band;         // expected loudest band
+    float low, high;  // expected range of that band's magnitude
 };
 
 void PrintTo(const SineCase& c, std::ostream* out) {
@@ -40,27 +40,26 @@ TEST_P(SpectrumOfSine, PeaksInItsBandWithAmplitudeScaledToOne) {
     EXPECT_EQ(loudestBand(bands, SpectrumAnalyser::bandCount), c.band);
     EXPECT_GE(bands[c.band], c.low);
     EXPECT_LE(bands[c.band], c.high);
-    EXPECT_TRUE(std::all_of(bands, bands + SpectrumAnalyser::bandCount,
-                            [](float v) { return v >= 0.0f; }));
+    EXPECT_TRUE(
+        std::all_of(bands, bands + SpectrumAnalyser::bandCount, [](float v) { return v >= 0.0f; }));
 }
 
 const double bandWidth = 44100.0 / 1024.0;
 
-INSTANTIATE_TEST_SUITE_P(
-    Sines, SpectrumOfSine,
-    testing::Values(
-        // Centred on a band: exactly the amplitude.
-        SineCase{20 * bandWidth, 1.0, 20, 0.99f, 1.01f},
-        SineCase{100 * bandWidth, 0.5, 100, 0.49f, 0.51f},
-        SineCase{500 * bandWidth, 1.0, 500, 0.99f, 1.01f},
-        // 1 kHz lies between bands 23 and 24 (23.2): the Hann window loses a
-        // little, never more than 1.5 dB.
-        SineCase{1000.0, 1.0, 23, 0.84f, 1.0f}));
+INSTANTIATE_TEST_SUITE_P(Sines, SpectrumOfSine,
+                         testing::Values(
+                             // Centred on a band: exactly the amplitude.
+                             SineCase{20 * bandWidth, 1.0, 20, 0.99f, 1.01f},
+                             SineCase{100 * bandWidth, 0.5, 100, 0.49f, 0.51f},
+                             SineCase{500 * bandWidth, 1.0, 500, 0.99f, 1.01f},
+                             // 1 kHz lies between bands 23 and 24 (23.2): the Hann window loses a
+                             // little, never more than 1.5 dB.
+                             SineCase{1000.0, 1.0, 23, 0.84f, 1.0f}));
 
 TEST(SpectrumAnalyser, SilenceAndInactiveUnitGiveZeros) {
     SpectrumAnalyser analyser;
     std::vector<float> loud = sine(1000.0, 1.0);
-    const float* bands = analyser.analyse(loud.data());   // inactive from the start
+    const float* bands = analyser.analyse(loud.data());  // inactive from the start
     EXPECT_EQ(*std::max_element(bands, bands + SpectrumAnalyser::bandCount), 0.0f);
 
     analyser.setActive(true);
@@ -75,4 +74,4 @@ TEST(SpectrumAnalyser, SilenceAndInactiveUnitGiveZeros) {
     EXPECT_EQ(*std::max_element(bands, bands + SpectrumAnalyser::bandCount), 0.0f);
 }
 
-} // namespace
+}  // namespace

@@ -12,49 +12,41 @@ HarnessEngine::HarnessEngine(std::function<void(Engine&)> once)
     : body([once = std::move(once)](Engine& engine, int, float) {
           once(engine);
           return false;
-      })
-{
-}
+      }) {}
 
 HarnessEngine::HarnessEngine(FrameBody body) : body(std::move(body)) {}
 
-void HarnessEngine::onUpdate(float dtSeconds)
-{
+void HarnessEngine::onUpdate(float dtSeconds) {
     bool more = body ? body(*this, frames, dtSeconds) : false;
     ++frames;
-    if (!more)
-        quit();
+    if (!more) quit();
 }
 
-bool runEngine(HarnessEngine& engine, const HarnessOptions& options)
-{
+bool runEngine(HarnessEngine& engine, const HarnessOptions& options) {
     engine.run(options.width, options.height, false, "test", options.vsync,
                options.extendedFeatures);
     if (engine.failed()) {
-        std::fprintf(stderr, "harness: the engine could not open its window "
-                             "(run the tests under scripts/with-display)\n");
+        std::fprintf(stderr,
+                     "harness: the engine could not open its window "
+                     "(run the tests under scripts/with-display)\n");
         return false;
     }
     return engine.framesRun() > 0;
 }
 
-bool runInEngine(std::function<void(Engine&)> body, const HarnessOptions& options)
-{
+bool runInEngine(std::function<void(Engine&)> body, const HarnessOptions& options) {
     HarnessEngine engine(std::move(body));
     return runEngine(engine, options);
 }
 
-bool runFrames(HarnessEngine::FrameBody body, const HarnessOptions& options)
-{
+bool runFrames(HarnessEngine::FrameBody body, const HarnessOptions& options) {
     HarnessEngine engine(std::move(body));
     return runEngine(engine, options);
 }
 
-std::vector<uint32_t> readPixels(int x, int y, int width, int height)
-{
+std::vector<uint32_t> readPixels(int x, int y, int width, int height) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    if (pixels.empty())
-        return pixels;
+    if (pixels.empty()) return pixels;
     Engine* engine = currentEngine();
     int windowHeight = engine ? engine->getHeight() : 0;
     std::vector<uint32_t> rows(pixels.size());
@@ -70,24 +62,16 @@ std::vector<uint32_t> readPixels(int x, int y, int width, int height)
     return pixels;
 }
 
-uint32_t readPixel(int x, int y)
-{
-    return readPixels(x, y, 1, 1)[0];
-}
+uint32_t readPixel(int x, int y) { return readPixels(x, y, 1, 1)[0]; }
 
-uint32_t readRgb(int x, int y)
-{
-    return readPixel(x, y) & 0x00FFFFFFu;
-}
+uint32_t readRgb(int x, int y) { return readPixel(x, y) & 0x00FFFFFFu; }
 
-int channelDistance(uint32_t a, uint32_t b)
-{
+int channelDistance(uint32_t a, uint32_t b) {
     int largest = 0;
     for (int shift = 0; shift < 24; shift += 8) {
-        int difference = std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                                  static_cast<int>((b >> shift) & 0xFF));
-        if (difference > largest)
-            largest = difference;
+        int difference =
+            std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        if (difference > largest) largest = difference;
     }
     return largest;
 }

@@ -67,7 +67,8 @@ std::vector<uint32_t> pictureOf(Texture* texture) {
         const int row = h - 1 - static_cast<int>(static_cast<int64_t>(i) * h / th);
         for (int j = 0; j < tw; ++j) {
             const int column = static_cast<int>(static_cast<int64_t>(j) * w / tw);
-            picture[static_cast<size_t>(row) * w + column] = storage[static_cast<size_t>(i) * tw + j];
+            picture[static_cast<size_t>(row) * w + column] =
+                storage[static_cast<size_t>(i) * tw + j];
         }
     }
     return picture;

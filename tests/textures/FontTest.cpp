@@ -231,7 +231,9 @@ TEST(TextDrawing, LaysOutCapitalsLineFeedsSpacesAndUnknownBytes) {
 
             // "a" and "b" fall back to the capitals; the space and the byte 1
             // advance by the width of "I"; a line feed returns to x 4.
-            font.drawText(4, 2, "ab \x01" "A\nbI");
+            font.drawText(4, 2,
+                          "ab \x01"
+                          "A\nbI");
 
             EXPECT_EQ(engine.getRenderState(4), blendBefore);
             const uint32_t grey = 0x404040;
@@ -239,15 +241,15 @@ TEST(TextDrawing, LaysOutCapitalsLineFeedsSpacesAndUnknownBytes) {
                 int x, y;
                 uint32_t expected;
             } cases[] = {
-                {4, 2, grey},                                           // A's keyed column
-                {5, 2, 0xFF0000},  {11, 17, 0xFF0000},                 // A
-                {12, 2, grey},     {13, 2, 0x00FF00},  {27, 17, 0x00FF00},  // B
-                {28, 8, grey},     {35, 8, grey},                       // space, byte 1
-                {36, 8, grey},     {37, 8, 0xFF0000},  {43, 8, 0xFF0000},  // A
-                {44, 8, grey},                                          // second line:
-                {4, 18, grey},     {5, 18, 0x00FF00},  {19, 33, 0x00FF00},  // B
-                {20, 18, grey},    {21, 18, 0x0000FF}, {23, 33, 0x0000FF},  // I
-                {24, 18, grey},    {5, 34, grey},
+                {4, 2, grey},                                              // A's keyed column
+                {5, 2, 0xFF0000}, {11, 17, 0xFF0000},                      // A
+                {12, 2, grey},    {13, 2, 0x00FF00},  {27, 17, 0x00FF00},  // B
+                {28, 8, grey},    {35, 8, grey},                           // space, byte 1
+                {36, 8, grey},    {37, 8, 0xFF0000},  {43, 8, 0xFF0000},   // A
+                {44, 8, grey},                                             // second line:
+                {4, 18, grey},    {5, 18, 0x00FF00},  {19, 33, 0x00FF00},  // B
+                {20, 18, grey},   {21, 18, 0x0000FF}, {23, 33, 0x0000FF},  // I
+                {24, 18, grey},   {5, 34, grey},
             };
             for (const auto& c : cases)
                 EXPECT_LE(channelDistance(readRgb(c.x, c.y), c.expected), 16)
@@ -272,7 +274,7 @@ TEST(TextDrawing, FontWithoutCapitalIStillAdvances) {
             const struct {
                 int x, y;
                 uint32_t expected;
-            } cases[] = {{1, 0, 0xFF0000},  {7, 15, 0xFF0000}, {9, 0, 0},        {24, 0, 0},
+            } cases[] = {{1, 0, 0xFF0000},  {7, 15, 0xFF0000}, {9, 0, 0},         {24, 0, 0},
                          {25, 0, 0xFF0000}, {31, 0, 0xFF0000}, {1, 16, 0xFF0000}, {9, 16, 0}};
             for (const auto& c : cases)
                 EXPECT_LE(channelDistance(readRgb(c.x, c.y), c.expected), 16)

@@ -23,9 +23,13 @@ constexpr uint32_t kBlack = 0x000000;
 // A picture in four quadrants: red and green on top, blue and white below.
 bool makeQuadrants(const ScratchFolder& folder, const std::string& name, int width, int height) {
     const std::string half = std::to_string(width / 2) + "x" + std::to_string(height / 2);
-    return folder.run("convert \\( -size " + half + " xc:'#ff0000' xc:'#00ff00' +append \\) "
-                      "\\( -size " + half + " xc:'#0000ff' xc:'#ffffff' +append \\) -append "
-                      "PNG32:" + name);
+    return folder.run("convert \\( -size " + half +
+                      " xc:'#ff0000' xc:'#00ff00' +append \\) "
+                      "\\( -size " +
+                      half +
+                      " xc:'#0000ff' xc:'#ffffff' +append \\) -append "
+                      "PNG32:" +
+                      name);
 }
 
 }  // namespace
@@ -33,8 +37,9 @@ bool makeQuadrants(const ScratchFolder& folder, const std::string& name, int wid
 TEST(NextPowerOfTwo, RoundsUpToThePowerOfTwoAtOrAbove) {
     const struct {
         int n, expected;
-    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {480, 512}, {512, 512},
-                 {513, 1024}, {640, 1024}, {1 << 30, 1 << 30}, {-3, 0}};
+    } cases[] = {{0, 0},     {1, 1},     {2, 2},      {3, 4},      {5, 8},
+                 {480, 512}, {512, 512}, {513, 1024}, {640, 1024}, {1 << 30, 1 << 30},
+                 {-3, 0}};
     for (const auto& c : cases) EXPECT_EQ(nextPowerOfTwo(c.n), c.expected) << c.n;
 }
 
@@ -58,9 +63,8 @@ TEST(TextureStorage, PictureIsStretchedOverPowerOfTwoStorageBottomRowFirst) {
         const struct {
             int row, column;
             uint32_t expected;
-        } cases[] = {{0, 0, kBlue},      {0, 511, kBlue},    {0, 512, kWhite},
-                     {255, 1023, kWhite}, {256, 0, kRed},     {511, 511, kRed},
-                     {256, 512, kGreen}, {511, 1023, kGreen}};
+        } cases[] = {{0, 0, kBlue},  {0, 511, kBlue},  {0, 512, kWhite},   {255, 1023, kWhite},
+                     {256, 0, kRed}, {511, 511, kRed}, {256, 512, kGreen}, {511, 1023, kGreen}};
         for (const auto& c : cases)
             EXPECT_EQ(at(c.row, c.column), 0xFF000000u | c.expected) << c.row << "," << c.column;
 
@@ -197,15 +201,15 @@ TEST(TextureDrawing, DrawPutsTheImageUprightAtItsWindowPosition) {
                 texture->draw(10, 20);
                 // The bottom-left quadrant alone, stretched over 32 x 32 pixels.
                 texture->drawRect(100, 60, 132, 92, 0.0f, 0.0f, 0.5f, 0.5f);
-    
+
                 const struct {
                     int x, y;
                     uint32_t expected;
                 } cases[] = {
-                    {10, 20, kRed},    {73, 20, kGreen},  {10, 51, kBlue},   {73, 51, kWhite},
-                    {41, 35, kRed},    {42, 36, kWhite},  {9, 20, kBlack},   {74, 20, kBlack},
-                    {10, 19, kBlack},  {10, 52, kBlack},  {74, 52, kBlack},  {102, 62, kBlue},
-                    {116, 76, kBlue},  {129, 89, kBlue},  {99, 76, kBlack},  {132, 76, kBlack},
+                    {10, 20, kRed},    {73, 20, kGreen},  {10, 51, kBlue},  {73, 51, kWhite},
+                    {41, 35, kRed},    {42, 36, kWhite},  {9, 20, kBlack},  {74, 20, kBlack},
+                    {10, 19, kBlack},  {10, 52, kBlack},  {74, 52, kBlack}, {102, 62, kBlue},
+                    {116, 76, kBlue},  {129, 89, kBlue},  {99, 76, kBlack}, {132, 76, kBlack},
                     {116, 59, kBlack}, {116, 92, kBlack},
                 };
                 for (const auto& c : cases)

@@ -36,8 +36,10 @@ TEST(CmshWriter, HeaderAndRecordsAtTheirOffsets) {
     std::vector<uint8_t> b = twoTriangles().bytes();
     const size_t materialSize = 24;  // 16 + "a.jpg" + zero, rounded to 4
     ASSERT_EQ(b.size(), 28 + 2 * materialSize + 4 * 36 + 2 * 12);
-    struct { size_t offset; uint32_t value; } header16[] = {
-        {6, materialSize}, {8, 36}, {10, 12}, {12, 1}, {14, 0}};
+    struct {
+        size_t offset;
+        uint32_t value;
+    } header16[] = {{6, materialSize}, {8, 36}, {10, 12}, {12, 1}, {14, 0}};
     for (auto& h : header16) EXPECT_EQ(u16At(b, h.offset), h.value) << "offset " << h.offset;
     EXPECT_EQ(u32At(b, 16), 2u);
     EXPECT_EQ(u32At(b, 20), 4u);
@@ -53,7 +55,7 @@ TEST(CmshWriter, HeaderAndRecordsAtTheirOffsets) {
     size_t v0 = 28 + 2 * materialSize;
     EXPECT_EQ(floatAt(b, v0), 1.0f);
     EXPECT_EQ(floatAt(b, v0 + 20), 1.0f);  // nz
-    EXPECT_EQ(b[v0 + 24], 10);              // colour bytes in r, g, b, a order
+    EXPECT_EQ(b[v0 + 24], 10);             // colour bytes in r, g, b, a order
     EXPECT_EQ(b[v0 + 27], 40);
     EXPECT_EQ(floatAt(b, v0 + 28), 0.25f);
     EXPECT_EQ(floatAt(b, v0 + 32), 0.75f);

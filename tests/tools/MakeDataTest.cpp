@@ -68,9 +68,11 @@ TEST(MakeData, ArchiveAndConfigurationRepeatExactly) {
     DataBuilder builder;
     ASSERT_TRUE(builder.writeArchive(folder + "/vorsel.zip"));
     ASSERT_TRUE(builder.writeConfig(folder + "/demo.xml"));
-    EXPECT_TRUE(readWholeFile(folder + "/vorsel.zip") == readWholeFile(ShowDataFixture::archivePath()));
+    EXPECT_TRUE(readWholeFile(folder + "/vorsel.zip") ==
+                readWholeFile(ShowDataFixture::archivePath()));
     const std::string config = DataBuilder::configText();
-    EXPECT_TRUE(readWholeFile(folder + "/demo.xml") == std::vector<uint8_t>(config.begin(), config.end()));
+    EXPECT_TRUE(readWholeFile(folder + "/demo.xml") ==
+                std::vector<uint8_t>(config.begin(), config.end()));
     removeFolder(folder);
 }
 
@@ -117,7 +119,8 @@ TEST(MakeData, ConfigurationOpensTheBlobInAWindowWithVsync) {
 
     std::vector<uint8_t> bytes = readWholeFile(folder + "/demo.xml");
     std::string text(bytes.begin(), bytes.end());
-    EXPECT_NE(text.find("<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>"),
+              std::string::npos);
     removeFolder(folder);
 }
 

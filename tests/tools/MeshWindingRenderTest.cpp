@@ -62,36 +62,43 @@ struct SceneCulling {
 
 TEST(MeshWinding, OutsideSurvivesEachScenesCullingOnScreen) {
     const SceneCulling cases[] = {
-        {"kierop.cmsh", clockwiseFront, 120},         // tower
+        {"kierop.cmsh", clockwiseFront, 120},  // tower
         {"poetk.cmsh", clockwiseFront, 70},
-        {"laati.cmsh", counterClockwiseFront, 120},   // fan
+        {"laati.cmsh", counterClockwiseFront, 120},  // fan
         {"laati2.cmsh", counterClockwiseFront, 90},
     };
     const float views[][2] = {{0, 0}, {90, 0}, {180, 0}, {270, 0}, {30, 60}, {200, -60}};
     ASSERT_FALSE(ShowDataFixture::archivePath().empty());
     HarnessOptions options;
     options.width = options.height = size;
-    ASSERT_TRUE(runInEngine([&](Engine& engine) {
-        ZipFileSystem zip(ShowDataFixture::archivePath());
-        setCurrentFileSystem(&zip);
-        for (const SceneCulling& c : cases) {
-            SCOPED_TRACE(c.mesh);
-            std::unique_ptr<Mesh> mesh(loadMesh(c.mesh));
-            ASSERT_TRUE(mesh);
-            const int opposite = c.cullState == clockwiseFront ? counterClockwiseFront : clockwiseFront;
-            Coverage right, wrong;
-            for (const auto& view : views) {
-                std::vector<float> all = drawDepth(engine, *mesh, noCulling, c.distance, view[0], view[1]);
-                compare(all, drawDepth(engine, *mesh, c.cullState, c.distance, view[0], view[1]), right);
-                compare(all, drawDepth(engine, *mesh, opposite, c.distance, view[0], view[1]), wrong);
+    ASSERT_TRUE(runInEngine(
+        [&](Engine& engine) {
+            ZipFileSystem zip(ShowDataFixture::archivePath());
+            setCurrentFileSystem(&zip);
+            for (const SceneCulling& c : cases) {
+                SCOPED_TRACE(c.mesh);
+                std::unique_ptr<Mesh> mesh(loadMesh(c.mesh));
+                ASSERT_TRUE(mesh);
+                const int opposite =
+                    c.cullState == clockwiseFront ? counterClockwiseFront : clockwiseFront;
+                Coverage right, wrong;
+                for (const auto& view : views) {
+                    std::vector<float> all =
+                        drawDepth(engine, *mesh, noCulling, c.distance, view[0], view[1]);
+                    compare(all,
+                            drawDepth(engine, *mesh, c.cullState, c.distance, view[0], view[1]),
+                            right);
+                    compare(all, drawDepth(engine, *mesh, opposite, c.distance, view[0], view[1]),
+                            wrong);
+                }
+                ASSERT_GT(right.covered, size * size / 10) << "the mesh is hardly on screen";
+                EXPECT_GT(right.nearestKept, right.covered * 99 / 100) << right.covered;
+                // The check can tell: with the other culling the far side shows.
+                EXPECT_LT(wrong.nearestKept, wrong.covered / 2) << wrong.covered;
             }
-            ASSERT_GT(right.covered, size * size / 10) << "the mesh is hardly on screen";
-            EXPECT_GT(right.nearestKept, right.covered * 99 / 100) << right.covered;
-            // The check can tell: with the other culling the far side shows.
-            EXPECT_LT(wrong.nearestKept, wrong.covered / 2) << wrong.covered;
-        }
-        setCurrentFileSystem(nullptr);
-    }, options));
+            setCurrentFileSystem(nullptr);
+        },
+        options));
 }
 
 }  // namespace

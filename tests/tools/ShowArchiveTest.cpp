@@ -23,7 +23,8 @@
 namespace {
 
 bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::vector<std::string> numbered(const std::string& prefix) {
@@ -35,7 +36,8 @@ std::vector<std::string> numbered(const std::string& prefix) {
 class ShowArchive : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(ShowDataFixture::archivePath().empty()) << "the builder could not write the archive";
+        ASSERT_FALSE(ShowDataFixture::archivePath().empty())
+            << "the builder could not write the archive";
         zip = std::make_unique<ZipFileSystem>(ShowDataFixture::archivePath());
         ASSERT_TRUE(zip->isOpen());
         setCurrentFileSystem(zip.get());
@@ -51,11 +53,10 @@ protected:
 
 TEST_F(ShowArchive, HoldsEveryFileTheScenesLoad) {
     std::vector<std::string> wanted = {
-        "arial.ttf",                                                      // the demo's font
-        "kierop.cmsh", "mela.cmsh", "poetk.cmsh",                         // tower
-        "fade.jpg", "flo.jpg", "astu.jpg", "tolba.cmsh", "torus.cmsh",   // torus stack
-        "glaxo.cmsh",
-        "laati.cmsh", "laati2.cmsh", "tekst.jpg", "paskat.jpg",          // fan and blob
+        "arial.ttf",                                                             // the demo's font
+        "kierop.cmsh", "mela.cmsh",  "poetk.cmsh",                               // tower
+        "fade.jpg",    "flo.jpg",    "astu.jpg",    "tolba.cmsh", "torus.cmsh",  // torus stack
+        "glaxo.cmsh",  "laati.cmsh", "laati2.cmsh", "tekst.jpg",  "paskat.jpg",  // fan and blob
     };
     for (const auto& series : {numbered("vi"), numbered("f"), numbered("s")})
         wanted.insert(wanted.end(), series.begin(), series.end());
@@ -108,9 +109,12 @@ TEST_F(ShowArchive, EveryImageDecodesAtTwoHundredFiftySixOrFiveTwelve) {
         ASSERT_TRUE(file) << name;
         std::unique_ptr<Image> image(loadImage(file.get(), false));
         ASSERT_TRUE(image) << name;
-        EXPECT_TRUE(image->width() == 256 || image->width() == 512) << name << " " << image->width();
-        EXPECT_TRUE(image->height() == 256 || image->height() == 512) << name << " " << image->height();
-        EXPECT_GT(measure(*image, 0, 0, image->width(), image->height()).peak, 0.2) << name << " is blank";
+        EXPECT_TRUE(image->width() == 256 || image->width() == 512)
+            << name << " " << image->width();
+        EXPECT_TRUE(image->height() == 256 || image->height() == 512)
+            << name << " " << image->height();
+        EXPECT_GT(measure(*image, 0, 0, image->width(), image->height()).peak, 0.2)
+            << name << " is blank";
     }
     EXPECT_GE(images, 35);
 }
@@ -132,7 +136,8 @@ TEST_F(ShowArchive, OverlayImagesKeepToTheirBrightnessBudget) {
         for (const std::string& name : budget.names) {
             std::unique_ptr<Image> image = decode(*this, name);
             ASSERT_TRUE(image) << name;
-            EXPECT_LT(measure(*image, 0, 0, image->width(), image->height()).mean, budget.maxMean) << name;
+            EXPECT_LT(measure(*image, 0, 0, image->width(), image->height()).mean, budget.maxMean)
+                << name;
         }
 }
 
@@ -175,7 +180,8 @@ TEST_F(ShowArchive, TextHasOneLineInEachQuarter) {
     ASSERT_TRUE(image);
     const int w = image->width(), quarter = image->height() / 4;
     for (int i = 0; i < 4; ++i) {
-        Brightness line = measure(*image, 0, i * quarter + quarter / 4, w, i * quarter + 3 * quarter / 4);
+        Brightness line =
+            measure(*image, 0, i * quarter + quarter / 4, w, i * quarter + 3 * quarter / 4);
         Brightness gap = measure(*image, 0, i * quarter, w, i * quarter + 4);
         EXPECT_GT(line.peak, 0.8) << "quarter " << i;
         EXPECT_LT(gap.peak, 0.1) << "text touches the edge of quarter " << i;
@@ -221,7 +227,8 @@ TEST_F(ShowMeshes, EveryMeshLoadsWithTexturedMaterialsAndFitsItsScene) {
         for (int m = 0; m < mesh->materialCount(); ++m) {
             const Material* material = mesh->materialAt(m);
             EXPECT_FALSE(material->textureNames[0].empty()) << "material " << m;
-            EXPECT_TRUE(material->textures[0]) << "texture " << material->textureNames[0] << " missing";
+            EXPECT_TRUE(material->textures[0])
+                << "texture " << material->textureNames[0] << " missing";
             EXPECT_GT(material->indexCount, 0);
             EXPECT_LE(material->firstIndex + material->indexCount, indices);
             EXPECT_LE(material->firstVertex + material->vertexCount, vertices);
@@ -252,7 +259,8 @@ Winding windingOf(Mesh& mesh) {
         double n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
                        ab[0] * ac[1] - ab[1] * ac[0]};
         w.volume += (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) +
-                     a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+                     a.z * (b.x * c.y - b.y * c.x)) /
+                    6.0;
         double normal[3] = {a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
         if (n[0] * normal[0] + n[1] * normal[1] + n[2] * normal[2] > 0) ++w.agreeing;
         ++w.triangles;

@@ -37,7 +37,8 @@ std::string makeTemporaryFolder() {
 
 std::vector<uint8_t> readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 const std::string& ShowDataFixture::archivePath() {
@@ -49,7 +50,8 @@ const std::string& ShowDataFixture::archivePath() {
     // own file and renames it into place, and all of them write the same bytes.
     mkdir(cacheFolder.c_str(), 0755);
     std::string own = cacheFolder + "/vorsel-" + std::to_string(getpid()) + ".zip";
-    if (DataBuilder().writeArchive(own) && std::rename(own.c_str(), cached.c_str()) == 0) path = cached;
+    if (DataBuilder().writeArchive(own) && std::rename(own.c_str(), cached.c_str()) == 0)
+        path = cached;
     std::remove(own.c_str());
     return path;
 }
