@@ -5,10 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/JpegWriter.h"
-#include "tools/MeshArt.h"
-#include "tools/Mp3Encoder.h"
-#include "tools/MusicComposer.h"
+#include "tools/images/JpegWriter.h"
+#include "tools/meshes/MeshArt.h"
+#include "tools/music/Mp3Encoder.h"
+#include "tools/music/MusicComposer.h"
 #include "tools/ZipWriter.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ImageArt.h"
+#include "tools/images/ImageArt.h"
 
 struct ArchiveMember {
     std::string name;

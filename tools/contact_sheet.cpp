@@ -22,8 +22,8 @@
 #include "resources/FileSystem.h"
 #include "resources/Image.h"
 #include "resources/ZipFileSystem.h"
-#include "tools/Picture.h"
-#include "tools/TextSetter.h"
+#include "tools/images/Picture.h"
+#include "tools/images/TextSetter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "overlay/FontImage.h"
-#include "tools/FontImageBuilder.h"
+#include "tools/images/FontImageBuilder.h"
 
 namespace {
 

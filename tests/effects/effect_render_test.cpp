@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "effects/still/EffectStage.h"
+#include "tools/still/EffectStage.h"
 #include "resources/ZipFileSystem.h"
 #include "tests/effects/EffectTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
 #include "tests/effects/EffectTestSupport.h"
-#include "tools/CmshWriter.h"
+#include "tools/meshes/CmshWriter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/CmshWriter.h"
+#include "tools/meshes/CmshWriter.h"
 
 namespace {
 

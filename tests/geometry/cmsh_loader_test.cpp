@@ -14,7 +14,7 @@
 #include "geometry/CmshMeshLoader.h"
 #include "geometry/Mesh.h"
 #include "tests/geometry/HeadlessEngine.h"
-#include "tools/CmshWriter.h"
+#include "tools/meshes/CmshWriter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "geometry/Mesh.h"
 #include "tests/geometry/HeadlessEngine.h"
-#include "tools/CmshWriter.h"
+#include "tools/meshes/CmshWriter.h"
 
 namespace {
 

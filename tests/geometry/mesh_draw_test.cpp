@@ -20,7 +20,7 @@
 #include "resources/ZipFileSystem.h"
 #include "tests/geometry/HeadlessEngine.h"
 #include "tests/support/EngineHarness.h"
-#include "tools/CmshWriter.h"
+#include "tools/meshes/CmshWriter.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Mp3Decoding.h"
-#include "tools/Mp3Encoder.h"
-#include "tools/MusicComposer.h"
+#include "tools/music/Mp3Encoder.h"
+#include "tools/music/MusicComposer.h"
 
 namespace {
 

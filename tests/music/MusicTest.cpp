@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BeatBands.h"
-#include "tools/MusicComposer.h"
+#include "tools/music/MusicComposer.h"
 
 namespace {
 

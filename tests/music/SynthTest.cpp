@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "tools/BeatGrid.h"
-#include "tools/Envelope.h"
-#include "tools/Filter.h"
-#include "tools/NoiseSource.h"
-#include "tools/Oscillator.h"
-#include "tools/Reverb.h"
-#include "tools/StereoBuffer.h"
+#include "tools/music/BeatGrid.h"
+#include "tools/music/Envelope.h"
+#include "tools/music/Filter.h"
+#include "tools/music/NoiseSource.h"
+#include "tools/music/Oscillator.h"
+#include "tools/music/Reverb.h"
+#include "tools/music/StereoBuffer.h"
 
 using namespace music;
 

@@ -1,5 +1,5 @@
 // Byte layout of files written by CmshWriter.
-#include "tools/CmshWriter.h"
+#include "tools/meshes/CmshWriter.h"
 
 #include <cstring>
 

@@ -1,0 +1,693 @@
+// Paints the show's images. Everything the show draws with these is added to
+// the picture, so black means "nothing" and brightness must be budgeted: the
+// film frames stay faint, the overlay shapes leave room for eight layers.
+#include "tools/images/ImageArt.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/Random.h"
+#include "tools/images/TextSetter.h"
+
+namespace {
+
+const float pi = 3.14159265f;
+
+const Rgb black{0, 0, 0};
+const Rgb white{1, 1, 1};
+const Rgb warmWhite{1.0f, 0.95f, 0.86f};
+const Rgb cyan{0.30f, 0.82f, 1.0f};
+const Rgb amber{1.0f, 0.62f, 0.22f};
+const Rgb magenta{0.95f, 0.30f, 0.78f};
+const Rgb violet{0.55f, 0.35f, 1.0f};
+const Rgb filmTint{1.0f, 0.93f, 0.80f};
+
+// Calls f(x, y) → Rgb for every pixel and adds the result, with u, v given in
+// 0..1 (v = 1 at the top row, the way the show's texture coordinates run).
+template <class F>
+void paint(Picture& p, F f) {
+    for (int y = 0; y < p.height(); ++y) {
+        float v = 1 - (y + 0.5f) / p.height();
+        for (int x = 0; x < p.width(); ++x) {
+            float u = (x + 0.5f) / p.width();
+            Rgb c = f(u, v);
+            p.add(x, y, c);
+        }
+    }
+}
+
+float smoothstep(float edge0, float edge1, float x) {
+    float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+float gauss(float x, float width) { return std::exp(-(x * x) / (width * width)); }
+
+// Fades to black at the borders, so stretched or zoomed images show no frame.
+float vignette(float u, float v, float margin) {
+    return smoothstep(0, margin, u) * smoothstep(0, margin, 1 - u) * smoothstep(0, margin, v) *
+           smoothstep(0, margin, 1 - v);
+}
+
+// Value noise on a wrapping lattice of cells × cells, smooth between points.
+class LatticeNoise {
+public:
+    LatticeNoise(int cells, uint64_t seed) : cells_(cells), values_(size_t(cells) * cells) {
+        Random random(seed);
+        for (float& v : values_) v = random.unit();
+    }
+    float at(float u, float v) const {
+        float x = u * cells_, y = v * cells_;
+        int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+        float fx = x - x0, fy = y - y0;
+        fx = fx * fx * (3 - 2 * fx);
+        fy = fy * fy * (3 - 2 * fy);
+        auto value = [&](int i, int j) {
+            i = ((i % cells_) + cells_) % cells_;
+            j = ((j % cells_) + cells_) % cells_;
+            return values_[size_t(j) * cells_ + i];
+        };
+        float top = value(x0, y0) + (value(x0 + 1, y0) - value(x0, y0)) * fx;
+        float bottom = value(x0, y0 + 1) + (value(x0 + 1, y0 + 1) - value(x0, y0 + 1)) * fx;
+        return top + (bottom - top) * fy;
+    }
+    // A few octaves, each twice as fine and half as strong, wrapping at 1.
+    float fractal(float u, float v, int octaves) const {
+        float sum = 0, weight = 0.5f, frequency = 1;
+        for (int o = 0; o < octaves; ++o) {
+            sum += at(u * frequency, v * frequency) * weight;
+            weight *= 0.5f;
+            frequency *= 2;
+        }
+        return sum;
+    }
+
+private:
+    int cells_;
+    std::vector<float> values_;
+};
+
+// ---------------------------------------------------------------- film ----
+
+// A faint, vertically wrapping frame of worn film: grain, scratches, dust,
+// hairs and soft blotches. The show draws two of these over every frame at
+// random vertical offsets, so everything must tile from bottom to top.
+Picture filmFrame(int index) {
+    const int size = 512;
+    Picture p(size, size);
+    Random random(1000 + index);
+
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float g = random.unit();
+            p.add(x, y, filmTint, g * g * g * g * g * 0.09f);
+        }
+
+    int blotches = random.below(3);
+    for (int i = 0; i < blotches; ++i)
+        p.addSpot(random.range(0, size), random.range(0, size), random.range(20, 55),
+                  filmTint * random.range(0.03f, 0.06f), true);
+
+    int scratches = random.below(4);
+    for (int i = 0; i < scratches; ++i) {
+        float x = random.range(20, size - 20);
+        float wander = random.range(1, 6), phase = random.range(0, 2 * pi);
+        float brightness = random.range(0.18f, 0.4f);
+        float width = random.range(0.8f, 1.8f);
+        // Wander with whole periods over the height, so the line wraps cleanly.
+        int periods = 1 + random.below(2);
+        for (int y = 0; y < size; ++y) {
+            float fade = 0.6f + 0.4f * std::sin(y * 0.05f + phase * 3);
+            float cx = x + wander * std::sin(2 * pi * periods * y / size + phase);
+            for (int dx = -2; dx <= 2; ++dx) {
+                float px = std::floor(cx) + dx;
+                float coverage =
+                    std::clamp(width * 0.5f + 0.5f - std::fabs(px + 0.5f - cx), 0.0f, 1.0f);
+                if (coverage > 0) p.add(int(px), y, filmTint * (brightness * fade), coverage, true);
+            }
+        }
+    }
+
+    int dust = 6 + random.below(16);
+    for (int i = 0; i < dust; ++i)
+        p.addSpot(random.range(0, size), random.range(0, size), random.range(0.6f, 2.2f),
+                  filmTint * random.range(0.35f, 0.8f), true);
+
+    int hairs = random.below(3);
+    for (int i = 0; i < hairs; ++i) {
+        float x = random.range(0, size), y = random.range(0, size);
+        float heading = random.range(0, 2 * pi), bend = random.range(-0.08f, 0.08f);
+        int steps = 12 + random.below(30);
+        float brightness = random.range(0.25f, 0.45f);
+        for (int s = 0; s < steps; ++s) {
+            float nx = x + 3 * std::cos(heading), ny = y + 3 * std::sin(heading);
+            p.addLine(x, y, nx, ny, 0.9f, filmTint * brightness, 1, true);
+            x = nx;
+            y = ny;
+            heading += bend + random.range(-0.15f, 0.15f);
+        }
+    }
+    return p;
+}
+
+// -------------------------------------------------------------- streak ----
+
+// The falling streak: u runs across it, v along it with the bright head at
+// v = 1. A white core with a cyan halo, black at the left and right edges.
+Picture streakProfile() {
+    Picture p(256, 256);
+    paint(p, [](float u, float v) {
+        float x = u - 0.5f;
+        float across = (1 - std::pow(2 * std::fabs(x), 8.0f));
+        float along = 0.2f + 0.8f * std::pow(v, 1.6f);
+        Rgb core = white * gauss(x, 0.07f);
+        Rgb halo = cyan * (0.45f * gauss(x, 0.22f));
+        return (core + halo) * (across * along);
+    });
+    return p;
+}
+
+// --------------------------------------------------------- environment ----
+
+// A sphere map for chrome: a dusk sky over a dark floor with a glowing grid,
+// a bright horizon line, a sun and two light strips above.
+Rgb environment(float rx, float ry, float rz) {
+    Rgb c;
+    if (ry >= 0) {
+        Rgb horizon{1.0f, 0.55f, 0.32f}, zenith{0.04f, 0.08f, 0.32f};
+        c = mix(horizon, zenith, std::pow(ry, 0.45f));
+    } else {
+        Rgb near{0.22f, 0.12f, 0.12f}, far{0.02f, 0.02f, 0.04f};
+        c = mix(near, far, std::pow(-ry, 0.35f));
+        // Grid lines on the floor plane one unit below the viewer.
+        float gx = rx / -ry, gz = rz / -ry;
+        float lx = std::fabs(gx - std::round(gx)), lz = std::fabs(gz - std::round(gz));
+        float line = std::max(gauss(lx, 0.03f), gauss(lz, 0.03f));
+        c = c + cyan * (0.5f * line * std::min(1.0f, -ry * 6));
+    }
+    c = c + Rgb{1.0f, 0.85f, 0.6f} * (0.9f * gauss(ry, 0.025f));
+    float sx = 0.45f, sy = 0.55f, sz = 0.70f;
+    float l = std::sqrt(sx * sx + sy * sy + sz * sz);
+    float sun = std::max(0.0f, (rx * sx + ry * sy + rz * sz) / l);
+    c = c + warmWhite * (3 * std::pow(sun, 600.0f) + 0.35f * std::pow(sun, 24.0f));
+    if (ry > 0.35f) {
+        float strip = std::max(gauss(rx - 0.35f, 0.05f), gauss(rx + 0.3f, 0.05f));
+        c = c + white * (0.8f * strip * smoothstep(0.35f, 0.5f, ry));
+    }
+    return c;
+}
+
+// Sphere mapping never reaches past the disc, but other drawing does: the fan
+// leaves this map bound on stage 1 while its ribbons draw with coordinates
+// (0, 0), which modulates them by the corner texel. So the rim is repeated a
+// little way out (filtering and JPEG blocks at the silhouette see no seam) and
+// the corners are painted pure white.
+Picture environmentMap() {
+    const int size = 512;
+    Picture p(size, size);
+    paint(p, [](float s, float t) {
+        float nx = 2 * s - 1, ny = 2 * t - 1;
+        float d2 = nx * nx + ny * ny;
+        float toWhite = smoothstep(1.08f, 1.22f, std::sqrt(d2));
+        if (d2 > 0.998f) {  // beyond the disc: repeat the rim, not black
+            float k = std::sqrt(0.998f / d2);
+            nx *= k;
+            ny *= k;
+            d2 = 0.998f;
+        }
+        float nz = std::sqrt(1 - d2);
+        return mix(environment(2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1), white, toWhite);
+    });
+    return p;
+}
+
+// --------------------------------------------------------------- flash ----
+
+// Sets one line centred at the given baseline, optionally with a glow.
+void centredLine(Picture& p, TextSetter& text, const std::string& line, float baseline, Rgb colour,
+                 float tracking, int glowRadius, Rgb glowColour) {
+    float width = text.measure(line, tracking);
+    float x = (p.width() - width) * 0.5f;
+    if (glowRadius > 0) {
+        Picture glow(p.width(), p.height());
+        text.draw(glow, line, x, baseline, glowColour, tracking);
+        glow.blur(glowRadius);
+        p.addPicture(glow);
+    }
+    text.draw(p, line, x, baseline, colour, tracking);
+}
+
+// A light burst behind the title: rays, a ring and the name of the show.
+Picture titleFlash(const ArtFonts& fonts) {
+    const int size = 512;
+    Picture p(size, size);
+    Random random(2001);
+    float rays[48];
+    for (float& r : rays) r = random.range(0.2f, 1.0f);
+    paint(p, [&](float u, float v) {
+        float x = u - 0.5f, y = v - 0.5f;
+        float r = std::sqrt(x * x + y * y), angle = std::atan2(y, x);
+        float ray = 0;
+        for (int i = 0; i < 48; ++i) {
+            float a = std::remainder(angle - i * (2 * pi / 48), 2 * pi);
+            ray += rays[i] * gauss(a, 0.012f + 0.02f * rays[i]) *
+                   std::exp(-r / (0.12f + 0.2f * rays[i]));
+        }
+        Rgb c = amber * (0.55f * ray) + warmWhite * (0.9f * std::exp(-r / 0.05f)) +
+                magenta * (0.25f * std::exp(-r / 0.22f)) + cyan * (0.5f * gauss(r - 0.36f, 0.006f));
+        return c * vignette(u, v, 0.12f);
+    });
+    TextSetter text(fonts.logo);
+    if (text.ok()) {
+        text.setSize(92, 92);
+        centredLine(p, text, "dozivi", size * 0.5f + 30, white, 6, 10, cyan * 1.2f);
+        text.setSize(20, 20);
+        centredLine(p, text, "REAL-TIME  SOUND  AND  LIGHT", size * 0.5f + 70, warmWhite * 0.8f, 2,
+                    0, black);
+    }
+    return p;
+}
+
+// -------------------------------------------------------------- banner ----
+
+// The logo banner. The show squeezes it to about 6:1 on screen, three times
+// flatter than the picture, so the letters are set three times taller here.
+Picture logoBanner(const ArtFonts& fonts) {
+    Picture p(512, 256);
+    Picture letters(512, 256);
+    TextSetter text(fonts.logo);
+    if (text.ok()) {
+        text.setSize(104, 300);
+        float width = text.measure("dozivi", 14);
+        text.draw(letters, "dozivi", (512 - width) * 0.5f, 206, white, 14);
+    }
+    Picture glow = letters;
+    glow.blur(9);
+    glow.tint(cyan);
+    p.addPicture(glow, 1.3f);
+    // Gradient fill: white at the top of the letters, cyan-violet below.
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            float t = y / 255.0f;
+            Rgb fill = mix(white, mix(cyan, violet, 0.5f), smoothstep(0.2f, 0.9f, t));
+            p.add(x, y, fill, letters.at(x, y).r);
+        }
+    // Rules above and below the word, fading out towards the ends.
+    for (int x = 0; x < 512; ++x) {
+        float u = (x + 0.5f) / 512, fade = std::pow(std::sin(pi * u), 1.5f);
+        for (int y : {12, 13, 14, 241, 242, 243}) p.add(x, y, warmWhite * 0.9f, fade);
+        for (int y : {20, 235}) p.add(x, y, cyan * 0.5f, fade);
+    }
+    return p;
+}
+
+// ---------------------------------------------------------- text lines ----
+
+// Four lines, one per quarter. Texture rows are flipped, so the top quarter is
+// line 3 and the bottom quarter line 0; the show flashes lines 2, 1, 3, 0.
+Picture textLines(const ArtFonts& fonts) {
+    const int size = 512, band = size / 4;
+    // Picture order, top to bottom: line 3, 2, 1, 0.
+    const char* lines[4] = {"GREETINGS TO", "CODE AND SYNTH", "BY THE DOZIVI CREW",
+                            "EVERY NIGHT CODER"};
+    Picture p(size, size);
+    TextSetter text(fonts.text);
+    if (!text.ok()) return p;
+    // One size for all four lines: the largest at which the longest fits.
+    int em = 70;
+    auto widest = [&] {
+        float w = 0;
+        for (const char* line : lines) w = std::max(w, text.measure(line, 3));
+        return w;
+    };
+    text.setSize(em, em);
+    while (em > 20 && widest() > size - 36) {
+        --em;
+        text.setSize(em, em);
+    }
+    for (int i = 0; i < 4; ++i) {
+        float baseline = band * i + band * 0.5f + text.capHeight() * 0.5f;
+        centredLine(p, text, lines[i], baseline, warmWhite, 3, 6, cyan * 0.9f);
+    }
+    return p;
+}
+
+// ------------------------------------------------------ overlay shapes ----
+
+// Bold shapes for the two front slots: strong, simple, mostly black.
+Picture boldShape(int index) {
+    const int size = 512;
+    Picture p(size, size);
+    const float c = size * 0.5f;
+    switch (index) {
+    case 0:  // thick ring
+        p.addRing(c, c, 170, 34, cyan * 0.85f, 3);
+        p.addRing(c, c, 170, 8, white * 0.5f, 2);
+        break;
+    case 1:  // glowing disc
+        paint(p, [](float u, float v) {
+            float r = std::hypot(u - 0.5f, v - 0.5f);
+            return amber * (0.85f * smoothstep(0.24f, 0.2f, r)) +
+                   amber * (0.3f * gauss(r - 0.22f, 0.06f));
+        });
+        break;
+    case 2:  // three horizontal bars
+        for (int i = 0; i < 3; ++i) {
+            float y = size * (0.28f + 0.22f * i);
+            p.addLine(40, y, size - 40, y, 36, magenta * 0.8f, 4);
+        }
+        break;
+    case 3:  // five vertical bars
+        for (int i = 0; i < 5; ++i) {
+            float x = size * (0.14f + 0.18f * i);
+            p.addLine(x, 30, x, size - 30, 26, cyan * 0.75f, 4);
+        }
+        break;
+    case 4:  // light burst
+        paint(p, [](float u, float v) {
+            float x = u - 0.5f, y = v - 0.5f;
+            float r = std::hypot(x, y), a = std::atan2(y, x);
+            float rays = std::pow(std::fabs(std::cos(a * 8)), 30.0f);
+            return warmWhite * ((0.9f * rays + 0.6f * std::exp(-r / 0.04f)) * std::exp(-r / 0.22f));
+        });
+        break;
+    case 5:  // concentric rings
+        for (int i = 1; i <= 4; ++i) p.addRing(c, c, 55.0f * i, 14, violet * 0.8f, 3);
+        break;
+    case 6:  // plus sign (one shape, so the crossing is not doubled)
+        paint(p, [](float u, float v) {
+            float x = std::fabs(u - 0.5f), y = std::fabs(v - 0.5f);
+            float bar = std::max(smoothstep(0.065f, 0.055f, x) * smoothstep(0.39f, 0.38f, y),
+                                 smoothstep(0.065f, 0.055f, y) * smoothstep(0.39f, 0.38f, x));
+            return amber * (0.8f * bar);
+        });
+        break;
+    case 7:  // diagonal stripes
+        paint(p, [](float u, float v) {
+            float s = std::fmod((u + v) * 4 + 4, 1.0f);
+            return cyan * (0.7f * smoothstep(0.35f, 0.4f, s) * smoothstep(0.65f, 0.6f, s)) *
+                   vignette(u, v, 0.15f);
+        });
+        break;
+    case 8:  // crescent
+        paint(p, [](float u, float v) {
+            float a = std::hypot(u - 0.5f, v - 0.5f), b = std::hypot(u - 0.6f, v - 0.56f);
+            return magenta * (0.85f * smoothstep(0.33f, 0.32f, a) * smoothstep(0.26f, 0.27f, b));
+        });
+        break;
+    default:  // square frame
+        paint(p, [](float u, float v) {
+            float d = std::max(std::fabs(u - 0.5f), std::fabs(v - 0.5f));
+            return white * (0.7f * smoothstep(0.04f, 0.026f, std::fabs(d - 0.36f)));
+        });
+        break;
+    }
+    return p;
+}
+
+// Fine shapes for the six back slots: thin and dim, so several can stack.
+Picture fineShape(int index) {
+    const int size = 512;
+    Picture p(size, size);
+    Random random(3000 + index);
+    const float c = size * 0.5f;
+    const float level = 0.45f;
+    switch (index) {
+    case 0:  // grid
+        for (int i = 1; i < 16; ++i) {
+            float x = i * size / 16.0f;
+            p.addLine(x, 0, x, size, 1.2f, cyan * level);
+            p.addLine(0, x, size, x, 1.2f, cyan * level);
+        }
+        break;
+    case 1:  // dot matrix
+        for (int j = 1; j < 24; ++j)
+            for (int i = 1; i < 24; ++i)
+                p.addSpot(i * size / 24.0f, j * size / 24.0f, 2.2f, white * 0.6f);
+        break;
+    case 2:  // scan lines
+        for (int y = 4; y < size; y += 8)
+            p.addLine(0, y + 0.5f, size, y + 0.5f, 1.2f, amber * level);
+        break;
+    case 3:  // thin concentric circles
+        for (int i = 1; i <= 11; ++i) p.addRing(c, c, 22.0f * i, 1.4f, violet * level);
+        break;
+    case 4:  // radial lines
+        for (int i = 0; i < 36; ++i) {
+            float a = i * 2 * pi / 36;
+            p.addLine(c + 40 * std::cos(a), c + 40 * std::sin(a), c + 250 * std::cos(a),
+                      c + 250 * std::sin(a), 1.3f, cyan * level);
+        }
+        break;
+    case 5:  // star field
+        for (int i = 0; i < 260; ++i)
+            p.addSpot(random.range(0, size), random.range(0, size), random.range(0.6f, 1.8f),
+                      mix(white, cyan, random.unit()) * random.range(0.3f, 0.9f));
+        break;
+    case 6:  // crosshair with ticks
+        p.addLine(c, 20, c, size - 20, 1.5f, white * level);
+        p.addLine(20, c, size - 20, c, 1.5f, white * level);
+        p.addRing(c, c, 120, 1.5f, white * level);
+        for (int i = -10; i <= 10; ++i) {
+            float t = c + i * 22.0f, len = (i % 5 == 0) ? 14.0f : 7.0f;
+            p.addLine(t, c - len, t, c + len, 1.2f, white * level);
+            p.addLine(c - len, t, c + len, t, 1.2f, white * level);
+        }
+        break;
+    case 7:  // diagonal hatching
+        for (int i = -size; i < size; i += 14)
+            p.addLine(float(i), 0, float(i + size), float(size), 1.1f, magenta * level);
+        break;
+    case 8:  // sine waves
+        for (int w = 0; w < 6; ++w) {
+            float y0 = size * (0.15f + 0.14f * w), amplitude = 12 + 6.0f * w;
+            float previousX = 0, previousY = y0;
+            for (int x = 4; x <= size; x += 4) {
+                float y = y0 + amplitude * std::sin(x * 0.025f + w);
+                p.addLine(previousX, previousY, float(x), y, 1.4f,
+                          mix(cyan, violet, w / 5.0f) * level);
+                previousX = float(x);
+                previousY = y;
+            }
+        }
+        break;
+    default:  // scattered small squares
+        for (int i = 0; i < 70; ++i) {
+            float x = random.range(30, size - 30), y = random.range(30, size - 30);
+            float h = random.range(3, 9);
+            Rgb colour = (random.below(2) ? amber : cyan) * level;
+            p.addLine(x - h, y - h, x + h, y - h, 1.2f, colour);
+            p.addLine(x + h, y - h, x + h, y + h, 1.2f, colour);
+            p.addLine(x + h, y + h, x - h, y + h, 1.2f, colour);
+            p.addLine(x - h, y + h, x - h, y - h, 1.2f, colour);
+        }
+        break;
+    }
+    return p;
+}
+
+// ----------------------------------------------------- mesh materials ----
+
+Picture brushedMetal(uint64_t seed, Rgb base, Rgb streak) {
+    Picture p(256, 256);
+    LatticeNoise coarse(8, seed);
+    Random random(seed + 1);
+    std::vector<float> rows(256);
+    for (float& r : rows) r = random.unit();
+    paint(p, [&](float u, float v) {
+        int row = std::min(255, int((1 - v) * 256));
+        float brush = 0.75f + 0.25f * rows[row] + 0.1f * std::sin(u * 2 * pi * 3 + rows[row] * 6);
+        return mix(base, streak, coarse.fractal(u, v, 3)) * brush;
+    });
+    return p;
+}
+
+// Torus: panels around the ring, two cyan bands along the tube, a bright seam.
+// The stack's one light sits above and behind the tori, so most of what the
+// viewer sees is lit by the ambient term alone: the metal is kept near white
+// to leave the tori some brightness there.
+Picture ringTexture() {
+    Picture p(256, 256);
+    LatticeNoise noise(16, 4101);
+    paint(p, [&](float u, float v) {
+        float seam = std::max(gauss(u - 0.0f, 0.02f), gauss(u - 1.0f, 0.02f));
+        float panel = std::fmod(u * 4, 1.0f);
+        float groove = gauss(panel, 0.03f) + gauss(panel - 1, 0.03f);
+        Rgb base = mix(Rgb{0.66f, 0.74f, 0.90f}, Rgb{0.94f, 0.97f, 1.0f}, noise.fractal(u, v, 3));
+        float band = gauss(std::sin(v * 2 * pi), 0.2f);
+        return mix(base * (1 - 0.5f * groove), Rgb{0.15f, 0.75f, 1.0f}, 0.9f * band) +
+               white * (0.6f * seam);
+    });
+    return p;
+}
+
+Picture hullTexture() {  // riders: light hull, a warm stripe, panel lines
+    Picture p(256, 256);
+    paint(p, [](float u, float v) {
+        Rgb base{0.82f, 0.84f, 0.88f};
+        float stripe = smoothstep(0.06f, 0.04f, std::fabs(u - 0.25f)) +
+                       smoothstep(0.06f, 0.04f, std::fabs(u - 0.75f));
+        float line =
+            std::max(gauss(std::fmod(v * 6, 1.0f), 0.02f), gauss(std::fmod(u * 8, 1.0f), 0.015f));
+        return mix(base, amber, std::min(stripe, 1.0f)) * (1 - 0.45f * line);
+    });
+    return p;
+}
+
+Picture canopyTexture() {
+    Picture p(256, 256);
+    paint(p, [](float u, float v) {
+        Rgb glass{0.05f, 0.12f, 0.3f};
+        return glass + white * (0.8f * gauss(u - 0.3f, 0.05f) * v) + cyan * (0.25f * v);
+    });
+    return p;
+}
+
+Picture thrusterTexture() {
+    Picture p(256, 256);
+    paint(p, [](float u, float v) {
+        float r = std::hypot(u - 0.5f, v - 0.5f);
+        return mix(Rgb{1.0f, 0.4f, 0.1f}, Rgb{1, 1, 0.9f}, std::exp(-r / 0.15f)) *
+               (0.6f + 0.4f * v);
+    });
+    return p;
+}
+
+Picture panelTexture() {  // tower hub: blue plates with rivets
+    Picture p(256, 256);
+    LatticeNoise noise(8, 4201);
+    paint(p, [&](float u, float v) {
+        float pu = std::fmod(u * 4, 1.0f), pv = std::fmod(v * 4, 1.0f);
+        float seam = std::max(gauss(pu, 0.02f) + gauss(pu - 1, 0.02f),
+                              gauss(pv, 0.02f) + gauss(pv - 1, 0.02f));
+        float rivet = 0;
+        for (float cu : {0.1f, 0.9f})
+            for (float cv : {0.1f, 0.9f}) rivet += gauss(std::hypot(pu - cu, pv - cv), 0.025f);
+        Rgb base = mix(Rgb{0.20f, 0.28f, 0.72f}, Rgb{0.34f, 0.44f, 0.98f}, noise.fractal(u, v, 4));
+        return base * (1 - 0.7f * std::min(seam, 1.0f)) + warmWhite * (0.5f * rivet) +
+               amber * (0.5f * gauss(pv - 0.5f, 0.03f));
+    });
+    return p;
+}
+
+Picture lampTexture() {
+    Picture p(256, 256);
+    paint(p, [](float u, float v) {
+        float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+        return mix(amber, warmWhite, smoothstep(0, 0.3f, edge));
+    });
+    return p;
+}
+
+// Fly-out blades: pale polished metal with orange edge lines. They slide out
+// over a black background under the tower's yellowish light, so they must be
+// light to read at all, and blue-leaning to come out white (see steel.jpg).
+Picture bladeTexture() {
+    Picture p(256, 256);
+    LatticeNoise noise(8, 4301);
+    paint(p, [&](float u, float v) {
+        Rgb base = mix(Rgb{0.66f, 0.66f, 1.0f}, Rgb{0.84f, 0.82f, 1.0f}, noise.fractal(u, v, 4));
+        float pv = std::fmod(v * 2, 1.0f);
+        float edge = std::min(1.0f, gauss(pv - 0.1f, 0.03f) + gauss(pv - 0.9f, 0.03f));
+        return mix(base, Rgb{1.0f, 0.42f, 0.16f}, edge);
+    });
+    return p;
+}
+
+// Fan, outer objects: the environment map on stage 1 is multiplied into this,
+// so the plate is a pale, faintly blue silver (the chrome shows the map) with
+// a fine grid of darker seams.
+Picture plateTexture() {
+    Picture p(256, 256);
+    paint(p, [](float u, float v) {
+        float gu = std::fmod(u * 8, 1.0f), gv = std::fmod(v * 8, 1.0f);
+        float line = std::max(gauss(gu - 0.5f, 0.03f), gauss(gv - 0.5f, 0.03f));
+        return Rgb{0.86f, 0.91f, 1.0f} * (1 - 0.55f * line);
+    });
+    return p;
+}
+
+// Fan, inner objects: violet to magenta with sparkles, light enough that the
+// environment map multiplied into it on stage 1 still shows.
+Picture gemTexture() {
+    Picture p(256, 256);
+    Random random(4401);
+    paint(p, [](float u, float v) { return mix(violet, magenta, v) * (0.7f + 0.3f * u); });
+    for (int i = 0; i < 40; ++i)
+        p.addSpot(random.range(0, 256), random.range(0, 256), random.range(0.8f, 2.5f),
+                  white * 0.8f, true);
+    return p;
+}
+
+Picture skinTexture() {
+    Picture p(256, 256);
+    LatticeNoise noise(8, 4501);
+    paint(p, [&](float u, float v) {
+        return mix(Rgb{0.75f, 0.12f, 0.1f}, Rgb{0.55f, 0.7f, 0.15f},
+                   noise.fractal(u, v, 4) * (1 - v));
+    });
+    return p;
+}
+
+Picture spiralTexture() {  // on black: black turns transparent on this mesh
+    Picture p(256, 256);
+    paint(p, [](float u, float v) {
+        float x = u - 0.5f, y = v - 0.5f, r = std::hypot(x, y), a = std::atan2(y, x);
+        float arm = std::pow(std::fabs(std::cos(a * 1 + std::log(r + 1e-3f) * 3.2f)), 6.0f);
+        return mix(violet, warmWhite, std::exp(-r / 0.08f)) *
+               ((arm * 0.8f + 0.2f) * std::exp(-r / 0.18f)) * smoothstep(0.5f, 0.42f, r);
+    });
+    return p;
+}
+
+Picture sparkTexture() {
+    Picture p(256, 256);
+    paint(p, [](float u, float v) {
+        float x = u - 0.5f, y = v - 0.5f, r = std::hypot(x, y);
+        float cross = gauss(x, 0.01f) * gauss(y, 0.4f) + gauss(y, 0.01f) * gauss(x, 0.4f);
+        return warmWhite * ((std::exp(-r / 0.06f) + 0.6f * cross) * smoothstep(0.5f, 0.4f, r));
+    });
+    return p;
+}
+
+}  // namespace
+
+Picture paintFlickerFrame(int index) { return filmFrame(index); }
+Picture paintStreakProfile() { return streakProfile(); }
+Picture paintEnvironmentMap() { return environmentMap(); }
+
+std::vector<NamedPicture> paintEffectImages(const ArtFonts& fonts) {
+    std::vector<NamedPicture> images;
+    for (int i = 0; i < 10; ++i)
+        images.push_back({"vi" + std::to_string(i) + ".jpg", filmFrame(i)});
+    images.push_back({"fade.jpg", streakProfile()});
+    images.push_back({"flo.jpg", titleFlash(fonts)});
+    images.push_back({"astu.jpg", logoBanner(fonts)});
+    images.push_back({"tekst.jpg", textLines(fonts)});
+    images.push_back({"paskat.jpg", environmentMap()});
+    for (int i = 0; i < 10; ++i) images.push_back({"f" + std::to_string(i) + ".jpg", boldShape(i)});
+    for (int i = 0; i < 10; ++i) images.push_back({"s" + std::to_string(i) + ".jpg", fineShape(i)});
+    return images;
+}
+
+std::vector<NamedPicture> paintMaterialImages() {
+    std::vector<NamedPicture> images;
+    images.push_back({"ring.jpg", ringTexture()});
+    images.push_back({"hull.jpg", hullTexture()});
+    images.push_back({"canopy.jpg", canopyTexture()});
+    images.push_back({"thruster.jpg", thrusterTexture()});
+    // The tower's textures lean blue: its light's yellowish colour is both the
+    // light's and the material's, so blue comes out at 0.64 of red and green,
+    // and neutral greys would turn olive.
+    images.push_back(
+        {"steel.jpg", brushedMetal(4001, {0.50f, 0.50f, 0.80f}, {0.72f, 0.70f, 1.0f})});
+    images.push_back({"panel.jpg", panelTexture()});
+    images.push_back({"lamp.jpg", lampTexture()});
+    images.push_back({"blade.jpg", bladeTexture()});
+    images.push_back({"plate.jpg", plateTexture()});
+    images.push_back({"gem.jpg", gemTexture()});
+    images.push_back({"skin.jpg", skinTexture()});
+    images.push_back({"spiral.jpg", spiralTexture()});
+    images.push_back({"spark.jpg", sparkTexture()});
+    return images;
+}

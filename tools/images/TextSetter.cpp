@@ -1,0 +1,77 @@
+// FreeType text setting for the builder's title and credit images.
+#include "tools/images/TextSetter.h"
+
+#include <cstdio>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+TextSetter::TextSetter(const std::string& fontPath) {
+    if (FT_Init_FreeType(&library_) != 0) {
+        library_ = nullptr;
+        std::fprintf(stderr, "text: cannot start FreeType\n");
+        return;
+    }
+    if (FT_New_Face(library_, fontPath.c_str(), 0, &face_) != 0) {
+        face_ = nullptr;
+        std::fprintf(stderr, "text: cannot open font \"%s\"\n", fontPath.c_str());
+    }
+}
+
+TextSetter::~TextSetter() {
+    if (face_) FT_Done_Face(face_);
+    if (library_) FT_Done_FreeType(library_);
+}
+
+void TextSetter::setSize(int width, int height) {
+    if (face_) FT_Set_Char_Size(face_, width * 64, height * 64, 72, 72);
+}
+
+template <class Visit>
+float TextSetter::walk(const std::string& text, float tracking, Visit visit) {
+    if (!face_) return 0;
+    float pen = 0;
+    FT_UInt previous = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        FT_UInt glyph = FT_Get_Char_Index(face_, static_cast<unsigned char>(text[i]));
+        if (previous && glyph && FT_HAS_KERNING(face_)) {
+            FT_Vector kern;
+            if (FT_Get_Kerning(face_, previous, glyph, FT_KERNING_DEFAULT, &kern) == 0)
+                pen += kern.x / 64.0f;
+        }
+        if (FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) != 0) continue;
+        visit(glyph, pen);
+        pen += face_->glyph->advance.x / 64.0f;
+        if (i + 1 < text.size()) pen += tracking;
+        previous = glyph;
+    }
+    return pen;
+}
+
+float TextSetter::measure(const std::string& text, float tracking) {
+    return walk(text, tracking, [](FT_UInt, float) {});
+}
+
+float TextSetter::capHeight() {
+    if (!face_) return 0;
+    if (FT_Load_Char(face_, 'H', FT_LOAD_DEFAULT) != 0) return 0;
+    return face_->glyph->metrics.horiBearingY / 64.0f;
+}
+
+void TextSetter::draw(Picture& target, const std::string& text, float x, float baseline, Rgb colour,
+                      float tracking) {
+    walk(text, tracking, [&](FT_UInt, float pen) {
+        FT_GlyphSlot slot = face_->glyph;
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        int left = int(x + pen + 0.5f) + slot->bitmap_left;
+        int top = int(baseline + 0.5f) - slot->bitmap_top;
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            const unsigned char* line = bitmap.buffer + row * bitmap.pitch;
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                if (line[column])
+                    target.add(left + int(column), top + int(row), colour, line[column] / 255.0f);
+            }
+        }
+    });
+}

@@ -1,0 +1,270 @@
+// Mesh shapes. Sizes follow the effects: a torus ring for the stack, a rider
+// craft, a tower segment with its fly-out blade, two fan objects, and two
+// small meshes that are loaded but never drawn.
+//
+// Winding. The demo's view matrix mirrors left and right, which turns every
+// on-screen winding around. The tower culls with clockwise front faces, so its
+// meshes keep the usual counter-clockwise-from-outside winding: mirrored, that
+// is clockwise on screen and survives. The fan culls with counter-clockwise
+// front faces, so its meshes are wound clockwise seen from outside. The torus
+// stack draws without culling; its meshes keep the usual winding.
+#include "tools/meshes/MeshArt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const float pi = 3.14159265f;
+
+// x → sign(x)·|x|^e, the superellipse profile.
+float signedPower(float x, float e) { return std::copysign(std::pow(std::fabs(x), e), x); }
+
+// sin(pi x) for x in 0..1, never below zero (the sine of pi rounds to a tiny
+// negative value, which a fractional power would turn into NaN).
+float arch(float x) { return std::max(0.0f, std::sin(pi * x)); }
+
+// Adds the polygon wound so that its front faces away from `centre`.
+void outwardPolygon(MeshBuilder& m, std::vector<Float3> points, Float3 centre, float uvPerUnit) {
+    Float3 a = points[0], b = points[1], c = points[2];
+    Float3 middle;
+    for (const Float3& p : points) middle = middle + p * (1.0f / points.size());
+    if (dot(cross(b - a, c - a), middle - centre) < 0) std::reverse(points.begin(), points.end());
+    m.polygon(points, uvPerUnit);
+}
+
+// Torus for the stack: outer radius 40, tilted 18 degrees so it wobbles as the
+// effect spins it about the vertical axis.
+//
+// The stack's only light is above the tori and behind them, and the scene
+// runs without ambient light, so true normals would leave every face turned
+// to the viewer black. The normals are bent up and in towards the ring's
+// axis, a direction the spin carries round with each point: the near side of
+// each ring then catches the light over its upper half and darkens towards
+// its underside. The bend is shorter than the normal, so no normal turns
+// against its face.
+MeshBuilder torus() {
+    MeshBuilder m;
+    const float major = 31, minor = 9, tilt = 18 * pi / 180;
+    const float up = 0.55f, in = 0.75f;
+    m.beginMaterial("ring.jpg");
+    m.surface(
+        64, 20,
+        [&](float s, float t) {
+            float theta = -2 * pi * s, phi = 2 * pi * t;
+            return Float3{(major + minor * std::cos(phi)) * std::cos(theta), minor * std::sin(phi),
+                          (major + minor * std::cos(phi)) * std::sin(theta)};
+        },
+        4, 1);
+    m.bendNormalsFrom(0, [&](Float3 p, Float3 n) {
+        Float3 outward = normalized(Float3{p.x, 0, p.z});
+        return n + Float3{0, up, 0} - outward * in;
+    });
+    m.transformFrom(
+        0, [&](Float3 p) { return rotateX(p, tilt); }, [&](Float3 n) { return rotateX(n, tilt); });
+    return m;
+}
+
+// Superellipsoid centred at `centre` with half-extents `radii`, poles along
+// y; exponent 1 gives an ellipsoid, smaller values a rounded box.
+void superellipsoid(MeshBuilder& m, Float3 centre, Float3 radii, float exponent, int columns,
+                    int rows, float uRepeat = 1, float vRepeat = 1) {
+    m.surface(
+        columns, rows,
+        [&](float s, float t) {
+            float eta = -pi / 2 + pi * t, omega = -2 * pi * s;
+            float ring = signedPower(std::cos(eta), exponent);
+            return centre + Float3{radii.x * ring * signedPower(std::cos(omega), exponent),
+                                   radii.y * signedPower(std::sin(eta), exponent),
+                                   radii.z * ring * signedPower(std::sin(omega), exponent)};
+        },
+        uRepeat, vRepeat);
+}
+
+// A body lofted along z from z0 to z1 around (x, y), with a rounded
+// cross-section of half-width width(t) and half-height height(t).
+template <class Width, class Height>
+void loft(MeshBuilder& m, float x, float y, float z0, float z1, Width width, Height height,
+          int columns, int rows) {
+    m.surface(columns, rows, [&](float s, float t) {
+        float a = 2 * pi * s;
+        return Float3{x + width(t) * signedPower(std::cos(a), 0.7f),
+                      y + height(t) * signedPower(std::sin(a), 0.7f), z0 + (z1 - z0) * t};
+    });
+}
+
+// A convex prism: the outline's points are mapped to 3D by place(a, b, c) at
+// c = low and c = high; every face is turned to face away from the centre.
+template <class Place>
+void convexPrism(MeshBuilder& m, const std::vector<std::pair<float, float>>& outline, float low,
+                 float high, Place place, float uvPerUnit) {
+    std::vector<Float3> bottom, top;
+    Float3 centre;
+    for (const auto& p : outline) {
+        bottom.push_back(place(p.first, p.second, low));
+        top.push_back(place(p.first, p.second, high));
+        centre = centre + (bottom.back() + top.back()) * (0.5f / outline.size());
+    }
+    outwardPolygon(m, bottom, centre, uvPerUnit);
+    outwardPolygon(m, top, centre, uvPerUnit);
+    for (size_t i = 0; i < outline.size(); ++i) {
+        size_t j = (i + 1) % outline.size();
+        outwardPolygon(m, {bottom[i], bottom[j], top[j], top[i]}, centre, uvPerUnit);
+    }
+}
+
+Float3 alongZ(float a, float b, float c) { return {a, b, c}; }
+Float3 alongY(float a, float b, float c) { return {a, c, b}; }
+
+std::vector<std::pair<float, float>> regularPolygon(int sides, float radius, float turn) {
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i < sides; ++i) {
+        float a = turn + 2 * pi * i / sides;
+        points.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    return points;
+}
+
+// Rider: a small craft 14 units long with its nose at −z; the torus effect
+// turns local +z to point back along the path.
+MeshBuilder rider() {
+    MeshBuilder m;
+    // Fattest behind the middle, pointed at the nose, rounded at the tail.
+    auto profile = [](float t) { return std::pow(arch(std::pow(1 - t, 0.7f)), 0.45f); };
+    m.beginMaterial("hull.jpg");
+    loft(
+        m, 0, 0, -7, 7, [&](float t) { return 2.6f * profile(t); },
+        [&](float t) { return 1.5f * profile(t); }, 24, 20);
+    for (float side : {1.0f, -1.0f}) {
+        std::vector<std::pair<float, float>> wing = {
+            {side * 1.6f, -0.5f}, {side * 1.6f, 4.6f}, {side * 6.2f, 5.8f}, {side * 6.2f, 4.0f}};
+        convexPrism(m, wing, -0.22f, 0.22f, alongY, 0.15f);
+    }
+    m.beginMaterial("canopy.jpg");
+    superellipsoid(m, {0, 1.0f, -1.2f}, {1.1f, 0.9f, 2.6f}, 1, 16, 10);
+    m.beginMaterial("thruster.jpg");
+    for (float side : {1.0f, -1.0f})
+        loft(
+            m, side * 6.2f, 0, 2.8f, 7.0f, [](float t) { return 0.7f * std::pow(arch(t), 0.3f); },
+            [](float t) { return 0.7f * std::pow(arch(t), 0.3f); }, 12, 6);
+    return m;
+}
+
+// Tower segment, 13 units high: a hub with a 56-unit bar through it and lamps
+// at the bar's ends. Segments stack every 13 units, each turned further.
+MeshBuilder towerSegment() {
+    MeshBuilder m;
+    m.beginMaterial("panel.jpg");
+    convexPrism(m, regularPolygon(8, 11, pi / 8), 0, 13, alongY, 1 / 12.0f);
+    m.beginMaterial("steel.jpg");
+    convexPrism(m, {{-28, 4}, {-25, 2}, {25, 2}, {28, 4}, {28, 9}, {25, 11}, {-25, 11}, {-28, 9}},
+                -7, 7, alongZ, 1 / 20.0f);
+    m.beginMaterial("lamp.jpg");
+    for (float side : {1.0f, -1.0f})
+        convexPrism(
+            m, {{side * 27, 4.5f}, {side * 29.5f, 4.5f}, {side * 29.5f, 8.5f}, {side * 27, 8.5f}},
+            -4, 4, alongZ, 1 / 8.0f);
+    return m;
+}
+
+// Fly-out blade: rests inside the segment's bar (x 0 to 27.5) and slides out
+// along +x.
+MeshBuilder flyoutBlade() {
+    MeshBuilder m;
+    m.beginMaterial("blade.jpg");
+    convexPrism(m, {{0, 3.5f}, {18, 3.5f}, {26, 5}, {27.5f, 6.5f}, {26, 8}, {18, 9.5f}, {0, 9.5f}},
+                -1.8f, 1.8f, alongZ, 1 / 14.0f);
+    return m;
+}
+
+// Outer fan object: a rounded chrome tile 52 units across, 16 deep. The fan
+// turns local +x towards the viewer.
+MeshBuilder outerFanObject() {
+    MeshBuilder m;
+    m.beginMaterial("plate.jpg");
+    superellipsoid(m, {}, {8, 26, 26}, 0.35f, 40, 28, 2, 2);
+    m.reverseWinding();
+    return m;
+}
+
+// Inner fan object: a cut gem 34 units across, its table facing +x.
+MeshBuilder innerFanObject() {
+    MeshBuilder m;
+    m.beginMaterial("gem.jpg");
+    const int sides = 8;
+    const Float3 centre{0, 0, 0};
+    auto ring = [&](float x, float radius, int i) {
+        float a = 2 * pi * i / sides + pi / sides;
+        return Float3{x, radius * std::cos(a), radius * std::sin(a)};
+    };
+    std::vector<Float3> table;
+    for (int i = 0; i < sides; ++i) table.push_back(ring(6.5f, 8, i));
+    outwardPolygon(m, table, centre, 1 / 16.0f);
+    for (int i = 0; i < sides; ++i) {
+        int j = (i + 1) % sides;
+        outwardPolygon(m, {ring(6.5f, 8, i), ring(6.5f, 8, j), ring(1, 17, j), ring(1, 17, i)},
+                       centre, 1 / 16.0f);
+        outwardPolygon(m, {ring(1, 17, i), ring(1, 17, j), ring(-1, 17, j), ring(-1, 17, i)},
+                       centre, 1 / 16.0f);
+        outwardPolygon(m, {ring(-1, 17, i), ring(-1, 17, j), Float3{-10, 0, 0}}, centre, 1 / 16.0f);
+    }
+    m.reverseWinding();
+    return m;
+}
+
+// Loaded, never drawn: a small fruit.
+MeshBuilder spareFruit() {
+    MeshBuilder m;
+    m.beginMaterial("skin.jpg");
+    m.surface(16, 10, [](float s, float t) {
+        float psi = pi * t, a = -2 * pi * s;
+        float r = 5 * std::sin(psi) * (1 + 0.08f * std::cos(2 * psi));
+        return Float3{r * std::cos(a), -4.5f * std::cos(psi), r * std::sin(a)};
+    });
+    return m;
+}
+
+// Loaded, never drawn: a small spiral disc around a bright core. Both
+// materials carry textures; black in them is keyed out at load time.
+MeshBuilder spareGalaxy() {
+    MeshBuilder m;
+    m.beginMaterial("spiral.jpg");
+    const int sides = 24;
+    for (float side : {1.0f, -1.0f}) {
+        int centre = m.vertex({0, side * 0.3f, 0}, {0, side, 0}, 0.5f, 0.5f);
+        for (int i = 0; i <= sides; ++i) {
+            float a = 2 * pi * i / sides;
+            m.vertex({6 * std::cos(a), side * 0.3f, 6 * std::sin(a)}, {0, side, 0},
+                     0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
+        }
+        for (int i = 0; i < sides; ++i) {
+            // Counter-clockwise seen from the side the normal points to.
+            if (side > 0)
+                m.triangle(centre, centre + 2 + i, centre + 1 + i);
+            else
+                m.triangle(centre, centre + 1 + i, centre + 2 + i);
+        }
+    }
+    m.surface(sides, 1, [](float s, float t) {
+        float a = -2 * pi * s;
+        return Float3{6 * std::cos(a), -0.3f + 0.6f * t, 6 * std::sin(a)};
+    });
+    m.beginMaterial("spark.jpg");
+    superellipsoid(m, {}, {1.5f, 1.5f, 1.5f}, 1, 12, 8);
+    return m;
+}
+
+}  // namespace
+
+std::vector<NamedMesh> buildShowMeshes() {
+    std::vector<NamedMesh> meshes;
+    meshes.push_back({"kierop.cmsh", towerSegment()});
+    meshes.push_back({"mela.cmsh", spareFruit()});
+    meshes.push_back({"poetk.cmsh", flyoutBlade()});
+    meshes.push_back({"tolba.cmsh", rider()});
+    meshes.push_back({"torus.cmsh", torus()});
+    meshes.push_back({"glaxo.cmsh", spareGalaxy()});
+    meshes.push_back({"laati.cmsh", outerFanObject()});
+    meshes.push_back({"laati2.cmsh", innerFanObject()});
+    return meshes;
+}

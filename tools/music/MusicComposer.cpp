@@ -1,0 +1,735 @@
+// The score of the show's music and its mix. The piece is D minor at about
+// 147 beats per minute, in four sections whose first bars fall on the scene
+// changes at 11.03, 23.994 and 68 seconds; the cues inside the sections (the
+// flash, the fill, the text stabs, the ribbon lead, the build-up) are placed on
+// the sixteenth-note grid nearest to the picture's times.
+#include "tools/music/MusicComposer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tools/music/BeatGrid.h"
+#include "tools/music/DrumMachine.h"
+#include "tools/music/EffectSynth.h"
+#include "tools/music/Reverb.h"
+#include "tools/music/StereoBuffer.h"
+#include "tools/music/StereoDelay.h"
+#include "tools/music/ToneSynth.h"
+
+namespace music {
+
+namespace {
+
+constexpr double pieceLength = 100.5;  // seconds, silence after the fade
+constexpr double fadeStart = 96.0;
+constexpr double fadeEnd = 99.0;
+// Bus levels into the master.
+constexpr float drumLevel = 0.46f;
+constexpr float toneLevel = 1.75f;
+
+// Scene changes of the show, in seconds.
+constexpr double grooveEntry = 11.03;
+constexpr double fullGroove = 23.994;
+constexpr double capture = 68.0;
+// Picture cues inside the sections.
+constexpr double blobFlood = 10.83;
+constexpr double raggedShell = 6.9;
+constexpr double torusFlash = 17.136;
+constexpr double fillStart = 20.5;
+constexpr double fillEnd = 21.5;
+constexpr double textFlashes[4] = {29.55, 30.4, 50.1, 50.95};
+constexpr double ribbonsStart = 37.6;
+constexpr double buildStart = 58.0;
+
+// A cue may sound at most this much before its picture: a little early still
+// reads as together, late does not.
+constexpr double cueLead = 0.035;
+
+// Beat lengths: the entry section fits 32 beats between its two scene
+// changes, the groove 108, and the intro and the closing use the groove's.
+constexpr double grooveBeat = (capture - fullGroove) / 108.0;
+constexpr double entryBeat = (fullGroove - grooveEntry) / 32.0;
+
+using Chord = std::vector<float>;
+
+struct Harmony {
+    float root;  // bass note
+    Chord pad;   // sustained voicing
+    Chord stab;  // bright voicing for stabs and arpeggios
+};
+
+// The groove's four-bar loop: D minor, B-flat, F, C.
+const Harmony grooveLoop[4] = {
+    {38, {57, 62, 65, 69}, {62, 65, 69, 74}},
+    {34, {58, 62, 65, 70}, {62, 65, 70, 74}},
+    {41, {57, 60, 65, 69}, {60, 65, 69, 72}},
+    {36, {55, 60, 64, 67}, {60, 64, 67, 72}},
+};
+
+// The entry section, two bars per chord: D minor, B-flat, G minor, A.
+const Harmony entryLoop[4] = {
+    {38, {57, 62, 65, 69}, {62, 65, 69, 74}},
+    {34, {58, 62, 65, 70}, {62, 65, 70, 74}},
+    {31, {55, 62, 67, 70}, {62, 67, 70, 74}},
+    {33, {57, 61, 64, 69}, {61, 64, 69, 73}},
+};
+
+// The closing theme, two bars per chord: B-flat, C, A minor, D minor.
+const Harmony closingLoop[4] = {
+    {34, {58, 62, 65, 69}, {62, 65, 69, 74}},
+    {36, {55, 60, 64, 67}, {60, 64, 67, 72}},
+    {33, {57, 60, 64, 69}, {60, 64, 69, 72}},
+    {38, {57, 62, 65, 69}, {62, 65, 69, 74}},
+};
+
+// A melody as (sixteenth from the phrase start, length in sixteenths, note).
+struct MelodyNote {
+    int start;
+    int length;
+    float pitch;
+};
+
+// A slow bell figure over the intro pad, six bars before the groove: it
+// outlines D minor, B-flat and G minor and stops on the dominant's fifth.
+const MelodyNote introFigure[] = {
+    {0, 8, 69},  {8, 8, 74},  {16, 12, 76}, {28, 4, 74},  // Dm
+    {32, 8, 77}, {40, 8, 74}, {48, 16, 72},               // Bb
+    {64, 8, 70}, {72, 8, 69}, {80, 16, 76},               // Gm, A
+};
+
+// The lead under the ribbons, eight bars over the groove loop. It enters
+// on the upbeat where the ribbons appear.
+const MelodyNote ribbonLead[] = {
+    {6, 2, 69},    {8, 4, 74},   {12, 2, 76},  {14, 2, 77},                             // Dm
+    {16, 6, 77},   {22, 2, 74},  {24, 2, 77},  {26, 2, 79},  {28, 2, 77}, {30, 2, 74},  // Bb
+    {32, 6, 72},   {38, 2, 69},  {40, 4, 72},  {44, 4, 77},                             // F
+    {48, 8, 76},   {56, 4, 74},  {60, 4, 72},                                           // C
+    {64, 6, 74},   {70, 2, 69},  {72, 2, 74},  {74, 2, 76},  {76, 2, 77}, {78, 2, 81},  // Dm
+    {80, 6, 82},   {86, 2, 81},  {88, 4, 79},  {92, 4, 77},                             // Bb
+    {96, 6, 81},   {102, 2, 79}, {104, 4, 77}, {108, 4, 72},                            // F
+    {112, 14, 76},                                                                      // C
+};
+
+// The closing theme: sixteen bars in two phrases, the second climbing higher,
+// then the last two bars that resolve it.
+const MelodyNote closingTheme[] = {
+    {0, 16, 77},   {16, 8, 74},  {24, 8, 77},                 // Bb
+    {32, 16, 79},  {48, 8, 76},  {56, 8, 72},                 // C
+    {64, 16, 76},  {80, 8, 72},  {88, 8, 76},                 // Am
+    {96, 32, 74},                                             // Dm
+    {128, 16, 77}, {144, 8, 74}, {152, 8, 77},                // Bb
+    {160, 16, 79}, {176, 8, 81}, {184, 8, 79},                // C
+    {192, 16, 76}, {208, 8, 81}, {216, 8, 84},                // Am
+    {224, 32, 86},                                            // Dm
+    {256, 8, 86},  {264, 4, 84}, {268, 4, 81},                // Dm
+    {272, 4, 82},  {276, 4, 81}, {280, 4, 79}, {284, 4, 76},  // Bb, C
+    {288, 24, 74},                                            // Dm
+};
+
+// Number of notes of a melody that start before the given bar.
+template <size_t count>
+size_t notesBefore(const MelodyNote (&notes)[count], int bar) {
+    size_t n = 0;
+    while (n < count && notes[n].start < bar * 16) ++n;
+    return n;
+}
+
+Patch padPatch() {
+    Patch p;
+    p.waveform = Waveform::Saw;
+    p.voices = 5;
+    p.detune = 22.0f;
+    p.width = 0.8f;
+    p.amp = Envelope(0.9f, 1.0f, 1.0f, 0.9f);
+    p.cutoff = 900.0f;
+    p.resonance = 0.8f;
+    p.wobbleOctaves = 0.35f;
+    p.wobbleRate = 0.11f;
+    p.gain = 0.055f;
+    return p;
+}
+
+Patch bassPatch() {
+    Patch p;
+    p.waveform = Waveform::Saw;
+    p.voices = 2;
+    p.detune = 8.0f;
+    p.amp = Envelope(0.002f, 0.12f, 0.6f, 0.03f);
+    p.filterEnvelope = Envelope(0.001f, 0.06f, 0.0f, 0.05f);
+    p.cutoff = 260.0f;
+    p.envelopeOctaves = 2.0f;
+    p.resonance = 1.1f;
+    p.drive = 0.4f;
+    p.gain = 0.42f;
+    return p;
+}
+
+Patch subBassPatch() {
+    Patch p;
+    p.waveform = Waveform::Triangle;
+    p.amp = Envelope(0.25f, 1.0f, 1.0f, 0.6f);
+    p.cutoff = 220.0f;
+    p.gain = 0.3f;
+    return p;
+}
+
+Patch pluckPatch() {
+    Patch p;
+    p.waveform = Waveform::Square;
+    p.voices = 2;
+    p.detune = 10.0f;
+    p.width = 0.6f;
+    p.amp = Envelope(0.001f, 0.14f, 0.0f, 0.08f);
+    p.filterEnvelope = Envelope(0.001f, 0.07f, 0.0f, 0.05f);
+    p.cutoff = 700.0f;
+    p.envelopeOctaves = 3.0f;
+    p.keyTracking = 0.5f;
+    p.resonance = 1.6f;
+    p.gain = 0.085f;
+    return p;
+}
+
+Patch leadPatch() {
+    Patch p;
+    p.waveform = Waveform::Saw;
+    p.voices = 3;
+    p.detune = 14.0f;
+    p.width = 0.35f;
+    p.amp = Envelope(0.008f, 0.4f, 0.75f, 0.18f);
+    p.filterEnvelope = Envelope(0.005f, 0.3f, 0.4f, 0.2f);
+    p.cutoff = 1200.0f;
+    p.envelopeOctaves = 1.8f;
+    p.keyTracking = 0.4f;
+    p.resonance = 1.2f;
+    p.vibratoDepth = 0.18f;
+    p.vibratoRate = 5.3f;
+    p.vibratoDelay = 0.25f;
+    p.gain = 0.13f;
+    return p;
+}
+
+Patch bellPatch() {
+    Patch p;
+    p.waveform = Waveform::Triangle;
+    p.voices = 2;
+    p.detune = 7.0f;
+    p.width = 0.5f;
+    p.amp = Envelope(0.002f, 0.9f, 0.15f, 1.2f);
+    p.filterEnvelope = Envelope(0.001f, 0.25f, 0.2f, 0.5f);
+    p.cutoff = 1800.0f;
+    p.envelopeOctaves = 2.0f;
+    p.keyTracking = 0.5f;
+    p.gain = 0.12f;
+    return p;
+}
+
+Patch stabPatch() {
+    Patch p;
+    p.waveform = Waveform::Saw;
+    p.voices = 7;
+    p.detune = 30.0f;
+    p.width = 0.9f;
+    p.amp = Envelope(0.001f, 0.25f, 0.0f, 0.15f);
+    p.filterEnvelope = Envelope(0.001f, 0.12f, 0.2f, 0.2f);
+    p.cutoff = 1500.0f;
+    p.envelopeOctaves = 2.5f;
+    p.resonance = 1.0f;
+    p.gain = 0.13f;
+    return p;
+}
+
+class MusicComposer {
+public:
+    explicit MusicComposer(int sampleRate);
+
+    std::vector<int16_t> compose();
+
+private:
+    void intro();
+    void entry();
+    void groove();
+    void closing();
+    std::vector<int16_t> mixDown();
+
+    void kick(double time, float velocity = 1.0f);
+    void chord(const Patch& patch, const Chord& notes, double time, float gate, float velocity,
+               const Routing& routing, float brightness = 1.0f);
+    void rollingBass(const BeatGrid& grid, int bar, float root, float brightness);
+    void arpeggio(const BeatGrid& grid, int bar, const Chord& notes, float brightness,
+                  float velocity);
+    void melody(const MelodyNote* notes, size_t count, const BeatGrid& grid, int firstBar,
+                const Patch& patch, const Routing& routing, float transpose = 0.0f);
+    void stab(double time, const Harmony& harmony);
+
+    int rate;
+    StereoBuffer drums;  // drums and effects, never ducked
+    StereoBuffer tones;  // bass and instruments, ducked by the kick
+    StereoBuffer reverbSend;
+    StereoBuffer echoSend;
+    std::vector<double> kicks;
+    double gapStart = 0.0, gapEnd = 0.0;  // the whole mix is silent in between
+    DrumMachine drumMachine;
+    ToneSynth synth;
+    EffectSynth effects;
+    const Patch bass = bassPatch();
+    const Patch pluck = pluckPatch();
+    const Patch stabSound = stabPatch();
+    Routing dry, wet, echoing;
+    BeatGrid introGrid, entryGrid, grooveGrid, closingGrid;
+};
+
+MusicComposer::MusicComposer(int sampleRate)
+    : rate(sampleRate),
+      drums(sampleRate, static_cast<size_t>(pieceLength * sampleRate)),
+      tones(sampleRate, drums.frames()),
+      reverbSend(sampleRate, drums.frames()),
+      echoSend(sampleRate, drums.frames()),
+      drumMachine(0xD121),
+      synth(0x5EED),
+      effects(0xF00D),
+      introGrid(grooveEntry, grooveBeat),
+      entryGrid(grooveEntry, entryBeat),
+      grooveGrid(fullGroove, grooveBeat),
+      closingGrid(capture, grooveBeat) {
+    drumMachine.setReverbSend(&reverbSend);
+    dry.dry = &tones;
+    wet = dry;
+    wet.reverb = &reverbSend;
+    wet.reverbLevel = 0.5f;
+    echoing = wet;
+    echoing.reverbLevel = 0.25f;
+    echoing.echo = &echoSend;
+    echoing.echoLevel = 0.35f;
+}
+
+void MusicComposer::kick(double time, float velocity) {
+    drumMachine.kick(drums, time, velocity * 0.95f);
+    kicks.push_back(time);
+}
+
+void MusicComposer::chord(const Patch& patch, const Chord& notes, double time, float gate,
+                          float velocity, const Routing& routing, float brightness) {
+    for (size_t i = 0; i < notes.size(); ++i) {
+        Note note;
+        note.time = time;
+        note.gate = gate;
+        note.pitch = notes[i];
+        note.velocity = velocity;
+        note.pan = notes.size() > 1 ? 0.5f * (2.0f * i / (notes.size() - 1) - 1.0f) : 0.0f;
+        note.brightness = brightness;
+        synth.play(patch, note, routing);
+    }
+}
+
+// Three bass notes between the kicks of every beat: the roll that drives the
+// groove, with an octave jump at the end of every other beat.
+void MusicComposer::rollingBass(const BeatGrid& grid, int bar, float root, float brightness) {
+    for (int beat = 0; beat < 4; ++beat) {
+        for (int step = 1; step < 4; ++step) {
+            Note note;
+            note.time = grid.at(bar, beat * 4 + step);
+            note.gate = static_cast<float>(grid.beat() * 0.2);
+            note.pitch = (step == 3 && beat % 2 == 1) ? root + 12.0f : root;
+            note.velocity = step == 2 ? 1.0f : 0.8f;
+            note.brightness = brightness;
+            synth.play(bass, note, dry);
+        }
+    }
+}
+
+void MusicComposer::arpeggio(const BeatGrid& grid, int bar, const Chord& notes, float brightness,
+                             float velocity) {
+    static const int order[16] = {0, 1, 2, 3, 2, 1, 0, 2, 1, 3, 2, 0, 3, 1, 2, 3};
+    for (int step = 0; step < 16; ++step) {
+        Note note;
+        note.time = grid.at(bar, step);
+        note.gate = static_cast<float>(grid.beat() * 0.2);
+        note.pitch = notes[order[step] % notes.size()] + 12.0f;
+        note.velocity = velocity * (step % 4 == 2 ? 1.0f : 0.7f);
+        note.pan = (step % 2 == 0 ? -0.35f : 0.35f);
+        note.brightness = brightness;
+        synth.play(pluck, note, echoing);
+    }
+}
+
+void MusicComposer::melody(const MelodyNote* notes, size_t count, const BeatGrid& grid,
+                           int firstBar, const Patch& patch, const Routing& routing,
+                           float transpose) {
+    for (size_t i = 0; i < count; ++i) {
+        Note note;
+        note.time = grid.at(firstBar, notes[i].start);
+        note.gate = static_cast<float>(grid.beat() * 0.25 * notes[i].length * 0.9);
+        note.pitch = notes[i].pitch + transpose;
+        note.velocity = 1.0f;
+        note.pan = 0.1f;
+        synth.play(patch, note, routing);
+    }
+}
+
+// A chord hit for the text flashes: a wide saw chord with its root below,
+// a clap, and a reversed swell leading into it.
+void MusicComposer::stab(double time, const Harmony& harmony) {
+    Chord notes = harmony.stab;
+    notes.push_back(harmony.root + 24.0f);
+    Routing routing = echoing;
+    routing.reverbLevel = 0.8f;
+    chord(stabSound, notes, time, 0.12f, 1.0f, routing, 1.4f);
+    drumMachine.clap(drums, time, 0.55f);
+    effects.reverseSwell(drums, time, 0.3, 0.12f);
+}
+
+// Intro: a slow pad over a drone while the blob hides; a riser and a ragged
+// grain texture as its shell grows; an impact when it floods the volume.
+void MusicComposer::intro() {
+    const Patch pad = padPatch();
+    Routing padRouting = wet;
+    padRouting.reverbLevel = 0.7f;
+    const double changes[4] = {introGrid.at(-4), introGrid.at(-2), introGrid.at(-1),
+                               introGrid.at(-1, 8)};
+    const Chord chords[5] = {{50, 57, 60, 64, 65},
+                             {46, 53, 57, 62, 65},
+                             {43, 50, 53, 57, 58},
+                             {45, 52, 55, 62, 64},
+                             {45, 52, 55, 61, 64}};
+    double from = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        const double to = i < 4 ? changes[i] : blobFlood;
+        chord(pad, chords[i], from, static_cast<float>(to - from), 0.7f, padRouting,
+              0.6f + 0.12f * i);
+        from = to;
+    }
+    // Drone on D, swelling in from silence.
+    Patch drone = subBassPatch();
+    drone.amp = Envelope(3.5f, 1.0f, 1.0f, 0.4f);
+    drone.gain = 0.06f;
+    Note low;
+    low.time = 0.0;
+    low.gate = static_cast<float>(blobFlood);
+    low.pitch = 38.0f;
+    synth.play(drone, low, dry);
+
+    Patch bell = bellPatch();
+    bell.gain = 0.07f;
+    Routing bellRouting = echoing;
+    bellRouting.reverbLevel = 0.8f;
+    bellRouting.echoLevel = 0.6f;
+    melody(introFigure, sizeof introFigure / sizeof introFigure[0], introGrid, -6, bell,
+           bellRouting);
+
+    effects.noiseSweep(drums, 4.5, blobFlood, 300.0, 9000.0, 0.01f, 0.26f);
+    effects.toneRiser(tones, 6.2, blobFlood, 62.0f, 86.0f, 0.2f);
+    effects.grains(drums, raggedShell, blobFlood, 7.0f, 70.0f, 0.22f);
+    effects.reverseSwell(drums, blobFlood, 1.4, 0.3f);
+    effects.impact(drums, blobFlood, 0.9f);
+    drumMachine.crash(drums, blobFlood, 0.8f);
+    Patch hit = stabPatch();
+    hit.amp = Envelope(0.001f, 0.8f, 0.0f, 0.6f);
+    Routing hitRouting = wet;
+    hitRouting.reverbLevel = 1.0f;
+    chord(hit, {38, 50, 57, 62, 65, 69}, blobFlood, 0.3f, 1.0f, hitRouting);
+}
+
+// Drums and bass enter with the torus scene; a crash and stab on the flash,
+// a snare and tom fill under the overlay burst.
+void MusicComposer::entry() {
+    const BeatGrid& g = entryGrid;
+    Patch pad = padPatch();
+    pad.amp = Envelope(0.6f, 1.0f, 1.0f, 0.5f);
+    for (int beat = 0; beat < 32; ++beat) {
+        const double t = g.at(0, beat * 4);
+        const bool inFill = t > fillStart && t < fillEnd;
+        if (!inFill) kick(t);
+        const int bar = beat / 4;
+        const Harmony& harmony = entryLoop[bar / 2];
+        if (!inFill) {
+            Note note;
+            note.time = g.at(0, beat * 4 + 2);
+            note.gate = static_cast<float>(g.beat() * 0.35);
+            note.pitch = harmony.root;
+            note.brightness = 0.7f + 0.05f * bar;
+            synth.play(bass, note, dry);
+            drumMachine.closedHat(drums, g.at(0, beat * 4 + 2), 0.6f, 0.2f);
+            if (bar >= 4) {
+                drumMachine.closedHat(drums, g.at(0, beat * 4 + 1), 0.22f, -0.3f);
+                drumMachine.closedHat(drums, g.at(0, beat * 4 + 3), 0.3f, -0.3f);
+                if (beat % 2 == 1) drumMachine.clap(drums, t, 0.7f);
+            }
+        }
+        if (beat % 8 == 0) {
+            chord(pad, harmony.pad, t, static_cast<float>(g.bar() * 2 - 0.2), 0.8f, wet,
+                  0.8f + 0.1f * bar);
+        }
+        if (bar >= 4 && beat % 4 == 0)
+            arpeggio(g, bar, harmony.stab, 0.6f + 0.1f * (bar - 4), 0.7f);
+    }
+    // The flash: crash and a stab on the beat that meets it.
+    const double flash = g.snap(torusFlash, cueLead);
+    drumMachine.crash(drums, flash, 0.9f);
+    stab(flash, entryLoop[1]);
+    // The fill rises to its peak in the middle, where the overlay flashes most.
+    int step = 0;
+    for (double t = g.snap(fillStart, 0.0); t < fillEnd; t += g.beat() * 0.25, ++step) {
+        const float strength =
+            0.35f + 0.65f * static_cast<float>(std::sin(3.14159265 * (t - fillStart)));
+        if (step < 6 || step % 2 == 0) {
+            drumMachine.snare(drums, t, strength, step % 2 == 0 ? -0.2f : 0.2f);
+        } else {
+            const float toms[4] = {52.0f, 48.0f, 45.0f, 41.0f};
+            drumMachine.tom(drums, t, strength, toms[std::min((step - 6) / 2, 3)],
+                            0.3f - 0.15f * step / 4);
+        }
+    }
+    drumMachine.crash(drums, g.snap(fillEnd, 0.0), 0.6f);
+    // Last bar: a sweep up into the groove.
+    effects.noiseSweep(drums, g.at(7), fullGroove, 400.0, 8000.0, 0.02f, 0.2f);
+    effects.reverseSwell(drums, fullGroove, 0.8, 0.2f);
+}
+
+// The full groove under the fan scene: 27 bars, the lead under the ribbons,
+// stabs on the text flashes, a build-up to a silent beat before the capture.
+void MusicComposer::groove() {
+    const BeatGrid& g = grooveGrid;
+    Patch pad = padPatch();
+    pad.amp = Envelope(0.6f, 1.0f, 1.0f, 0.35f);  // chords change every bar here
+    const Patch lead = leadPatch();
+    const int buildBar = static_cast<int>(std::ceil((buildStart - fullGroove) / g.bar() - 0.3));
+    const int lastBar = 26;
+    for (int bar = 0; bar <= lastBar; ++bar) {
+        const Harmony& harmony = grooveLoop[bar % 4];
+        const bool building = bar >= buildBar;
+        const float rise =
+            building ? static_cast<float>(bar - buildBar + 1) / (lastBar - buildBar + 1) : 0.0f;
+        for (int beat = 0; beat < 4; ++beat) {
+            if (bar < lastBar) kick(g.at(bar, beat * 4));
+            if (bar < 25 && (beat == 1 || beat == 3))
+                drumMachine.clap(drums, g.at(bar, beat * 4), 0.75f);
+            for (int step = 0; step < 4; ++step) {
+                const float velocity = step == 2 ? 0.55f : (step == 0 ? 0.25f : 0.35f);
+                if (bar < lastBar)
+                    drumMachine.closedHat(drums, g.at(bar, beat * 4 + step), velocity,
+                                          step % 2 ? 0.3f : -0.2f);
+            }
+            if (!building && !(bar >= 16 && bar < 18))
+                drumMachine.openHat(drums, g.at(bar, beat * 4 + 2), 0.28f, 0.25f);
+        }
+        if (bar < lastBar) rollingBass(g, bar, harmony.root, 1.0f + 0.8f * rise);
+        arpeggio(g, bar, harmony.stab, (bar >= 16 ? 1.2f : 0.8f + 0.04f * (bar % 8)) + 1.5f * rise,
+                 bar < 8 ? 0.8f : 1.0f);
+        chord(pad, harmony.pad, g.at(bar), static_cast<float>(g.bar() - 0.05), 0.7f + 0.5f * rise,
+              wet, 1.0f + rise);
+        if (bar % 8 == 0 && bar < buildBar) drumMachine.crash(drums, g.at(bar), 0.7f);
+    }
+    // Lead under the ribbons.
+    Routing leadRouting = echoing;
+    leadRouting.echoLevel = 0.3f;
+    const int ribbonBar = static_cast<int>(std::floor((ribbonsStart - fullGroove) / g.bar()));
+    melody(ribbonLead, sizeof ribbonLead / sizeof ribbonLead[0], g, ribbonBar, lead, leadRouting);
+    // After the ribbons the bell answers the lead's first four bars an octave down.
+    Patch bell = bellPatch();
+    bell.gain = 0.09f;
+    melody(ribbonLead, notesBefore(ribbonLead, 4), g, 16, bell, echoing, -12.0f);
+    // Stabs on the four text flashes, each on the chord of its bar.
+    for (double flash : textFlashes) {
+        const double t = g.snap(flash, cueLead);
+        const int bar = static_cast<int>(std::floor((t - fullGroove) / g.bar() + 1e-9));
+        stab(t, grooveLoop[bar % 4]);
+    }
+    // Build-up: a snare roll that doubles its speed every two bars, a noise
+    // sweep and a rising chord, cut one beat short of the capture.
+    const double cut = g.at(lastBar, 14);
+    for (int bar = buildBar; bar <= lastBar; ++bar) {
+        const int division = bar - buildBar < 2 ? 4 : (bar - buildBar < 4 ? 2 : 1);
+        for (int step = 0; step < 16; step += division) {
+            const double t = g.at(bar, step);
+            if (t >= cut) break;
+            const float progress =
+                static_cast<float>((t - g.at(buildBar)) / (cut - g.at(buildBar)));
+            drumMachine.snare(drums, t, 0.25f + 0.6f * progress, 0.0f);
+        }
+    }
+    gapStart = cut;
+    gapEnd = capture;
+    effects.noiseSweep(drums, g.at(buildBar), cut, 200.0, 10000.0, 0.015f, 0.32f);
+    effects.toneRiser(tones, g.at(buildBar + 2), cut, 50.0f, 86.0f, 0.22f);
+}
+
+// The closing: the impact at the capture, a quiet theme over the captured
+// picture, then drums again from the slide at 82 s, a climax, and the fade.
+void MusicComposer::closing() {
+    const BeatGrid& g = closingGrid;
+    const Patch pad = padPatch();
+    const Patch bell = bellPatch();
+    const Patch lead = leadPatch();
+    effects.impact(drums, capture, 1.0f);
+    drumMachine.crash(drums, capture, 1.0f);
+    Patch hit = stabPatch();
+    hit.amp = Envelope(0.001f, 1.2f, 0.0f, 0.8f);
+    Routing hitRouting = wet;
+    hitRouting.reverbLevel = 1.0f;
+    chord(hit, {34, 46, 58, 62, 65, 69}, capture, 0.4f, 1.0f, hitRouting);
+
+    Patch sub = subBassPatch();
+    sub.gain = 0.12f;
+    Routing bellRouting = echoing;
+    bellRouting.reverbLevel = 0.6f;
+    bellRouting.echoLevel = 0.4f;
+    for (int bar = 0; bar < 16; bar += 2) {
+        const Harmony& harmony = closingLoop[(bar / 2) % 4];
+        const bool drumsBack = bar >= 8;
+        const float lift = drumsBack ? 0.15f + 0.05f * (bar - 8) : 0.0f;
+        chord(pad, harmony.pad, g.at(bar), static_cast<float>(g.bar() * 2 - 0.1), 0.4f + lift, wet,
+              0.7f + lift);
+        if (!drumsBack) {
+            Note low;
+            low.time = g.at(bar);
+            low.gate = static_cast<float>(g.bar() * 2 - 0.2);
+            low.pitch = harmony.root;
+            synth.play(sub, low, dry);
+        }
+    }
+    // Final bars: D minor, then B-flat to C, landing on D minor.
+    chord(pad, grooveLoop[0].pad, g.at(16), static_cast<float>(g.bar() - 0.05), 1.3f, wet, 1.6f);
+    chord(pad, grooveLoop[1].pad, g.at(17), static_cast<float>(g.bar() * 0.5 - 0.05), 1.3f, wet,
+          1.6f);
+    chord(pad, grooveLoop[3].pad, g.at(17, 8), static_cast<float>(g.bar() * 0.5 - 0.05), 1.3f, wet,
+          1.6f);
+    Patch last = padPatch();
+    last.amp = Envelope(0.01f, 1.0f, 1.0f, 1.5f);
+    chord(last, {50, 57, 62, 65, 69, 74}, g.at(18), 1.5f, 1.4f, wet, 1.3f);
+    const Harmony finalHarmonies[2] = {grooveLoop[0], grooveLoop[1]};
+
+    // The first phrase on the bell alone; the second on the lead, doubled by
+    // the bell an octave down.
+    const size_t phrase = notesBefore(closingTheme, 8);
+    const size_t total = sizeof closingTheme / sizeof closingTheme[0];
+    melody(closingTheme, phrase, g, 0, bell, bellRouting);
+    melody(closingTheme + phrase, total - phrase, g, 0, bell, bellRouting, -12.0f);
+    melody(closingTheme + phrase, total - phrase, g, 0, lead, echoing);
+
+    // Shaker in the quiet part, a swell back into the drums.
+    for (int step = 64; step < 128; ++step)
+        drumMachine.shaker(drums, g.at(0, step), step % 4 == 2 ? 0.45f : 0.25f, 0.3f);
+    for (int step = 112; step < 128; step += 2)
+        drumMachine.snare(drums, g.at(0, step), 0.1f + 0.3f * (step - 112) / 16.0f, -0.1f);
+    effects.reverseSwell(drums, g.at(8), 1.2, 0.25f);
+
+    for (int bar = 8; bar < 18; ++bar) {
+        const Harmony& harmony =
+            bar < 16 ? closingLoop[((bar - 8) / 2) % 4] : finalHarmonies[bar - 16];
+        const float energy = std::min(1.0f, 0.55f + 0.06f * (bar - 8));
+        for (int beat = 0; beat < 4; ++beat) {
+            kick(g.at(bar, beat * 4), 0.9f + 0.1f * energy);
+            if (bar >= 12 && (beat == 1 || beat == 3))
+                drumMachine.clap(drums, g.at(bar, beat * 4), 0.75f);
+            for (int step = 0; step < 4; ++step) {
+                const float velocity = (step == 2 ? 0.55f : 0.3f) * energy;
+                drumMachine.closedHat(drums, g.at(bar, beat * 4 + step), velocity,
+                                      step % 2 ? 0.3f : -0.2f);
+            }
+            if (bar >= 12) drumMachine.openHat(drums, g.at(bar, beat * 4 + 2), 0.28f, 0.25f);
+        }
+        rollingBass(g, bar, harmony.root, 0.8f + 0.6f * energy);
+        if (bar >= 12) arpeggio(g, bar, harmony.stab, 0.8f + 0.6f * energy, 0.9f);
+    }
+    effects.noiseSweep(drums, g.at(14), g.at(16), 300.0, 9000.0, 0.02f, 0.25f);
+    for (int bar : {8, 12, 16}) drumMachine.crash(drums, g.at(bar), 0.8f);
+    // The last hit.
+    kick(g.at(18));
+    drumMachine.crash(drums, g.at(18), 0.9f);
+    effects.impact(drums, g.at(18), 0.6f);
+}
+
+std::vector<int16_t> MusicComposer::compose() {
+    intro();
+    entry();
+    groove();
+    closing();
+    return mixDown();
+}
+
+std::vector<int16_t> MusicComposer::mixDown() {
+    const size_t frames = drums.frames();
+    Reverb(0.86f, 0.35f, 0.025f).process(reverbSend, tones, 1.0f);
+    StereoDelay(grooveBeat * 0.75, grooveBeat * 0.75, 0.45f, 3500.0f)
+        .process(echoSend, tones, 1.0f);
+
+    // Sidechain: the instruments dip under each kick and recover over a
+    // sixteenth or two, which keeps the low end clear for the kick.
+    std::vector<float> duck(frames, 1.0f);
+    for (double k : kicks) {
+        const long first = drums.frameAt(k);
+        const int length = static_cast<int>(0.3 * rate);
+        for (int i = 0; i < length; ++i) {
+            const long f = first + i;
+            if (f < 0 || static_cast<size_t>(f) >= frames) continue;
+            const float t = static_cast<float>(i) / rate;
+            const float depth = t < 0.004f ? t / 0.004f : std::exp(-(t - 0.004f) / 0.075f);
+            duck[f] = std::min(duck[f], 1.0f - 0.7f * depth);
+        }
+    }
+
+    std::vector<float> mix(2 * frames);
+    const float* d = drums.samples();
+    const float* m = tones.samples();
+    for (size_t f = 0; f < frames; ++f) {
+        const double t = static_cast<double>(f) / rate;
+        float fade = 1.0f;
+        if (t >= fadeEnd) {
+            fade = 0.0f;
+        } else if (t > fadeStart) {
+            const double x = (t - fadeStart) / (fadeEnd - fadeStart);
+            fade = static_cast<float>(0.5 + 0.5 * std::cos(3.141592653589793 * x));
+        }
+        // The dead stop before the capture cuts every tail, reverb included.
+        const double gapFade = 0.004;
+        if (t > gapStart - gapFade && t < gapEnd)
+            fade *= static_cast<float>(
+                std::clamp(std::max(gapStart - t, t - gapEnd + gapFade) / gapFade, 0.0, 1.0));
+        for (int c = 0; c < 2; ++c)
+            mix[2 * f + c] = (d[2 * f + c] * drumLevel + m[2 * f + c] * duck[f] * toneLevel) * fade;
+    }
+
+    // Block DC and the subsonic rest of the kick sweeps (one pole at 15 Hz).
+    const float pole = std::exp(-6.2831853f * 15.0f / rate);
+    for (int c = 0; c < 2; ++c) {
+        float previousIn = 0.0f, previousOut = 0.0f;
+        for (size_t f = 0; f < frames; ++f) {
+            const float in = mix[2 * f + c];
+            previousOut = in - previousIn + pole * previousOut;
+            previousIn = in;
+            mix[2 * f + c] = previousOut;
+        }
+    }
+
+    // Peak limiter without overshoot: the gain each frame needs is spread
+    // backwards (attack) and forwards (release) as smooth curves that never
+    // rise above what any frame needs.
+    const float ceiling = 0.89f;  // -1 dBFS: room for the MP3 encoder's overshoot
+    std::vector<float> gain(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        const float peak = std::max(std::fabs(mix[2 * f]), std::fabs(mix[2 * f + 1]));
+        gain[f] = peak > ceiling ? ceiling / peak : 1.0f;
+    }
+    const float attack = 1.0f - std::exp(-1.0f / (0.002f * rate));
+    const float release = 1.0f - std::exp(-1.0f / (0.12f * rate));
+    for (size_t f = frames - 1; f-- > 0;)
+        gain[f] = std::min(gain[f], gain[f + 1] + (1.0f - gain[f + 1]) * attack);
+    for (size_t f = 1; f < frames; ++f)
+        gain[f] = std::min(gain[f], gain[f - 1] + (1.0f - gain[f - 1]) * release);
+
+    std::vector<int16_t> out(2 * frames);
+    for (size_t i = 0; i < 2 * frames; ++i) {
+        const float value = std::clamp(mix[i] * gain[i / 2], -1.0f, 1.0f);
+        out[i] = static_cast<int16_t>(std::lround(value * 32767.0f));
+    }
+    return out;
+}
+
+}  // namespace
+
+}  // namespace music
+
+std::vector<int16_t> composeMusic(int sampleRate) {
+    return music::MusicComposer(sampleRate).compose();
+}

@@ -1,0 +1,195 @@
+// effect-still: renders one effect at a demo time into a PNG file, through
+// the mono camera, with the show's archive.
+//   effect-still tower 75 tower75.png [--archive vorsel.zip] [--size 640x480]
+// The effect runs up to the time in 60 Hz frames, so state that builds up over
+// frames (falling streaks, the ribbons' phase) is as in the show.
+#include <GL/gl.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/Effect.h"
+#include "tools/still/EffectStage.h"
+#include "engine/Engine.h"
+#include "resources/FileSystem.h"
+#include "resources/ZipFileSystem.h"
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+// RGB rows, top row first.
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "effect-still: cannot write \"%s\"\n", path.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        std::fprintf(stderr, "effect-still: cannot encode \"%s\"\n", path.c_str());
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int row = 0; row < height; ++row)
+        png_write_row(png, rgb.data() + static_cast<size_t>(row) * width * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+struct RunUp {
+    float start;
+    bool draws;  // whether the effect's state also moves in draw
+};
+
+RunUp runUpFor(EffectStage::Kind kind, float time) {
+    switch (kind) {
+    case EffectStage::torusStack:
+        // The streaks fall in update from the scene's start.
+        return {std::min(EffectStage::sceneStart(kind), time), false};
+    case EffectStage::objectFan:
+        // The ribbon phase grows in draw from 37.6 s on.
+        return {time > 37.6f ? 37.55f : time, true};
+    case EffectStage::flashOverlay:
+        // Slots re-pick within a quarter of a second.
+        return {std::max(0.0f, time - 0.5f), true};
+    default:
+        // The field and the column are functions of time alone.
+        return {time, true};
+    }
+}
+
+class StillEngine : public Engine {
+public:
+    StillEngine(EffectStage::Kind kind, float time, std::string archive, std::string output)
+        : stage(std::make_unique<EffectStage>(kind)),
+          time(time),
+          archive(std::move(archive)),
+          output(std::move(output)) {}
+
+    void onInit() override {
+        ZipFileSystem zip(archive);
+        archiveOpen = zip.isOpen();
+        if (!archiveOpen) {
+            std::fprintf(stderr, "effect-still: cannot open \"%s\"\n", archive.c_str());
+            return;
+        }
+        setCurrentFileSystem(&zip);
+        stage->init(*this);
+        setCurrentFileSystem(nullptr);
+    }
+
+    void onUpdate(float) override {
+        if (!archiveOpen) {
+            quit();
+            return;
+        }
+        // Run up to the time in 60 Hz frames from where the effect's state
+        // starts to matter; only the last frame is kept.
+        const float step = 1.0f / 60;
+        const RunUp runUp = runUpFor(stage->kind(), time);
+        float now = runUp.start + static_cast<float>(frame) * step;
+        const bool last = now >= time;
+        if (last) now = time;
+        ++frame;
+        if (!last && !runUp.draws) {
+            Effect* effect = stage->effect();
+            effect->time = now;
+            effect->dt = step;
+            effect->update();
+            return;
+        }
+        stage->renderFrame(*this, now, step, EffectStage::showCameraMode(stage->kind()));
+        if (!last) return;
+
+        const int w = getWidth();
+        const int h = getHeight();
+        std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+        // GL's rows run bottom-up.
+        std::vector<uint8_t> rgb(rows.size());
+        const size_t stride = static_cast<size_t>(w) * 3;
+        for (int row = 0; row < h; ++row)
+            std::memcpy(rgb.data() + row * stride, rows.data() + (h - 1 - row) * stride, stride);
+        written = writePng(output, w, h, rgb);
+        quit();
+    }
+
+    void onExit() override {
+        // Delete the effect while the engine still owns its textures and lights.
+        stage.reset();
+    }
+
+    bool written = false;
+
+private:
+    std::unique_ptr<EffectStage> stage;
+    float time;
+    std::string archive;
+    std::string output;
+    int frame = 0;
+    bool archiveOpen = false;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: effect-still torus|tower|fan|blob|flash SECONDS OUT.png "
+                 "[--archive PATH] [--size WxH]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) return usage();
+    EffectStage::Kind kind;
+    if (!EffectStage::parseKind(argv[1], kind)) return usage();
+    char* end = nullptr;
+    const float time = std::strtof(argv[2], &end);
+    if (end == argv[2] || *end != '\0' || !(time >= 0 && time < 1000)) {
+        std::fprintf(stderr, "effect-still: the time must be seconds from 0 to 1000\n");
+        return 2;
+    }
+    std::string output = argv[3];
+    std::string archive =
+        fileExists("vorsel.zip") ? "vorsel.zip" : std::string(DOZIVI_DATA_DIR) + "/vorsel.zip";
+    int width = 640;
+    int height = 480;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--archive") == 0 && i + 1 < argc) {
+            archive = argv[++i];
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 16 ||
+                height < 16 || width > 4096 || height > 4096)
+                return usage();
+        } else {
+            return usage();
+        }
+    }
+
+    StillEngine engine(kind, time, archive, output);
+    engine.run(width, height, false, "dozivi still", false, true);
+    if (engine.failed()) return 1;
+    return engine.written ? 0 : 1;
+}
