@@ -1,13 +1,14 @@
 // The show's start-up, frame and teardown. The timeline, the beat and the
-// cameras are fixed here; "demo.xml" only chooses the window, stereo and where
-// the show starts.
+// cameras are fixed in the program; "demo.xml" only chooses the window, stereo
+// and where the show starts.
 #include "demo/Demo.h"
-
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
 
+#include "demo/Configuration.h"
+#include "demo/SceneSetup.h"
+#include "demo/Timeline.h"
 #include "effects/BlobEffect.h"
 #include "effects/FlashOverlayEffect.h"
 #include "effects/ObjectFanEffect.h"
@@ -20,9 +21,7 @@
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/Font.h"
-#include "resources/XmlAttribute.h"
 #include "resources/XmlDocument.h"
-#include "resources/XmlNode.h"
 #include "resources/ZipFileSystem.h"
 #include "sound/Music.h"
 #include "sound/SoundSystem.h"
@@ -31,17 +30,7 @@ namespace {
 
 const char* const configName = "demo.xml";
 
-bool isTrue(const XmlAttribute* attribute) { return attribute && attribute->value() == "true"; }
-
 }  // namespace
-
-int colourCode(const std::string& name) {
-    static const char* const names[] = {"red",     "green",  "blue", "cyan",
-                                        "magenta", "yellow", "white"};
-    for (int code = 0; code < 7; ++code)
-        if (name == names[code]) return code;
-    return 7;
-}
 
 Demo::Demo() { configured = readConfiguration(); }
 
@@ -59,50 +48,23 @@ bool Demo::readConfiguration() {
     config = parseXmlDocument(file);
     delete file;
     if (!config) return fail("cannot be parsed");
-    XmlNode* root = config->root();
-    if (!root) return fail("has no root element");
+    Configuration settings;
+    if (!settings.read(config, configName)) return false;
 
-    XmlNode* init = root->findElement("init");
-    if (!init) return fail("has no <init> element");
-    XmlNode* screen = init->findElement("screen");
-    if (!screen) return fail("has no <screen> element inside <init>");
-    for (const char* name : {"x", "y", "fullscreen", "vsync"})
-        if (!screen->findAttribute(name))
-            return fail(std::string("has no \"") + name + "\" attribute on <screen>");
-    screenWidth = screen->findAttribute("x")->asInt();
-    screenHeight = screen->findAttribute("y")->asInt();
-    if (screenWidth <= 0 || screenHeight <= 0)
-        return fail("gives a window size that is not positive");
-
-    if (XmlNode* stereoElement = screen->findElement("stereo")) {
-        stereo = true;
-        if (XmlAttribute* focal = stereoElement->findAttribute("focallength"))
-            focalLength = static_cast<float>(focal->asFloat());
-        if (!(focalLength > 0)) return fail("gives a stereo \"focallength\" that is not above 0");
-        if (XmlAttribute* left = stereoElement->findAttribute("left"))
-            leftColour = colourCode(left->value());
-        if (XmlAttribute* right = stereoElement->findAttribute("right"))
-            rightColour = colourCode(right->value());
-    }
-    fullscreen = isTrue(screen->findAttribute("fullscreen"));
-    vsync = isTrue(screen->findAttribute("vsync"));
-
-    XmlNode* stuff = root->findElement("stuff");
-    if (!stuff) return fail("has no <stuff> element");
-    XmlAttribute* start = stuff->findAttribute("start");
-    if (!start) return fail("has no \"start\" attribute on <stuff>");
+    screenWidth = settings.width;
+    screenHeight = settings.height;
+    fullscreen = settings.fullscreen;
+    vsync = settings.vsync;
+    stereo = settings.stereo;
+    focalLength = settings.focalLength;
+    leftColour = settings.leftColour;
+    rightColour = settings.rightColour;
     paused = false;
     time = 0;
     energy = 0;
-    time = static_cast<float>(start->asFloat());
-
-    XmlNode* effect = stuff->findElement("effect");
-    if (!effect) return fail("has no <effect> element inside <stuff>");
-    for (const char* name : {"num", "cam"})
-        if (!effect->findAttribute(name))
-            return fail(std::string("has no \"") + name + "\" attribute on <effect>");
-    scene = effect->findAttribute("num")->asInt();
-    cameraMode = effect->findAttribute("cam")->asInt();
+    time = settings.start;
+    scene = settings.scene;
+    cameraMode = settings.cameraMode;
     eyeSeparation = focalLength * 0.05f;
 
     if (fullscreen) showPointer(false);
@@ -170,37 +132,32 @@ void Demo::updateBeat(const float* bands, int count) {
     beat = energy * energy * 0.25f;
 }
 
-bool Demo::showEnded() const { return time > 99.5f; }
+bool Demo::showEnded() const { return time > timeline::showEnd; }
 
 void Demo::stepTimeline() {
-    // The thresholds' precisions are part of the timeline: 68, 23.994 and
-    // 11.03 compare in double, 99.5 and 82 in float.
-    if (time > 68.0) {
-        if (!captured) {
-            setRenderTarget(captureTexture);
-            captured = true;
-            capturing = true;
-        } else {
-            scene = 1;
-            cameraMode = 0;
-        }
-    } else if (time > 23.994) {
-        scene = 2;
-        cameraMode = 1;
-    } else if (time > 11.03) {
-        scene = 0;
-        cameraMode = 1;
+    if (time > timeline::captureTime && !captured) {
+        setRenderTarget(captureTexture);
+        captured = true;
+        capturing = true;
+        return;
+    }
+    const timeline::Row row = timeline::at(time);
+    if (row.assigns) {
+        scene = row.scene;
+        cameraMode = row.cameraMode;
     }
 }
 
-float Demo::backdropOffset() { return time > 82.0f ? getHeight() * (time - 82.0f) : 0.0f; }
+float Demo::backdropOffset() {
+    return time > timeline::slideStart ? getHeight() * (time - timeline::slideStart) : 0.0f;
+}
 
 Effect* Demo::sceneEffect() {
     switch (scene) {
-    case 0: return torus;
-    case 1: return tower;
-    case 2: return fan;
-    case 3: return blob;
+    case torusStackScene: return torus;
+    case segmentTowerScene: return tower;
+    case objectFanScene: return fan;
+    case blobScene: return blob;
     default: return nullptr;
     }
 }
@@ -261,67 +218,12 @@ void Demo::onUpdate(float dtSeconds) {
     }
 }
 
-void Demo::drawScene() {
-    switch (scene) {
-    case 0:
-        setRenderState(0, 7);
-        setRenderState(3, 22);
-        // Straight to GL, past the state stack: the torus stack is drawn with
-        // additive colour blending and no depth test.
-        glDisable(GL_DEPTH_TEST);
-        glColor4f(1, 1, 1, 1);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_COLOR, GL_ONE);
-        setMatrixMode(1);
-        pushMatrix();
-        translate(0, 0, 201 - 80 * std::sin(2.5f * beat));
-        torus->draw();
-        popMatrix();
-        break;
-    case 1:
-        glEnable(GL_DEPTH_TEST);
-        setRenderState(0, 1);
-        tower->draw();
-        break;
-    case 2: fan->draw(); break;
-    case 3: blob->draw(); break;
-    default: break;
-    }
-}
+void Demo::drawScene() { drawSceneEffect(*this, scene, sceneEffect(), beat); }
 
 void Demo::animateCamera() {
-    const float t = time;
-    const float b = beat;
-    switch (cameraMode) {
-    case 0:
-        fov = 50;
-        target[0] = 0;
-        target[1] = 0;
-        eye[0] = 0;
-        eye[1] = 0;
-        break;
-    case 1:
-        fov = b * 35 + 30;
-        target[0] = std::cos(0.93f * t) * 81.1f;
-        target[1] = std::sin(1.12f * t) * 75.5f;
-        eye[0] = std::sin(0.73f * t) * (b + 24);
-        eye[1] = std::cos(0.54f * t + b) * 30.6f;
-        break;
-    case 2:
-        fov = b * 7.5f + 30;
-        target[0] = std::cos(0.13f * t) * 11.1f;
-        target[1] = std::sin(0.22f * t) * 15.5f;
-        eye[0] = std::sin(0.33f * t) * (b + 8.4f);
-        eye[1] = std::cos(0.14f * t + b) * 7.6f;
-        break;
-    default: return;  // other modes keep the camera of the last animated frame
-    }
-    target[2] = 400;
-    eye[2] = 0;
-    up[0] = 0;
-    up[1] = 1;
-    up[2] = 0;
-    eyeSeparation = focalLength * 0.05f;
+    // Other modes keep the camera of the last animated frame.
+    if (animateShowCamera(cameraMode, time, beat, eye, target, up, fov))
+        eyeSeparation = focalLength * 0.05f;
 }
 
 void Demo::applyColourMask(int code) {
@@ -334,16 +236,9 @@ void Demo::applyColourMask(int code) {
 }
 
 void Demo::setupMonoCamera() {
-    float aspect = static_cast<float>(getWidth()) / static_cast<float>(getHeight());
-    if (capturing) aspect = 1;
-    setMatrixMode(0);
-    Matrix projection;
-    projection.setPerspective(0.1f, 1000, 45, aspect);
-    loadMatrix(projection);
-    setMatrixMode(1);
-    setColorMask(true, true, true, true);
-    loadMatrix(
-        lookAt(eye[0], eye[1], eye[2], target[0], target[1], target[2], up[0], up[1], up[2]));
+    const float aspect =
+        capturing ? 1.0f : static_cast<float>(getWidth()) / static_cast<float>(getHeight());
+    loadMonoCamera(*this, eye, target, up, aspect);
 }
 
 void Demo::setupStereoPass(int pass) {

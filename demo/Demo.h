@@ -91,6 +91,3 @@ protected:
 
     bool configured = false;
 };
-
-// The colour code of an eye colour name; 7 (no colour) for unknown names.
-int colourCode(const std::string& name);

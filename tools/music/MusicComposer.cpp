@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "demo/Timeline.h"
 #include "tools/music/BeatGrid.h"
 #include "tools/music/DrumMachine.h"
 #include "tools/music/EffectSynth.h"
@@ -28,10 +29,10 @@ constexpr double fadeEnd = 99.0;
 constexpr float drumLevel = 0.46f;
 constexpr float toneLevel = 1.75f;
 
-// Scene changes of the show, in seconds.
-constexpr double grooveEntry = 11.03;
-constexpr double fullGroove = 23.994;
-constexpr double capture = 68.0;
+// Scene changes of the show, in seconds, from its timeline.
+constexpr double grooveEntry = timeline::torusStackStart;
+constexpr double fullGroove = timeline::objectFanStart;
+constexpr double capture = timeline::captureTime;
 // Picture cues inside the sections.
 constexpr double blobFlood = 10.83;
 constexpr double raggedShell = 6.9;

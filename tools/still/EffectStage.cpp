@@ -1,18 +1,15 @@
-// EffectStage: the mono camera and the per-scene state set-up copy what the
-// demo does for each scene, so a still shows what the show would.
+// EffectStage: one effect framed by the show's own camera and per-scene state
+// (demo/SceneSetup), so a still shows what the show draws of that scene.
 #include "tools/still/EffectStage.h"
 
-#include <GL/gl.h>
-
-#include <cmath>
-
+#include "demo/SceneSetup.h"
+#include "demo/Timeline.h"
 #include "effects/BlobEffect.h"
 #include "effects/FlashOverlayEffect.h"
 #include "effects/ObjectFanEffect.h"
 #include "effects/SegmentTowerEffect.h"
 #include "effects/TorusStackEffect.h"
 #include "engine/Engine.h"
-#include "geometry/Matrix.h"
 
 namespace {
 
@@ -26,33 +23,6 @@ constexpr Name names[] = {
     {"fan", EffectStage::objectFan},      {"blob", EffectStage::blob},
     {"flash", EffectStage::flashOverlay},
 };
-
-// The mono camera: fixed 45 degrees, the window's aspect, eye and target as
-// the camera mode animates them (with no beat).
-void setMonoCamera(Engine& engine, float time, int cameraMode) {
-    float eye[3] = {0, 0, 0};
-    float target[3] = {0, 0, 400};
-    if (cameraMode == 1) {
-        target[0] = std::cos(0.93f * time) * 81.1f;
-        target[1] = std::sin(1.12f * time) * 75.5f;
-        eye[0] = std::sin(0.73f * time) * 24;
-        eye[1] = std::cos(0.54f * time) * 30.6f;
-    } else if (cameraMode == 2) {
-        target[0] = std::cos(0.13f * time) * 11.1f;
-        target[1] = std::sin(0.22f * time) * 15.5f;
-        eye[0] = std::sin(0.33f * time) * 8.4f;
-        eye[1] = std::cos(0.14f * time) * 7.6f;
-    }
-    const float aspect =
-        static_cast<float>(engine.getWidth()) / static_cast<float>(engine.getHeight());
-    engine.setMatrixMode(0);
-    Matrix projection;
-    projection.setPerspective(0.1f, 1000, 45, aspect);
-    engine.loadMatrix(projection);
-    engine.setMatrixMode(1);
-    engine.setColorMask(true, true, true, true);
-    engine.loadMatrix(lookAt(eye[0], eye[1], eye[2], target[0], target[1], target[2], 0, 1, 0));
-}
 
 template <typename T>
 T* make(Engine& engine) {
@@ -80,16 +50,12 @@ const char* EffectStage::kindName(Kind kind) {
 }
 
 float EffectStage::sceneStart(Kind kind) {
-    switch (kind) {
-    case torusStack: return 11.03f;
-    case objectFan: return 23.994f;
-    case segmentTower: return 68;
-    default: return 0;
-    }
+    return kind == flashOverlay ? 0.0f : static_cast<float>(timeline::sceneStart(kind));
 }
 
-int EffectStage::showCameraMode(Kind kind) {
-    return kind == torusStack || kind == objectFan ? 1 : 0;
+int EffectStage::showCameraMode(float time, int configuredCamera) {
+    const timeline::Row row = timeline::at(time);
+    return row.assigns ? row.cameraMode : configuredCamera;
 }
 
 EffectStage::EffectStage(Kind kind) : kind_(kind) {}
@@ -133,36 +99,23 @@ void EffectStage::renderFrame(Engine& engine, float time, float dt, int cameraMo
     engine.setClearColor(0);
     engine.setRenderState(0, 1);
     engine.clear(6);
-    setMonoCamera(engine, time, cameraMode);
+
+    // The show's mono camera, with no beat.
+    float eye[3] = {0, 0, 0};
+    float target[3] = {0, 0, 400};
+    float up[3] = {0, 1, 0};
+    float fov = 50;
+    animateShowCamera(cameraMode, time, 0, eye, target, up, fov);
+    loadMonoCamera(engine, eye, target, up,
+                   static_cast<float>(engine.getWidth()) / static_cast<float>(engine.getHeight()));
 
     current->time = time;
     current->dt = dt;
     current->update();
 
-    switch (kind_) {
-    case torusStack:
-        // Depth test off and colour-additive blending, set directly in GL as
-        // the demo does; the translation is the demo's with no beat.
-        engine.setRenderState(0, 7);
-        engine.setRenderState(3, 22);
-        glDisable(GL_DEPTH_TEST);
-        glColor4f(1, 1, 1, 1);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_COLOR, GL_ONE);
-        engine.setMatrixMode(1);
-        engine.pushMatrix();
-        engine.translate(0, 0, 201);
+    if (kind_ == flashOverlay)
         current->draw();
-        engine.popMatrix();
-        break;
-    case segmentTower:
-        glEnable(GL_DEPTH_TEST);
-        engine.setRenderState(0, 1);
-        current->draw();
-        break;
-    case objectFan:
-    case blob:
-    case flashOverlay: current->draw(); break;
-    }
+    else
+        drawSceneEffect(engine, kind_, current, 0);
     engine.setColorMask(true, true, true, true);
 }

@@ -1,6 +1,6 @@
-// One effect on a stage of its own: the frame the demo builds around a scene
+// One effect on a stage of its own: the frame the show builds around a scene
 // (clear, camera, the scene's state set-up and draw) for stills and tests,
-// without the timeline, the music or the other effects.
+// without the music, the backdrop or the other effects.
 #pragma once
 
 #include <string>
@@ -21,8 +21,8 @@ public:
     // "torus", "tower", "fan", "blob" or "flash".
     static bool parseKind(const std::string& name, Kind& out);
     static const char* kindName(Kind kind);
-    // Where the effect's scene starts in the show: 0 for the opening blob,
-    // the timeline's switch times for the others.
+    // Where the effect's scene starts in the show: 0 for the opening blob and
+    // the overlay, the timeline's switch times for the others.
     static float sceneStart(Kind kind);
 
     explicit EffectStage(Kind kind);
@@ -33,9 +33,9 @@ public:
     // Creates the effect and runs its init; files come from the current file system.
     void init(Engine& engine);
 
-    // Camera modes as the demo numbers them: 0 fixed, 1 and 2 animated. The
-    // show uses 1 for the torus stack and the fan, 0 for the tower.
-    static int showCameraMode(Kind kind);
+    // The camera mode the show runs at a demo time: the timeline's, or before
+    // its first switch the configured one.
+    static int showCameraMode(float time, int configuredCamera);
 
     // One frame at time: clears to black, sets the mono camera, hands time
     // and dt to the effect, updates it and draws it as its scene does.

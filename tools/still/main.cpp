@@ -1,6 +1,7 @@
 // effect-still: renders one effect at a demo time into a PNG file, through
-// the mono camera, with the show's archive.
-//   effect-still tower 75 tower75.png [--archive vorsel.zip] [--size 640x480]
+// the show's mono camera at that time, with the show's archive and
+// configuration (by default "demo.xml" beside the archive).
+//   effect-still tower 75 tower75.png [--archive vorsel.zip] [--config demo.xml] [--size 640x480]
 // The effect runs up to the time in 60 Hz frames, so state that builds up over
 // frames (falling streaks, the ribbons' phase) is as in the show.
 #include <GL/gl.h>
@@ -14,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "demo/Configuration.h"
 #include "effects/Effect.h"
 #include "tools/still/EffectStage.h"
 #include "engine/Engine.h"
+#include "resources/DirectoryFileSystem.h"
+#include "resources/FileData.h"
 #include "resources/FileSystem.h"
+#include "resources/XmlDocument.h"
 #include "resources/ZipFileSystem.h"
 
 namespace {
@@ -80,9 +85,11 @@ RunUp runUpFor(EffectStage::Kind kind, float time) {
 
 class StillEngine : public Engine {
 public:
-    StillEngine(EffectStage::Kind kind, float time, std::string archive, std::string output)
+    StillEngine(EffectStage::Kind kind, float time, int configuredCamera, std::string archive,
+                std::string output)
         : stage(std::make_unique<EffectStage>(kind)),
           time(time),
+          configuredCamera(configuredCamera),
           archive(std::move(archive)),
           output(std::move(output)) {}
 
@@ -118,7 +125,7 @@ public:
             effect->update();
             return;
         }
-        stage->renderFrame(*this, now, step, EffectStage::showCameraMode(stage->kind()));
+        stage->renderFrame(*this, now, step, EffectStage::showCameraMode(now, configuredCamera));
         if (!last) return;
 
         const int w = getWidth();
@@ -146,6 +153,7 @@ public:
 private:
     std::unique_ptr<EffectStage> stage;
     float time;
+    int configuredCamera;
     std::string archive;
     std::string output;
     int frame = 0;
@@ -155,8 +163,33 @@ private:
 int usage() {
     std::fprintf(stderr,
                  "usage: effect-still torus|tower|fan|blob|flash SECONDS OUT.png "
-                 "[--archive PATH] [--size WxH]\n");
+                 "[--archive PATH] [--config PATH] [--size WxH]\n");
     return 2;
+}
+
+// The camera the configuration gives the show until the timeline's first
+// switch; -1 when the configuration cannot be read (the reason is on stderr).
+int configuredCamera(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    DirectoryFileSystem files(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    FileData* file =
+        files.read(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
+    if (!file) {
+        std::fprintf(stderr, "effect-still: cannot read \"%s\"\n", path.c_str());
+        return -1;
+    }
+    XmlDocument* document = parseXmlDocument(file);
+    delete file;
+    Configuration settings;
+    const bool read = document && settings.read(document, path);
+    if (!document) std::fprintf(stderr, "effect-still: cannot parse \"%s\"\n", path.c_str());
+    delete document;
+    return read ? settings.cameraMode : -1;
+}
+
+std::string besideArchive(const std::string& archive, const char* name) {
+    const size_t slash = archive.find_last_of('/');
+    return slash == std::string::npos ? name : archive.substr(0, slash + 1) + name;
 }
 
 }  // namespace
@@ -174,11 +207,14 @@ int main(int argc, char** argv) {
     std::string output = argv[3];
     std::string archive =
         fileExists("vorsel.zip") ? "vorsel.zip" : std::string(DOZIVI_DATA_DIR) + "/vorsel.zip";
+    std::string config;
     int width = 640;
     int height = 480;
     for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "--archive") == 0 && i + 1 < argc) {
             archive = argv[++i];
+        } else if (std::strcmp(argv[i], "--config") == 0 && i + 1 < argc) {
+            config = argv[++i];
         } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 16 ||
                 height < 16 || width > 4096 || height > 4096)
@@ -188,7 +224,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    StillEngine engine(kind, time, archive, output);
+    // The configuration beside the archive frames the opening as the show does.
+    if (config.empty()) config = besideArchive(archive, "demo.xml");
+    const int camera = configuredCamera(config);
+    if (camera < 0) return 1;
+
+    StillEngine engine(kind, time, camera, archive, output);
     engine.run(width, height, false, "dozivi still", false, true);
     if (engine.failed()) return 1;
     return engine.written ? 0 : 1;

@@ -1,0 +1,35 @@
+// The settings "demo.xml" gives the show: the window, optional two-colour
+// stereo, and where the show starts. Everything else is fixed in the program.
+#pragma once
+
+#include <string>
+
+class XmlDocument;
+
+class Configuration {
+public:
+    // Takes the settings from a parsed document. False, with one line on
+    // standard error naming the file and what is wrong, when a required
+    // element or attribute is missing or a value is unusable.
+    bool read(XmlDocument* document, const std::string& fileName);
+
+    int width = 0;  // window size in pixels
+    int height = 0;
+    bool fullscreen = false;
+    bool vsync = false;
+    bool stereo = false;
+    float focalLength = 40;
+    int leftColour = 6;  // eye colour codes (see colourCode)
+    int rightColour = 6;
+    float start = 0;  // demo time at which the show begins
+    int scene = 0;    // scene and camera until the timeline's first switch
+    int cameraMode = 0;
+
+private:
+    bool fail(const std::string& what) const;
+
+    std::string name;
+};
+
+// The colour code of an eye colour name; 7 (no colour) for unknown names.
+int colourCode(const std::string& name);
