@@ -8,7 +8,7 @@
 #include "tools/music/BeatGrid.h"
 #include "tools/music/Envelope.h"
 #include "tools/music/Filter.h"
-#include "tools/music/NoiseSource.h"
+#include "tools/Random.h"
 #include "tools/music/Oscillator.h"
 #include "tools/music/Reverb.h"
 #include "tools/music/StereoBuffer.h"
@@ -59,7 +59,7 @@ TEST(SynthTest, ResonantSweepStaysBounded) {
     // Cutoff swept from 20 Hz past the top of the range at high Q, with noise
     // in: the trapezoidal filter must neither blow up nor go NaN.
     Filter filter(FilterMode::LowPass);
-    NoiseSource noise(7);
+    Random noise(7);
     float peak = 0.0f;
     for (int i = 0; i < rate; ++i) {
         if (i % 16 == 0) filter.set(20.0 * std::pow(1500.0, double(i) / rate), 20.0, rate);
@@ -170,7 +170,7 @@ TEST(SynthTest, BusDropsWritesOutsideIt) {
 }
 
 TEST(SynthTest, NoiseIsSeededAndUniform) {
-    NoiseSource a(3), b(3), c(4);
+    Random a(3), b(3), c(4);
     double sum = 0.0;
     int differs = 0;
     for (int i = 0; i < 100000; ++i) {
@@ -183,7 +183,7 @@ TEST(SynthTest, NoiseIsSeededAndUniform) {
     }
     EXPECT_NEAR(sum / 100000, 0.0, 0.01);
     EXPECT_GT(differs, 99000);
-    NoiseSource d(5);
+    Random d(5);
     for (int i = 0; i < 1000; ++i) {
         const int k = d.below(7);
         ASSERT_GE(k, 0);

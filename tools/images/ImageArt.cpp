@@ -53,7 +53,7 @@ float vignette(float u, float v, float margin) {
 class LatticeNoise {
 public:
     LatticeNoise(int cells, uint64_t seed) : cells_(cells), values_(size_t(cells) * cells) {
-        Random random(seed);
+        Random random = Random::linear(seed);
         for (float& v : values_) v = random.unit();
     }
     float at(float u, float v) const {
@@ -95,7 +95,7 @@ private:
 Picture filmFrame(int index) {
     const int size = 512;
     Picture p(size, size);
-    Random random(1000 + index);
+    Random random = Random::linear(1000 + index);
 
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -241,7 +241,7 @@ void centredLine(Picture& p, TextSetter& text, const std::string& line, float ba
 Picture titleFlash(const ArtFonts& fonts) {
     const int size = 512;
     Picture p(size, size);
-    Random random(2001);
+    Random random = Random::linear(2001);
     float rays[48];
     for (float& r : rays) r = random.range(0.2f, 1.0f);
     paint(p, [&](float u, float v) {
@@ -409,7 +409,7 @@ Picture boldShape(int index) {
 Picture fineShape(int index) {
     const int size = 512;
     Picture p(size, size);
-    Random random(3000 + index);
+    Random random = Random::linear(3000 + index);
     const float c = size * 0.5f;
     const float level = 0.45f;
     switch (index) {
@@ -491,7 +491,7 @@ Picture fineShape(int index) {
 Picture brushedMetal(uint64_t seed, Rgb base, Rgb streak) {
     Picture p(256, 256);
     LatticeNoise coarse(8, seed);
-    Random random(seed + 1);
+    Random random = Random::linear(seed + 1);
     std::vector<float> rows(256);
     for (float& r : rows) r = random.unit();
     paint(p, [&](float u, float v) {
@@ -611,7 +611,7 @@ Picture plateTexture() {
 // environment map multiplied into it on stage 1 still shows.
 Picture gemTexture() {
     Picture p(256, 256);
-    Random random(4401);
+    Random random = Random::linear(4401);
     paint(p, [](float u, float v) { return mix(violet, magenta, v) * (0.7f + 0.3f * u); });
     for (int i = 0; i < 40; ++i)
         p.addSpot(random.range(0, 256), random.range(0, 256), random.range(0.8f, 2.5f),

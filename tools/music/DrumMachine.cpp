@@ -31,7 +31,7 @@ void DrumMachine::kick(StereoBuffer& bus, double time, float velocity) {
     // The knock sits on multiples of rate/128 Hz: the show's beat reads every
     // eighth band of a 1024-sample spectrum, and these are those bands.
     const double knock = rate / 128.0;
-    NoiseSource click(random.nextWord());
+    Random click(random.nextWord());
     Filter clickTone(FilterMode::HighPass);
     clickTone.set(1800.0, 0.7, rate);
     double phase = 0.0;
@@ -64,7 +64,7 @@ void DrumMachine::snare(StereoBuffer& bus, double time, float velocity, float pa
     noiseTone.set(1200.0 + random.range(-60.0f, 60.0f), 0.6, rate);
     Filter noiseTop(FilterMode::LowPass);
     noiseTop.set(9000.0, 0.5, rate);
-    NoiseSource noise(random.nextWord());
+    Random noise(random.nextWord());
     double phase1 = 0.0, phase2 = 0.0;
     for (int i = 0; i < length; ++i) {
         const double t = static_cast<double>(i) / rate;
@@ -88,7 +88,7 @@ void DrumMachine::clap(StereoBuffer& bus, double time, float velocity) {
     const double centre = 1250.0 + random.range(-50.0f, 50.0f);
     toneLeft.set(centre, 1.1, rate);
     toneRight.set(centre * 1.06, 1.1, rate);
-    NoiseSource noise(random.nextWord());
+    Random noise(random.nextWord());
     // Three quick hand slaps, then the room's tail.
     const float slaps[3] = {0.0f, 0.0105f, 0.0215f};
     for (int i = 0; i < length; ++i) {
@@ -113,7 +113,7 @@ void DrumMachine::hat(StereoBuffer& bus, double time, float velocity, float pan,
     high.set(7200.0, 0.8, rate);
     Filter air(FilterMode::HighPass);
     air.set(9000.0, 0.6, rate);
-    NoiseSource noise(random.nextWord());
+    Random noise(random.nextWord());
     double phases[6];
     for (double& p : phases) p = random.unit();
     for (int i = 0; i < length; ++i) {
@@ -147,7 +147,7 @@ void DrumMachine::shaker(StereoBuffer& bus, double time, float velocity, float p
     panGains(pan, gainLeft, gainRight);
     Filter band(FilterMode::BandPass);
     band.set(6500.0, 1.4, rate);
-    NoiseSource noise(random.nextWord());
+    Random noise(random.nextWord());
     for (int i = 0; i < length; ++i) {
         const float t = static_cast<float>(i) / rate;
         const float env = t < 0.012f ? t / 0.012f : std::exp(-(t - 0.012f) / 0.028f);
@@ -166,7 +166,7 @@ void DrumMachine::crash(StereoBuffer& bus, double time, float velocity) {
     Filter bodyLeft(FilterMode::BandPass), bodyRight(FilterMode::BandPass);
     bodyLeft.set(5200.0, 0.9, rate);
     bodyRight.set(5600.0, 0.9, rate);
-    NoiseSource noiseLeft(random.nextWord()), noiseRight(random.nextWord());
+    Random noiseLeft(random.nextWord()), noiseRight(random.nextWord());
     double phases[6];
     for (double& p : phases) p = random.unit();
     for (int i = 0; i < length; ++i) {
@@ -195,7 +195,7 @@ void DrumMachine::tom(StereoBuffer& bus, double time, float velocity, float note
     float gainLeft, gainRight;
     panGains(pan, gainLeft, gainRight);
     const double base = noteFrequency(note);
-    NoiseSource noise(random.nextWord());
+    Random noise(random.nextWord());
     Filter skin(FilterMode::BandPass);
     skin.set(base * 4.0, 1.5, rate);
     double phase = 0.0;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tools/music/NoiseSource.h"
+#include "tools/Random.h"
 #include "tools/music/StereoBuffer.h"
 
 namespace music {
@@ -37,7 +37,7 @@ private:
         if (reverb) reverb->add(frame, left * send, right * send);
     }
 
-    NoiseSource random;
+    Random random;
     StereoBuffer* reverb = nullptr;
 };
 

@@ -27,7 +27,7 @@ void EffectSynth::noiseSweep(StereoBuffer& bus, double start, double end, double
     const long first = bus.frameAt(start);
     const int length = static_cast<int>((end - start) * rate);
     Filter left(FilterMode::BandPass), right(FilterMode::BandPass);
-    NoiseSource noiseLeft(random.nextWord()), noiseRight(random.nextWord());
+    Random noiseLeft(random.nextWord()), noiseRight(random.nextWord());
     const float seconds = static_cast<float>(end - start);
     for (int i = 0; i < length; ++i) {
         const float t = static_cast<float>(i) / rate;
@@ -78,7 +78,7 @@ void EffectSynth::impact(StereoBuffer& bus, double time, float gain) {
     const long first = bus.frameAt(time);
     const int length = static_cast<int>(2.5 * rate);
     Filter darkLeft(FilterMode::LowPass), darkRight(FilterMode::LowPass);
-    NoiseSource noiseLeft(random.nextWord()), noiseRight(random.nextWord());
+    Random noiseLeft(random.nextWord()), noiseRight(random.nextWord());
     double phase = 0.0;
     for (int i = 0; i < length; ++i) {
         const float t = static_cast<float>(i) / rate;
@@ -105,7 +105,7 @@ void EffectSynth::reverseSwell(StereoBuffer& bus, double time, double length, fl
     Filter left(FilterMode::HighPass), right(FilterMode::HighPass);
     left.set(2500.0, 0.6, rate);
     right.set(2700.0, 0.6, rate);
-    NoiseSource noiseLeft(random.nextWord()), noiseRight(random.nextWord());
+    Random noiseLeft(random.nextWord()), noiseRight(random.nextWord());
     const float seconds = static_cast<float>(length);
     for (int i = 0; i < count; ++i) {
         const float t = static_cast<float>(i) / rate;
@@ -136,7 +136,7 @@ void EffectSynth::grains(StereoBuffer& bus, double start, double end, float from
         const float level = gain * random.range(0.3f, 1.0f) * (0.5f + 0.5f * x);
         Filter band(FilterMode::BandPass);
         band.set(centre, 3.0, rate);
-        NoiseSource noise(random.nextWord());
+        Random noise(random.nextWord());
         const long first = bus.frameAt(t);
         float held = 0.0f;
         double phase = 0.0;

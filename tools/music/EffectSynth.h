@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tools/music/NoiseSource.h"
+#include "tools/Random.h"
 #include "tools/music/StereoBuffer.h"
 
 namespace music {
@@ -30,7 +30,7 @@ public:
                 float gain);
 
 private:
-    NoiseSource random;
+    Random random;
 };
 
 }  // namespace music

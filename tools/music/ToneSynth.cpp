@@ -37,7 +37,7 @@ void ToneSynth::play(const Patch& patch, const Note& note, const Routing& routin
         rightGain[v] *= norm;
     }
     Oscillator sub(Waveform::Sine, 0.0);
-    NoiseSource noise(random.nextWord());
+    Random noise(random.nextWord());
     Filter filterLeft(patch.filterMode), filterRight(patch.filterMode);
     float subLeft, subRight;
     panGains(note.pan, subLeft, subRight);

@@ -7,7 +7,7 @@
 
 #include "tools/music/Envelope.h"
 #include "tools/music/Filter.h"
-#include "tools/music/NoiseSource.h"
+#include "tools/Random.h"
 #include "tools/music/Oscillator.h"
 #include "tools/music/StereoBuffer.h"
 
@@ -64,7 +64,7 @@ public:
     void play(const Patch& patch, const Note& note, const Routing& routing);
 
 private:
-    NoiseSource random;
+    Random random;
 };
 
 }  // namespace music
