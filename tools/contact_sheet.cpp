@@ -3,7 +3,6 @@
 // lit view of every mesh rendered through the engine (with the culling its
 // scene uses and the show's mirrored camera), laid out in labelled tiles.
 #include <GL/gl.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "resources/Image.h"
 #include "resources/ZipFileSystem.h"
 #include "tools/images/Picture.h"
+#include "tools/images/PngWriter.h"
 #include "tools/images/TextSetter.h"
 
 namespace {
@@ -52,30 +52,9 @@ std::vector<std::string> archiveMembers(const std::string& path) {
 }
 
 bool writePng(const std::string& path, const Picture& picture) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "contact-sheet: cannot write \"%s\"\n", path.c_str());
-        return false;
-    }
-    std::vector<uint8_t> rgb = picture.rgbBytes();
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::fprintf(stderr, "contact-sheet: cannot encode \"%s\"\n", path.c_str());
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(picture.width()), png_uint_32(picture.height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int row = 0; row < picture.height(); ++row)
-        png_write_row(png, rgb.data() + size_t(row) * picture.width() * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    const std::vector<uint8_t> png =
+        encodeRgbPng(picture.rgbBytes(), picture.width(), picture.height());
+    return !png.empty() && writeWholeFile(path, png, "contact-sheet");
 }
 
 // The culling each scene sets for its meshes (tower clockwise, fan

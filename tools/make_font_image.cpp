@@ -8,21 +8,9 @@
 
 #include "overlay/FontImage.h"
 #include "tools/images/FontImageBuilder.h"
+#include "tools/images/PngWriter.h"
 
 namespace {
-
-bool writeFile(const std::string& path, const void* bytes, size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "font-image: cannot write \"%s\"\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(bytes, 1, size, file) == size;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        std::fprintf(stderr, "font-image: cannot write \"%s\"\n", path.c_str());
-    return written && closed;
-}
 
 std::string fileName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -65,12 +53,13 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> indices = builder.drawSheet();
     if (indices.empty()) return 1;
     const std::vector<uint8_t> png =
-        FontImageBuilder::encodePng(indices, kFontImageWidth, kFontImageHeight);
+        encodePalettePng(indices, kFontImageWidth, kFontImageHeight, kFontImagePalette);
     if (png.empty()) return 1;
 
     const std::string source = byteArraySource(png, argv[1]);
-    if (!writeFile(argv[2], source.data(), source.size())) return 1;
-    if (argc == 4 && !writeFile(argv[3], png.data(), png.size())) return 1;
+    if (!writeWholeFile(argv[2], std::vector<uint8_t>(source.begin(), source.end()), "font-image"))
+        return 1;
+    if (argc == 4 && !writeWholeFile(argv[3], png, "font-image")) return 1;
     std::printf("font-image: %zu bytes of PNG in %s\n", png.size(), argv[2]);
     return 0;
 }

@@ -58,6 +58,24 @@ float TextSetter::capHeight() {
     return face_->glyph->metrics.horiBearingY / 64.0f;
 }
 
+bool TextSetter::renderGlyph(char character, GlyphBitmap& glyph) {
+    if (!face_ || FT_Load_Char(face_, static_cast<unsigned char>(character), FT_LOAD_RENDER) != 0)
+        return false;
+    const FT_GlyphSlot slot = face_->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.rows = static_cast<int>(bitmap.rows);
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.advance = slot->advance.x / 64.0f;
+    glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.rows);
+    for (int row = 0; row < glyph.rows; ++row)
+        for (int column = 0; column < glyph.width; ++column)
+            glyph.coverage[static_cast<size_t>(row) * glyph.width + column] =
+                bitmap.buffer[static_cast<ptrdiff_t>(row) * bitmap.pitch + column];
+    return true;
+}
+
 void TextSetter::draw(Picture& target, const std::string& text, float x, float baseline, Rgb colour,
                       float tracking) {
     walk(text, tracking, [&](FT_UInt, float pen) {

@@ -1,14 +1,29 @@
-// Sets lines of text with FreeType into builder pictures: anti-aliased
-// coverage, kerning, optional extra letter spacing and independent horizontal
-// and vertical sizes (for text the show stretches).
+// The tools' one FreeType wrapper: sets lines of text into builder pictures
+// (anti-aliased coverage, kerning, optional extra letter spacing, independent
+// horizontal and vertical sizes for text the show stretches) and renders
+// single glyphs for the overlay's glyph image.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/images/Picture.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+
+// One glyph rendered to 8-bit coverage, rows top first. left and top place
+// the bitmap from the pen position on the baseline (top counts upwards);
+// advance is the pen's step in pixels.
+struct GlyphBitmap {
+    int width = 0;
+    int rows = 0;
+    int left = 0;
+    int top = 0;
+    float advance = 0;
+    std::vector<uint8_t> coverage;
+};
 
 class TextSetter {
 public:
@@ -27,6 +42,8 @@ public:
     float measure(const std::string& text, float tracking = 0);
     // Height above the baseline of a capital letter, in pixels.
     float capHeight();
+    // Renders one character at the current size; false when the font cannot.
+    bool renderGlyph(char character, GlyphBitmap& glyph);
     // Adds colour × coverage for the line whose baseline starts at (x, baseline).
     void draw(Picture& target, const std::string& text, float x, float baseline, Rgb colour,
               float tracking = 0);

@@ -5,7 +5,6 @@
 // The effect runs up to the time in 60 Hz frames, so state that builds up over
 // frames (falling streaks, the ribbons' phase) is as in the show.
 #include <GL/gl.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "resources/FileSystem.h"
 #include "resources/XmlDocument.h"
 #include "resources/ZipFileSystem.h"
+#include "tools/images/PngWriter.h"
 
 namespace {
 
@@ -32,33 +32,6 @@ bool fileExists(const std::string& path) {
     if (!file) return false;
     std::fclose(file);
     return true;
-}
-
-// RGB rows, top row first.
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "effect-still: cannot write \"%s\"\n", path.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::fprintf(stderr, "effect-still: cannot encode \"%s\"\n", path.c_str());
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int row = 0; row < height; ++row)
-        png_write_row(png, rgb.data() + static_cast<size_t>(row) * width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
 }
 
 struct RunUp {
@@ -139,7 +112,8 @@ public:
         const size_t stride = static_cast<size_t>(w) * 3;
         for (int row = 0; row < h; ++row)
             std::memcpy(rgb.data() + row * stride, rows.data() + (h - 1 - row) * stride, stride);
-        written = writePng(output, w, h, rgb);
+        const std::vector<uint8_t> png = encodeRgbPng(rgb, w, h);
+        written = !png.empty() && writeWholeFile(output, png, "effect-still");
         quit();
     }
 
