@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/Pi.h"
+
 SpectrumAnalyser::SpectrumAnalyser()
     : fft(kiss_fftr_alloc(windowSize, 0, nullptr, nullptr)),
       window(windowSize),
@@ -14,10 +16,9 @@ SpectrumAnalyser::SpectrumAnalyser()
       magnitudes(bandCount, 0.0f) {
     // Periodic Hann window: its coefficients sum to windowSize / 2, so a sine
     // of amplitude A centred on a band yields |X| = A * windowSize / 4 there.
-    const double pi = 3.14159265358979323846;
     for (int n = 0; n < windowSize; ++n)
         window[static_cast<size_t>(n)] =
-            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * pi * n / windowSize));
+            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * pi<double> * n / windowSize));
 }
 
 SpectrumAnalyser::~SpectrumAnalyser() { kiss_fftr_free(fft); }

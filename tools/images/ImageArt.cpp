@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/Pi.h"
 #include "tools/Random.h"
 #include "tools/images/TextSetter.h"
 
 namespace {
-
-const float pi = 3.14159265f;
 
 const Rgb black{0, 0, 0};
 const Rgb white{1, 1, 1};
@@ -111,14 +110,14 @@ Picture filmFrame(int index) {
     int scratches = random.below(4);
     for (int i = 0; i < scratches; ++i) {
         float x = random.range(20, size - 20);
-        float wander = random.range(1, 6), phase = random.range(0, 2 * pi);
+        float wander = random.range(1, 6), phase = random.range(0, 2 * pi<float>);
         float brightness = random.range(0.18f, 0.4f);
         float width = random.range(0.8f, 1.8f);
         // Wander with whole periods over the height, so the line wraps cleanly.
         int periods = 1 + random.below(2);
         for (int y = 0; y < size; ++y) {
             float fade = 0.6f + 0.4f * std::sin(y * 0.05f + phase * 3);
-            float cx = x + wander * std::sin(2 * pi * periods * y / size + phase);
+            float cx = x + wander * std::sin(2 * pi<float> * periods * y / size + phase);
             for (int dx = -2; dx <= 2; ++dx) {
                 float px = std::floor(cx) + dx;
                 float coverage =
@@ -136,7 +135,7 @@ Picture filmFrame(int index) {
     int hairs = random.below(3);
     for (int i = 0; i < hairs; ++i) {
         float x = random.range(0, size), y = random.range(0, size);
-        float heading = random.range(0, 2 * pi), bend = random.range(-0.08f, 0.08f);
+        float heading = random.range(0, 2 * pi<float>), bend = random.range(-0.08f, 0.08f);
         int steps = 12 + random.below(30);
         float brightness = random.range(0.25f, 0.45f);
         for (int s = 0; s < steps; ++s) {
@@ -249,7 +248,7 @@ Picture titleFlash(const ArtFonts& fonts) {
         float r = std::sqrt(x * x + y * y), angle = std::atan2(y, x);
         float ray = 0;
         for (int i = 0; i < 48; ++i) {
-            float a = std::remainder(angle - i * (2 * pi / 48), 2 * pi);
+            float a = std::remainder(angle - i * (2 * pi<float> / 48), 2 * pi<float>);
             ray += rays[i] * gauss(a, 0.012f + 0.02f * rays[i]) *
                    std::exp(-r / (0.12f + 0.2f * rays[i]));
         }
@@ -294,7 +293,7 @@ Picture logoBanner(const ArtFonts& fonts) {
         }
     // Rules above and below the word, fading out towards the ends.
     for (int x = 0; x < 512; ++x) {
-        float u = (x + 0.5f) / 512, fade = std::pow(std::sin(pi * u), 1.5f);
+        float u = (x + 0.5f) / 512, fade = std::pow(std::sin(pi<float> * u), 1.5f);
         for (int y : {12, 13, 14, 241, 242, 243}) p.add(x, y, warmWhite * 0.9f, fade);
         for (int y : {20, 235}) p.add(x, y, cyan * 0.5f, fade);
     }
@@ -434,7 +433,7 @@ Picture fineShape(int index) {
         break;
     case 4:  // radial lines
         for (int i = 0; i < 36; ++i) {
-            float a = i * 2 * pi / 36;
+            float a = i * 2 * pi<float> / 36;
             p.addLine(c + 40 * std::cos(a), c + 40 * std::sin(a), c + 250 * std::cos(a),
                       c + 250 * std::sin(a), 1.3f, cyan * level);
         }
@@ -496,7 +495,8 @@ Picture brushedMetal(uint64_t seed, Rgb base, Rgb streak) {
     for (float& r : rows) r = random.unit();
     paint(p, [&](float u, float v) {
         int row = std::min(255, int((1 - v) * 256));
-        float brush = 0.75f + 0.25f * rows[row] + 0.1f * std::sin(u * 2 * pi * 3 + rows[row] * 6);
+        float brush =
+            0.75f + 0.25f * rows[row] + 0.1f * std::sin(u * 2 * pi<float> * 3 + rows[row] * 6);
         return mix(base, streak, coarse.fractal(u, v, 3)) * brush;
     });
     return p;
@@ -514,7 +514,7 @@ Picture ringTexture() {
         float panel = std::fmod(u * 4, 1.0f);
         float groove = gauss(panel, 0.03f) + gauss(panel - 1, 0.03f);
         Rgb base = mix(Rgb{0.66f, 0.74f, 0.90f}, Rgb{0.94f, 0.97f, 1.0f}, noise.fractal(u, v, 3));
-        float band = gauss(std::sin(v * 2 * pi), 0.2f);
+        float band = gauss(std::sin(v * 2 * pi<float>), 0.2f);
         return mix(base * (1 - 0.5f * groove), Rgb{0.15f, 0.75f, 1.0f}, 0.9f * band) +
                white * (0.6f * seam);
     });

@@ -13,16 +13,16 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "geometry/Pi.h"
 
-const float pi = 3.14159265f;
+namespace {
 
 // x → sign(x)·|x|^e, the superellipse profile.
 float signedPower(float x, float e) { return std::copysign(std::pow(std::fabs(x), e), x); }
 
 // sin(pi x) for x in 0..1, never below zero (the sine of pi rounds to a tiny
 // negative value, which a fractional power would turn into NaN).
-float arch(float x) { return std::max(0.0f, std::sin(pi * x)); }
+float arch(float x) { return std::max(0.0f, std::sin(pi<float> * x)); }
 
 // Adds the polygon wound so that its front faces away from `centre`.
 void outwardPolygon(MeshBuilder& m, std::vector<Float3> points, Float3 centre, float uvPerUnit) {
@@ -45,13 +45,13 @@ void outwardPolygon(MeshBuilder& m, std::vector<Float3> points, Float3 centre, f
 // against its face.
 MeshBuilder torus() {
     MeshBuilder m;
-    const float major = 31, minor = 9, tilt = 18 * pi / 180;
+    const float major = 31, minor = 9, tilt = 18 * pi<float> / 180;
     const float up = 0.55f, in = 0.75f;
     m.beginMaterial("ring.jpg");
     m.surface(
         64, 20,
         [&](float s, float t) {
-            float theta = -2 * pi * s, phi = 2 * pi * t;
+            float theta = -2 * pi<float> * s, phi = 2 * pi<float> * t;
             return Float3{(major + minor * std::cos(phi)) * std::cos(theta), minor * std::sin(phi),
                           (major + minor * std::cos(phi)) * std::sin(theta)};
         },
@@ -72,7 +72,7 @@ void superellipsoid(MeshBuilder& m, Float3 centre, Float3 radii, float exponent,
     m.surface(
         columns, rows,
         [&](float s, float t) {
-            float eta = -pi / 2 + pi * t, omega = -2 * pi * s;
+            float eta = -pi<float> / 2 + pi<float> * t, omega = -2 * pi<float> * s;
             float ring = signedPower(std::cos(eta), exponent);
             return centre + Float3{radii.x * ring * signedPower(std::cos(omega), exponent),
                                    radii.y * signedPower(std::sin(eta), exponent),
@@ -87,7 +87,7 @@ template <class Width, class Height>
 void loft(MeshBuilder& m, float x, float y, float z0, float z1, Width width, Height height,
           int columns, int rows) {
     m.surface(columns, rows, [&](float s, float t) {
-        float a = 2 * pi * s;
+        float a = 2 * pi<float> * s;
         return Float3{x + width(t) * signedPower(std::cos(a), 0.7f),
                       y + height(t) * signedPower(std::sin(a), 0.7f), z0 + (z1 - z0) * t};
     });
@@ -119,7 +119,7 @@ Float3 alongY(float a, float b, float c) { return {a, c, b}; }
 std::vector<std::pair<float, float>> regularPolygon(int sides, float radius, float turn) {
     std::vector<std::pair<float, float>> points;
     for (int i = 0; i < sides; ++i) {
-        float a = turn + 2 * pi * i / sides;
+        float a = turn + 2 * pi<float> * i / sides;
         points.push_back({radius * std::cos(a), radius * std::sin(a)});
     }
     return points;
@@ -155,7 +155,7 @@ MeshBuilder rider() {
 MeshBuilder towerSegment() {
     MeshBuilder m;
     m.beginMaterial("panel.jpg");
-    convexPrism(m, regularPolygon(8, 11, pi / 8), 0, 13, alongY, 1 / 12.0f);
+    convexPrism(m, regularPolygon(8, 11, pi<float> / 8), 0, 13, alongY, 1 / 12.0f);
     m.beginMaterial("steel.jpg");
     convexPrism(m, {{-28, 4}, {-25, 2}, {25, 2}, {28, 4}, {28, 9}, {25, 11}, {-25, 11}, {-28, 9}},
                 -7, 7, alongZ, 1 / 20.0f);
@@ -194,7 +194,7 @@ MeshBuilder innerFanObject() {
     const int sides = 8;
     const Float3 centre{0, 0, 0};
     auto ring = [&](float x, float radius, int i) {
-        float a = 2 * pi * i / sides + pi / sides;
+        float a = 2 * pi<float> * i / sides + pi<float> / sides;
         return Float3{x, radius * std::cos(a), radius * std::sin(a)};
     };
     std::vector<Float3> table;
@@ -217,7 +217,7 @@ MeshBuilder spareFruit() {
     MeshBuilder m;
     m.beginMaterial("skin.jpg");
     m.surface(16, 10, [](float s, float t) {
-        float psi = pi * t, a = -2 * pi * s;
+        float psi = pi<float> * t, a = -2 * pi<float> * s;
         float r = 5 * std::sin(psi) * (1 + 0.08f * std::cos(2 * psi));
         return Float3{r * std::cos(a), -4.5f * std::cos(psi), r * std::sin(a)};
     });
@@ -233,7 +233,7 @@ MeshBuilder spareGalaxy() {
     for (float side : {1.0f, -1.0f}) {
         int centre = m.vertex({0, side * 0.3f, 0}, {0, side, 0}, 0.5f, 0.5f);
         for (int i = 0; i <= sides; ++i) {
-            float a = 2 * pi * i / sides;
+            float a = 2 * pi<float> * i / sides;
             m.vertex({6 * std::cos(a), side * 0.3f, 6 * std::sin(a)}, {0, side, 0},
                      0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
         }
@@ -246,7 +246,7 @@ MeshBuilder spareGalaxy() {
         }
     }
     m.surface(sides, 1, [](float s, float t) {
-        float a = -2 * pi * s;
+        float a = -2 * pi<float> * s;
         return Float3{6 * std::cos(a), -0.3f + 0.6f * t, 6 * std::sin(a)};
     });
     m.beginMaterial("spark.jpg");
