@@ -15,7 +15,12 @@ SoundSystem* createSoundSystem(int mixRate, bool spectrumEnabled) {
     return new FmodSoundSystem(mixRate, spectrumEnabled);
 }
 
-FmodSoundSystem::FmodSoundSystem(int mixRate, bool spectrumEnabled) {
+SoundSystem* createOfflineSoundSystem(int mixRate, bool spectrumEnabled) {
+    return new FmodSoundSystem(mixRate, spectrumEnabled, false);
+}
+
+FmodSoundSystem::FmodSoundSystem(int mixRate, bool spectrumEnabled, bool realTime) {
+    FSOUND_SetOutput(realTime ? FSOUND_OUTPUT_DEVICE : FSOUND_OUTPUT_NONREALTIME);
     FSOUND_Init(mixRate, 32, 0);
     FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), spectrumEnabled);
 }
@@ -83,6 +88,8 @@ void FmodSoundSystem::play(Music* music) {
     else if (entry->stream)
         FSOUND_Stream_Play(FSOUND_FREE, entry->stream);
 }
+
+bool FmodSoundSystem::render(int16_t* out, int frames) { return FSOUND_Render(out, frames); }
 
 void FmodSoundSystem::stop(Music* music) {
     Entry* entry = music ? find(music) : nullptr;

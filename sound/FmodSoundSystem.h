@@ -14,7 +14,8 @@ class MpegStream;
 
 class FmodSoundSystem : public SoundSystem {
 public:
-    FmodSoundSystem(int mixRate, bool spectrumEnabled);
+    // realTime false opens no device: the mix advances through render only.
+    FmodSoundSystem(int mixRate, bool spectrumEnabled, bool realTime = true);
     // Shuts the sound layer down, then frees the streams' byte copies. Music
     // objects stay the caller's to delete.
     ~FmodSoundSystem() override;
@@ -28,6 +29,7 @@ public:
     // A song stays loaded; a stream is closed and its copy freed, after which
     // the entry plays nothing and a second stop does nothing.
     void stop(Music* music) override;
+    bool render(int16_t* out, int frames) override;
 
 protected:
     // The 512 raw bands getSpectrum samples from.

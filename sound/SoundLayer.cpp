@@ -24,6 +24,7 @@ struct LayerState {
 
     int mixRate;
     bool deviceOpen = false;
+    bool realTime = true;
     Mixer mixer;
     SpectrumAnalyser analyser;
     std::vector<std::unique_ptr<ModuleSong>> songs;
@@ -32,6 +33,7 @@ struct LayerState {
 };
 
 LayerState* layer = nullptr;
+int nextOutput = FSOUND_OUTPUT_DEVICE;
 
 template <typename T>
 bool owns(const std::vector<std::unique_ptr<T>>& list, const T* item) {
@@ -64,6 +66,10 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned) {
         return false;
     }
     layer = new LayerState(mixRate, maxSoftwareChannels);
+    if (nextOutput == FSOUND_OUTPUT_NONREALTIME) {
+        layer->realTime = false;
+        return true;
+    }
 
     SDL_AudioSpec wanted = {};
     wanted.freq = mixRate;
@@ -84,6 +90,20 @@ void FSOUND_Close() {
     if (layer->deviceOpen) SDL_CloseAudio();
     delete layer;
     layer = nullptr;
+    nextOutput = FSOUND_OUTPUT_DEVICE;
+}
+
+bool FSOUND_SetOutput(int output) {
+    if (layer || (output != FSOUND_OUTPUT_DEVICE && output != FSOUND_OUTPUT_NONREALTIME))
+        return false;
+    nextOutput = output;
+    return true;
+}
+
+bool FSOUND_Render(int16_t* out, int frames) {
+    if (!layer || layer->realTime || !out || frames < 0) return false;
+    layer->mixer.mix(out, frames);
+    return true;
 }
 
 SpectrumAnalyser* FSOUND_DSP_GetFFTUnit() { return layer ? &layer->analyser : nullptr; }

@@ -8,6 +8,8 @@
 // does not know (never returned, or already closed) are ignored.
 #pragma once
 
+#include <cstdint>
+
 class ModuleSong;
 class MpegStream;
 class SpectrumAnalyser;
@@ -19,14 +21,31 @@ constexpr unsigned FSOUND_LOADMEMORY = 0x8000;  // data points at the bytes, not
 // Channel argument of FSOUND_Stream_Play: any free channel.
 constexpr int FSOUND_FREE = -1;
 
+// Where FSOUND_Init sends the mix: the audio device, or no device at all, the
+// caller pulling the mix with FSOUND_Render as fast as it likes (for offline
+// analysis and capture). The choice applies to the next FSOUND_Init and ends
+// with FSOUND_Close; it cannot change while the layer is open.
+constexpr int FSOUND_OUTPUT_DEVICE = 0;
+constexpr int FSOUND_OUTPUT_NONREALTIME = 1;
+bool FSOUND_SetOutput(int output);
+
 // Opens the audio device at `mixRate` Hz, 16-bit stereo, with
 // `maxSoftwareChannels` mixer channels; `flags` is reserved. Falls back to a
 // silent real-time device without a sound card. False when already open, for
 // an unusable rate or channel count, or when no device at all could be
-// opened (the layer then accepts every call and plays nothing).
+// opened (the layer then accepts every call and plays nothing). With
+// non-real-time output no device is opened and nothing mixes until
+// FSOUND_Render asks.
 bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags);
 // Stops the device and frees every song, stream and buffer still held.
 void FSOUND_Close();
+
+// Non-real-time output only: mixes the next `frames` stereo frames of what
+// plays into `out` (interleaved 16-bit, as the device would get them); the
+// spectrum then reads the latest of them. The same calls give the same
+// samples on every run. False, leaving `out` untouched, with device output
+// or while closed.
+bool FSOUND_Render(int16_t* out, int frames);
 
 // The spectrum unit (null before FSOUND_Init), and switching it on and off.
 SpectrumAnalyser* FSOUND_DSP_GetFFTUnit();

@@ -7,6 +7,8 @@ SoundSystem* current = nullptr;
 
 SoundSystem::~SoundSystem() = default;
 
+bool SoundSystem::render(int16_t*, int) { return false; }
+
 void setCurrentSoundSystem(SoundSystem* soundSystem) { current = soundSystem; }
 
 SoundSystem* currentSoundSystem() { return current; }

@@ -3,6 +3,8 @@
 // system is current at a time; Music plays itself through it.
 #pragma once
 
+#include <cstdint>
+
 class FileData;
 class Music;
 
@@ -18,10 +20,18 @@ public:
     // Both do nothing for a handle this system never returned.
     virtual void play(Music* music) = 0;
     virtual void stop(Music* music) = 0;
+    // An offline system's mix: the next `frames` stereo frames of what plays,
+    // interleaved 16-bit, after which the spectrum reads the latest of them.
+    // False, leaving `out` untouched, for a system that plays in real time.
+    virtual bool render(int16_t* out, int frames);
 };
 
-// A new sound system on the sound layer, mixing at `mixRate` Hz.
+// A new sound system on the sound layer, mixing at `mixRate` Hz into the
+// audio device in real time.
 SoundSystem* createSoundSystem(int mixRate, bool spectrumEnabled);
+// A sound system that opens no device: its mix advances only when `render`
+// asks for it, as fast as the machine allows and the same on every run.
+SoundSystem* createOfflineSoundSystem(int mixRate, bool spectrumEnabled);
 
 // The current sound system (not owned); null until set.
 void setCurrentSoundSystem(SoundSystem* soundSystem);
