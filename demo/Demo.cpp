@@ -3,8 +3,10 @@
 // and where the show starts.
 #include "demo/Demo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "demo/Configuration.h"
 #include "demo/SceneSetup.h"
@@ -29,6 +31,7 @@
 namespace {
 
 const char* const configName = "demo.xml";
+constexpr int mixRate = 44100;
 
 }  // namespace
 
@@ -98,7 +101,8 @@ void Demo::onInit() {
     capturing = false;
     if (fullscreen) showPointer(false);
 
-    soundSystem = createSoundSystem(44100, true);
+    soundSystem =
+        steppedRate ? createOfflineSoundSystem(mixRate, true) : createSoundSystem(mixRate, true);
     soundSystem->setSpectrumEnabled(true);
     spectrum = new float[512]();
     setCurrentSoundSystem(soundSystem);
@@ -112,11 +116,32 @@ void Demo::onInit() {
         std::fprintf(stderr, "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
     }
     if (music) music->play();
+    // A stepped run plays the music from the demo time the show starts at.
+    startTime = time;
+    if (steppedRate) mixMusicUpTo(startTime, false);
 
     // Nothing reads files from here on; leave the initial file system current
     // rather than one that is about to be deleted.
     setCurrentFileSystem(nullptr);
     delete directory;
+}
+
+void Demo::playStepped(int framesPerSecond, AudioOut audio) {
+    steppedRate = framesPerSecond;
+    audioOut = std::move(audio);
+    setFixedFrameTime(framesPerSecond > 0 ? 1.0f / static_cast<float>(framesPerSecond) : 0.0f);
+}
+
+void Demo::mixMusicUpTo(double seconds, bool deliver) {
+    const int64_t target = std::llround(seconds * mixRate);
+    std::vector<int16_t> block;
+    while (mixedFrames < target) {
+        const int frames = static_cast<int>(std::min<int64_t>(target - mixedFrames, 4096));
+        block.resize(2 * static_cast<size_t>(frames));
+        soundSystem->render(block.data(), frames);
+        if (deliver && audioOut) audioOut(block.data(), frames);
+        mixedFrames += frames;
+    }
 }
 
 void Demo::advanceTime(float dtSeconds) {
@@ -164,6 +189,12 @@ Effect* Demo::sceneEffect() {
 
 void Demo::onUpdate(float dtSeconds) {
     advanceTime(dtSeconds);
+    if (steppedRate) {
+        // The frame's music position counts whole steps, so it does not drift
+        // with the float clock.
+        if (!paused && dtSeconds > 0) ++steppedFrames;
+        mixMusicUpTo(startTime + static_cast<double>(steppedFrames) / steppedRate, true);
+    }
     soundSystem->getSpectrum(spectrum, 64);
     updateBeat(spectrum, 64);
 

@@ -2,6 +2,8 @@
 // timeline of effects to the music, mono or as a two-colour stereo image.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/Engine.h"
@@ -37,6 +39,16 @@ public:
     bool isVsync() const { return vsync; }
 
     void drawScene();
+
+    // Receives each frame's new music in a stepped run: interleaved 16-bit
+    // stereo at 44.1 kHz.
+    using AudioOut = std::function<void(const int16_t* samples, int frames)>;
+    // Plays the show stepped instead of in real time: every frame advances
+    // demo time by exactly 1 / framesPerSecond and the music is mixed offline
+    // in step with it, from the configured start on, so every run draws the
+    // same frames and the beat is the music's at each frame's time. Each
+    // frame's new music goes to `audio` when given. Call before run.
+    void playStepped(int framesPerSecond, AudioOut audio = nullptr);
 
     // The steps of one frame, in the order onUpdate runs them.
     void advanceTime(float dtSeconds);
@@ -90,4 +102,13 @@ protected:
     int rightColour = 6;
 
     bool configured = false;
+
+private:
+    void mixMusicUpTo(double seconds, bool deliver);
+
+    int steppedRate = 0;  // frames per second of a stepped run, 0 when real-time
+    AudioOut audioOut;
+    int64_t steppedFrames = 0;  // unpaused frames after the first
+    float startTime = 0;
+    int64_t mixedFrames = 0;  // audio frames mixed in a stepped run
 };

@@ -129,6 +129,10 @@ public:
     bool getExtendedFeatures() const { return extendedFeatures; }
     const std::map<int, int>& getKeyBindings() const { return keyBindings; }
     const RenderStateStack& getRenderStateStack() const { return renderStates; }
+    // Steps every frame by exactly `seconds` instead of the clock's elapsed time
+    // (0, the default, follows the clock). The first frame has no elapsed time
+    // in either case, so frame k sees k steps.
+    void setFixedFrameTime(float seconds) { fixedFrameTime = seconds; }
     // True when run could not start SDL video or open the window; it then wrote
     // one line to standard error and returned without calling any hook.
     bool failed() const { return runFailed; }
@@ -157,6 +161,8 @@ protected:
     // Framework members.
     bool quitRequested = false;
     uint32_t lastTicks = 0;
+    float fixedFrameTime = 0;
+    bool firstFrame = true;
     int width = 0;
     int height = 0;
     bool extensionsLoaded = false;
