@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineConstants.h"
 #include "engine/RenderStateStack.h"
 #include "geometry/Matrix.h"
 
@@ -167,7 +168,7 @@ protected:
     std::vector<Light*> lights;
     TweakOverlay* overlay = nullptr;
     std::map<int, int> keyBindings;
-    int quitAction = 5;
+    int quitAction = ActionCode::escape;
     int pointerX = 0;
     int pointerY = 0;
     bool runFailed = false;
@@ -177,7 +178,7 @@ protected:
     void* installedCursor = nullptr;  // SDL_Cursor made by setCursor, freed by SDL_Quit
 
     // Render-device members.
-    int matrixMode = 1;
+    int matrixMode = MatrixMode::modelView;
     uint32_t clearColor = 0;
     float fps = 0;
     float fpsFrameCount = 0;

@@ -4,6 +4,7 @@
 #include <SDL/SDL.h>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/PackedColor.h"
 
 void Engine::setViewport(int x, int y, int width, int height) {
@@ -13,14 +14,15 @@ void Engine::setViewport(int x, int y, int width, int height) {
 
 void Engine::setMatrixMode(int mode) {
     matrixMode = mode;
-    glMatrixMode(mode == 0 ? GL_PROJECTION : GL_MODELVIEW);
+    glMatrixMode(mode == MatrixMode::projection ? GL_PROJECTION : GL_MODELVIEW);
 }
 
 int Engine::getMatrixMode() { return matrixMode; }
 
 Matrix Engine::getMatrix() {
     Matrix held;
-    glGetFloatv(matrixMode == 0 ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX, held.m);
+    glGetFloatv(matrixMode == MatrixMode::projection ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX,
+                held.m);
     return transpose(held);
 }
 
@@ -50,9 +52,9 @@ void Engine::setClearColor(uint32_t packedColor) { clearColor = packedColor; }
 
 void Engine::clear(int flags) {
     GLbitfield mask = 0;
-    if (flags & 0x2) mask |= GL_COLOR_BUFFER_BIT;
-    if (flags & 0x4) mask |= GL_DEPTH_BUFFER_BIT;
-    if (flags & 0x10) mask |= GL_STENCIL_BUFFER_BIT;
+    if (flags & ClearFlag::colour) mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & ClearFlag::depth) mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & ClearFlag::stencil) mask |= GL_STENCIL_BUFFER_BIT;
     // The clear alpha is always 0, whatever the colour's alpha byte holds.
     glClearColor(redOf(clearColor), greenOf(clearColor), blueOf(clearColor), 0);
     glClearDepth(1.0);
