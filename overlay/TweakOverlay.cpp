@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "overlay/FontImage.h"
 #include "resources/FileData.h"
@@ -16,11 +17,6 @@
 #include "resources/XmlNode.h"
 
 namespace {
-
-// Action codes of the keys the command line treats specially.
-constexpr int kBackspaceAction = 2;
-constexpr int kTabAction = 3;
-constexpr int kReturnAction = 4;
 
 // A handled key is ignored until this many seconds have passed, so a key the
 // engine reports in every frame while held acts five times a second.
@@ -46,16 +42,18 @@ bool inCharset(char c) {
 
 char characterOfAction(int action) {
     switch (action) {
-    case 2: return 8;   // Backspace
-    case 3: return 9;   // Tab
-    case 4: return 13;  // Return
-    case 5: return 27;  // Escape
-    case 6: return ' ';
-    case 43: return 127;  // Delete
+    case ActionCode::backspace: return 8;
+    case ActionCode::tab: return 9;
+    case ActionCode::returnKey: return 13;
+    case ActionCode::escape: return 27;
+    case ActionCode::space: return ' ';
+    case ActionCode::deleteKey: return 127;
     default: break;
     }
-    if (action >= 7 && action <= 16) return static_cast<char>('0' + action - 7);
-    if (action >= 17 && action <= 42) return static_cast<char>('a' + action - 17);
+    if (action >= ActionCode::digit0 && action <= ActionCode::digit9)
+        return static_cast<char>('0' + action - ActionCode::digit0);
+    if (action >= ActionCode::letterA && action <= ActionCode::letterZ)
+        return static_cast<char>('a' + action - ActionCode::letterA);
     return 0;
 }
 
@@ -116,8 +114,8 @@ void TweakOverlay::update(float dt) {
     // 1 first, and a "blending off" still waiting there would switch it off
     // for the bar.
     engine->setTexture(nullptr);
-    engine->setRenderState(6, 35);  // filled polygons
-    engine->setRenderState(4, 28);  // alpha blending
+    engine->setRenderState(RenderState::fill, RenderState::fillSolid);
+    engine->setRenderState(RenderState::blend, RenderState::blendAlpha);
 
     background->drawRect(0, height - kBarHeight, width, height, 0, 0, 1, 1);
     if (font) {
@@ -149,7 +147,7 @@ bool TweakOverlay::blockedByRepeat(int action) {
 
 void TweakOverlay::onKey(int action) {
     if (blockedByRepeat(action)) return;
-    if (action == kTabAction)
+    if (action == ActionCode::tab)
         active = !active;
     else if (active)
         typeKey(action);
@@ -158,11 +156,11 @@ void TweakOverlay::onKey(int action) {
 }
 
 void TweakOverlay::typeKey(int action) {
-    if (action == kBackspaceAction) {
+    if (action == ActionCode::backspace) {
         if (!command.empty()) command.pop_back();
         return;
     }
-    if (action == kReturnAction) {
+    if (action == ActionCode::returnKey) {
         const size_t space = command.find(' ');
         if (space == std::string::npos) return;
         setVariable(command.substr(0, space), command.substr(space + 1));

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
@@ -37,7 +38,8 @@ void Font::drawText(int x, int y, const std::string& text) {
 
     engine->pushRenderStates();
     engine->setTextureStage(0);
-    engine->setRenderState(4, 28);  // alpha blending cuts the glyph backgrounds away
+    // Blending cuts the glyph backgrounds away.
+    engine->setRenderState(RenderState::blend, RenderState::blendAlpha);
 
     // The space advance and line height come from "I". A font without it still
     // lays text out: lines as high as its first glyph, spaces half a line wide.
