@@ -20,10 +20,10 @@ namespace {
 
 // A handled key is ignored until this many seconds have passed, so a key the
 // engine reports in every frame while held acts five times a second.
-constexpr float kRepeatSeconds = 0.2f;
+constexpr float repeatSeconds = 0.2f;
 
-constexpr int kBarHeight = 32;
-constexpr int kBarAlpha = 176;  // black at 176/255 leaves 31% of the picture
+constexpr int barHeight = 32;
+constexpr int barAlpha = 176;  // black at 176/255 leaves 31% of the picture
 
 // Appends a new element and links it into the tree the way the XML loader
 // links parsed elements: its parent, and the previous last child's next.
@@ -35,7 +35,7 @@ XmlNode* appendElement(XmlNode* parent, const std::string& name) {
 }
 
 bool inCharset(char c) {
-    return c != 0 && std::memchr(kOverlayCharset, c, kOverlayCharsetLength) != nullptr;
+    return c != 0 && std::memchr(overlayCharset, c, overlayCharsetLength) != nullptr;
 }
 
 }  // namespace
@@ -66,15 +66,15 @@ TweakOverlay::~TweakOverlay() = default;
 void TweakOverlay::start() {
     shutdown();  // a second start builds afresh
 
-    const FileData file(kFontImageName, kFontImagePng, kFontImagePngSize);
+    const FileData file(fontImageName, fontImagePng, fontImagePngSize);
     if (Image* image = loadImage(&file, true)) {
-        font = buildGlyphGridFont(image, kOverlayCharset, kFontCellWidth, kFontCellHeight);
+        font = buildGlyphGridFont(image, overlayCharset, fontCellWidth, fontCellHeight);
         delete image;
     }
-    if (!font) std::fprintf(stderr, "overlay: cannot decode the embedded \"%s\"\n", kFontImageName);
+    if (!font) std::fprintf(stderr, "overlay: cannot decode the embedded \"%s\"\n", fontImageName);
 
     background = createTexture(false, nullptr, 1, 1);
-    if (background) background->setAlpha(kBarAlpha, false);
+    if (background) background->setAlpha(barAlpha, false);
 
     active = false;
     clock = 0;
@@ -117,13 +117,13 @@ void TweakOverlay::update(float dt) {
     engine->setRenderState(RenderState::fill, RenderState::fillSolid);
     engine->setRenderState(RenderState::blend, RenderState::blendAlpha);
 
-    background->drawRect(0, height - kBarHeight, width, height, 0, 0, 1, 1);
+    background->drawRect(0, height - barHeight, width, height, 0, 0, 1, 1);
     if (font) {
         // A line wider than the window shows its end, where the typing is.
         std::string text = displayedText();
-        const size_t fits = static_cast<size_t>(width > 0 ? width / kFontCellWidth : 0);
+        const size_t fits = static_cast<size_t>(width > 0 ? width / fontCellWidth : 0);
         if (text.size() > fits) text.erase(0, text.size() - fits);
-        font->drawText(0, height - kBarHeight, text);
+        font->drawText(0, height - barHeight, text);
     }
 
     engine->popRenderStates();
@@ -152,7 +152,7 @@ void TweakOverlay::onKey(int action) {
     else if (active)
         typeKey(action);
     // Keys handled while inactive block too: the application already acted on them.
-    repeatBlocks.push_back({action, clock + kRepeatSeconds});
+    repeatBlocks.push_back({action, clock + repeatSeconds});
 }
 
 void TweakOverlay::typeKey(int action) {

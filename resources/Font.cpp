@@ -13,21 +13,21 @@
 #include "resources/Image.h"
 #include "resources/TrueTypeFontBuilder.h"
 
-const char* const kDefaultFontCharset =
+const char* const defaultFontCharset =
     " ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
     "&\xE9~\"#'{([-|\xE8_\\\xE7\xE0@)]=+}^$*%\xF9!:;.,?/";
 
-Font::Font(const std::string& charset) : charset_(charset) {}
+Font::Font(const std::string& charset) : characterSet(charset) {}
 
 Font::~Font() {
-    for (Texture*& texture : glyphs_) {
+    for (Texture*& texture : glyphTextures) {
         delete texture;
         texture = nullptr;
     }
 }
 
 void Font::setGlyph(Texture* texture, int code) {
-    Texture*& slot = glyphs_[code & 0xFF];
+    Texture*& slot = glyphTextures[code & 0xFF];
     if (slot != texture) delete slot;
     slot = texture;
 }
@@ -45,12 +45,12 @@ void Font::drawText(int x, int y, const std::string& text) {
     // lays text out: lines as high as its first glyph, spaces half a line wide.
     int spaceAdvance = 0;
     int lineHeight = 0;
-    if (Texture* capitalI = glyphs_[static_cast<unsigned char>('I')]) {
+    if (Texture* capitalI = glyphTextures[static_cast<unsigned char>('I')]) {
         spaceAdvance = capitalI->getWidth();
         lineHeight = capitalI->getHeight();
     } else {
         lineHeight = 8;
-        for (Texture* texture : glyphs_) {
+        for (Texture* texture : glyphTextures) {
             if (texture) {
                 lineHeight = texture->getHeight();
                 break;
@@ -62,10 +62,10 @@ void Font::drawText(int x, int y, const std::string& text) {
     const int startX = x;
     for (const char byte : text) {
         int c = static_cast<unsigned char>(byte);
-        Texture* glyph = glyphs_[c];
+        Texture* glyph = glyphTextures[c];
         if (!glyph && c >= 'a' && c <= 'z') {
             c -= 32;
-            glyph = glyphs_[c];
+            glyph = glyphTextures[c];
         }
         if (c == '\n') {
             x = startX;

@@ -66,7 +66,7 @@ std::vector<size_t> FontImageBuilder::cellOrigins(int imageWidth, int cellWidth,
 }
 
 bool FontImageBuilder::drawGlyph(char character, std::vector<uint8_t>& cell) {
-    cell.assign(static_cast<size_t>(kFontCellWidth) * kFontCellHeight, 0);
+    cell.assign(static_cast<size_t>(fontCellWidth) * fontCellHeight, 0);
     if (character == ' ') return true;
     if (character == '#') {
         cell.assign(cell.size(), kBrightestShade);  // the cursor block
@@ -83,19 +83,19 @@ bool FontImageBuilder::drawGlyph(char character, std::vector<uint8_t>& cell) {
     // which the cells at the ends of a cell row share through the wrap; the
     // few wider ones (W, Y, _) sit elsewhere, and drawSheet checks that.
     const int advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    const int low = width <= kFontCellWidth - 2 * kSideMargin ? kSideMargin : 0;
-    const int high = kFontCellWidth - low;
-    int left = (kFontCellWidth - advance) / 2 + slot->bitmap_left;
+    const int low = width <= fontCellWidth - 2 * kSideMargin ? kSideMargin : 0;
+    const int high = fontCellWidth - low;
+    int left = (fontCellWidth - advance) / 2 + slot->bitmap_left;
     if (left + width > high) left = high - width;
     if (left < low) left = low;
     const int top = kBaseline - slot->bitmap_top;
-    if (left + width > high || top < kTopMargin || top + rows > kFontCellHeight - kTopMargin)
+    if (left + width > high || top < kTopMargin || top + rows > fontCellHeight - kTopMargin)
         return false;
 
     for (int row = 0; row < rows; ++row) {
         const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
         for (int column = 0; column < width; ++column)
-            cell[static_cast<size_t>(top + row) * kFontCellWidth + left + column] =
+            cell[static_cast<size_t>(top + row) * fontCellWidth + left + column] =
                 static_cast<uint8_t>(shadeOf(line[column]));
     }
     return true;
@@ -103,26 +103,26 @@ bool FontImageBuilder::drawGlyph(char character, std::vector<uint8_t>& cell) {
 
 std::vector<uint8_t> FontImageBuilder::drawSheet() {
     if (!face_) return {};
-    std::vector<uint8_t> image(static_cast<size_t>(kFontImageWidth) * kFontImageHeight, 0);
+    std::vector<uint8_t> image(static_cast<size_t>(fontImageWidth) * fontImageHeight, 0);
     std::vector<bool> claimed(image.size(), false);
     const std::vector<size_t> origins =
-        cellOrigins(kFontImageWidth, kFontCellWidth, kFontCellHeight, kOverlayCharsetLength);
+        cellOrigins(fontImageWidth, fontCellWidth, fontCellHeight, overlayCharsetLength);
 
     std::vector<uint8_t> cell;
-    for (int index = 0; index < kOverlayCharsetLength; ++index) {
-        const char character = kOverlayCharset[index];
+    for (int index = 0; index < overlayCharsetLength; ++index) {
+        const char character = overlayCharset[index];
         if (!drawGlyph(character, cell)) {
             std::fprintf(stderr, "font-image: glyph '%c' does not fit its cell\n", character);
             return {};
         }
         // Write the cell through the reader's addressing, so a cell that passes
         // the right edge continues on the next pixel rows.
-        for (int row = 0; row < kFontCellHeight; ++row) {
-            for (int column = 0; column < kFontCellWidth; ++column) {
-                const uint8_t shade = cell[static_cast<size_t>(row) * kFontCellWidth + column];
+        for (int row = 0; row < fontCellHeight; ++row) {
+            for (int column = 0; column < fontCellWidth; ++column) {
+                const uint8_t shade = cell[static_cast<size_t>(row) * fontCellWidth + column];
                 if (shade == 0) continue;
                 const size_t word =
-                    origins[index] + column + static_cast<size_t>(row) * kFontImageWidth;
+                    origins[index] + column + static_cast<size_t>(row) * fontImageWidth;
                 if (word >= image.size() || claimed[word]) {
                     std::fprintf(stderr, "font-image: glyph '%c' overlaps another cell\n",
                                  character);
@@ -174,9 +174,9 @@ std::vector<uint8_t> FontImageBuilder::encodePng(const std::vector<uint8_t>& ind
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (int i = 0; i < 16; ++i) {
-        palette[i].red = png_byte(kFontImagePalette[i] >> 16);
-        palette[i].green = png_byte(kFontImagePalette[i] >> 8);
-        palette[i].blue = png_byte(kFontImagePalette[i]);
+        palette[i].red = png_byte(fontImagePalette[i] >> 16);
+        palette[i].green = png_byte(fontImagePalette[i] >> 8);
+        palette[i].blue = png_byte(fontImagePalette[i]);
     }
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
