@@ -213,7 +213,7 @@ void BlobEffect::polygonise() {
                     corner.nx = source.nx;
                     corner.ny = source.ny;
                     corner.nz = source.nz;
-                    corner.color = 0xFFFFFFFFu;
+                    corner.colour = 0xFFFFFFFFu;
                     if (k % 3 == 2) engine->drawTriangle(triangle);
                 }
             }

@@ -52,7 +52,7 @@ Vertex white(float x, float y, float z) {
     vertex.x = x;
     vertex.y = y;
     vertex.z = z;
-    vertex.color = 0xFFFFFFFFu;
+    vertex.colour = 0xFFFFFFFFu;
     return vertex;
 }
 

@@ -36,7 +36,7 @@ Vertex streakVertex(float x, float y, float z, uint32_t colour, float u, float v
     vertex.x = x;
     vertex.y = y;
     vertex.z = z;
-    vertex.color = colour;
+    vertex.colour = colour;
     vertex.u0 = u;
     vertex.v0 = v;
     return vertex;

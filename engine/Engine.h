@@ -82,7 +82,7 @@ public:
     virtual void multMatrix(const Matrix& matrix);
     virtual int getFps();
     virtual int getPrimitiveCount();
-    virtual void setClearColor(uint32_t packedColor);
+    virtual void setClearColor(uint32_t packedColour);
     virtual void clear(int flags);
     virtual void drawLine(const Vertex* v);
     virtual void drawIndexedLines(int firstVertex, int vertexCount, int firstIndex, int indexCount);
@@ -179,7 +179,7 @@ protected:
 
     // Render-device members.
     int matrixMode = MatrixMode::modelView;
-    uint32_t clearColor = 0;
+    uint32_t clearColour = 0;
     float fps = 0;
     float fpsFrameCount = 0;
     float fpsLastUpdate = 0;

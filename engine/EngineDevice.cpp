@@ -5,7 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
-#include "engine/PackedColor.h"
+#include "engine/PackedColour.h"
 
 void Engine::setViewport(int x, int y, int width, int height) {
     // Callers give the top-left corner; GL wants the bottom-left one.
@@ -48,7 +48,7 @@ int Engine::getFps() { return static_cast<int>(fps); }
 
 int Engine::getPrimitiveCount() { return primitiveCount; }
 
-void Engine::setClearColor(uint32_t packedColor) { clearColor = packedColor; }
+void Engine::setClearColor(uint32_t packedColour) { clearColour = packedColour; }
 
 void Engine::clear(int flags) {
     GLbitfield mask = 0;
@@ -56,7 +56,7 @@ void Engine::clear(int flags) {
     if (flags & ClearFlag::depth) mask |= GL_DEPTH_BUFFER_BIT;
     if (flags & ClearFlag::stencil) mask |= GL_STENCIL_BUFFER_BIT;
     // The clear alpha is always 0, whatever the colour's alpha byte holds.
-    glClearColor(redOf(clearColor), greenOf(clearColor), blueOf(clearColor), 0);
+    glClearColor(redOf(clearColour), greenOf(clearColour), blueOf(clearColour), 0);
     glClearDepth(1.0);
     glClear(mask);
 }

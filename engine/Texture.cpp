@@ -16,7 +16,7 @@ Vertex corner(float x, float y, float u, float v) {
     vertex.x = x;
     vertex.y = y;
     vertex.z = 0.0f;
-    vertex.color = 0xFFFFFFFFu;
+    vertex.colour = 0xFFFFFFFFu;
     vertex.u0 = vertex.u1 = u;
     vertex.v0 = vertex.v1 = v;
     return vertex;

@@ -135,7 +135,7 @@ Mesh* CmshMeshLoader::load(const FileData* file, bool systemMemory) {
         v[i].nx = readF32(record + 12);
         v[i].ny = readF32(record + 16);
         v[i].nz = readF32(record + 20);
-        v[i].color = readU32(record + 24);
+        v[i].colour = readU32(record + 24);
         v[i].u0 = readF32(record + 28);
         v[i].v0 = readF32(record + 32);
         v[i].u1 = 0;  // the format has one coordinate set

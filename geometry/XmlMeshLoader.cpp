@@ -157,7 +157,7 @@ Mesh* XmlMeshLoader::load(const FileData* file, bool systemMemory) {
     Vertex* v = static_cast<Vertex*>(vertices->lock());
     for (int i = 0; i < vertexCount; ++i) {
         v[i] = Vertex{};
-        v[i].color = 0xFFFFFFFFu;  // as a new buffer holds it
+        v[i].colour = 0xFFFFFFFFu;  // as a new buffer holds it
     }
     for (const XmlNode* node : childrenNamed(vertexList, "vertice")) {
         const int slot = intAttribute(node, "index");
@@ -173,9 +173,9 @@ Mesh* XmlMeshLoader::load(const FileData* file, bool systemMemory) {
         out.nx = floatAttribute(normal, "x");
         out.ny = floatAttribute(normal, "y");
         out.nz = floatAttribute(normal, "z");
-        out.color = colourChannel(intAttribute(colour, "r")) << 16 |
-                    colourChannel(intAttribute(colour, "g")) << 8 |
-                    colourChannel(intAttribute(colour, "b"));
+        out.colour = colourChannel(intAttribute(colour, "r")) << 16 |
+                     colourChannel(intAttribute(colour, "g")) << 8 |
+                     colourChannel(intAttribute(colour, "b"));
         out.u0 = floatAttribute(texel, "u");
         out.v0 = floatAttribute(texel, "v");
         out.u1 = 0;
