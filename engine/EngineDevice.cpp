@@ -1,5 +1,6 @@
-// Render device core: viewport and matrices, clearing, presenting, the frame
-// counters and the packed-colour conversion.
+// Render device core: viewport, matrices and frustum, clear colour and clearing,
+// colour mask, presenting, and the slots that read the frame and primitive
+// counts (frames are counted in Engine::frame, primitives by the draws).
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 

@@ -1,6 +1,7 @@
-// Texture: the device-independent half of the engine's textures. Drawing as a
-// screen rectangle goes through the current engine's slots only, so any engine
-// (or a recording test subclass) sees exactly the calls made here.
+// Texture: the half of the engine's textures that makes no GL call of its own.
+// Drawing as a screen rectangle goes through the current engine's slots only,
+// so any engine (or a recording test subclass) sees exactly the calls made
+// here; setAlpha edits the CPU copy, and the free functions create and load.
 #include "engine/Texture.h"
 
 #include "engine/Engine.h"
