@@ -54,7 +54,7 @@ constexpr int blendAlpha = 28;          // source alpha, one minus source alpha
 constexpr int blendModulate = 29;  // colour array off, blending as it was; above stage 0: modulate
 constexpr int blendColourAdditive = 30;  // source colour, one; above stage 0: add
 
-// Type texturing. Every value first resets repeat wrapping and sphere mapping.
+// Type texturing. Every value first sets repeat wrapping and sphere mapping off.
 constexpr int texturingOff = 31;
 constexpr int texturingClamp = 32;
 constexpr int texturingRepeat = 33;
