@@ -18,10 +18,10 @@
 
 namespace {
 
-const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 FileData* fontFile() {
-    std::ifstream in(kFontPath, std::ios::binary);
+    std::ifstream in(fontPath, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return new FileData("DejaVuSans.ttf", bytes.data(), static_cast<uint32_t>(bytes.size()));
 }

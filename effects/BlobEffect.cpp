@@ -10,6 +10,7 @@
 
 #include "effects/MarchingCubesTables.h"
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 
 namespace {
@@ -147,11 +148,11 @@ void BlobEffect::update() {
 
 void BlobEffect::draw() {
     engine->setTextureStage(0);
-    engine->setRenderState(3, 22);  // no culling
-    engine->setRenderState(5, 34);  // sphere-mapped coordinates
-    engine->setRenderState(4, 25);  // no blending
-    engine->setRenderState(7, 37);  // no fog
-    engine->setRenderState(0, 1);   // depth test, less
+    engine->setRenderState(RenderState::culling, RenderState::cullOff);
+    engine->setRenderState(RenderState::texturing, RenderState::texturingSphereMap);
+    engine->setRenderState(RenderState::blend, RenderState::blendOff);
+    engine->setRenderState(RenderState::fog, RenderState::fogOff);
+    engine->setRenderState(RenderState::depth, RenderState::depthLess);
     engine->setTexture(envTexture);
     polygonise();
 }
@@ -212,7 +213,7 @@ void BlobEffect::polygonise() {
                     corner.nx = source.nx;
                     corner.ny = source.ny;
                     corner.nz = source.nz;
-                    corner.color = 0xFFFFFFFFu;
+                    corner.colour = 0xFFFFFFFFu;
                     if (k % 3 == 2) engine->drawTriangle(triangle);
                 }
             }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/EngineConstants.h"
+
 Curve::Curve(int mode) : mode(mode) {}
 
 Curve::~Curve() {
@@ -59,8 +61,8 @@ float Curve::evaluate(float t) const {
     const float s = (t - a->time) / span;
     const float d = b->value - a->value;
 
-    if (mode == 0) return a->value + s * d;
-    if (mode != 1) return 0;
+    if (mode == CurveMode::linear) return a->value + s * d;
+    if (mode != CurveMode::cubic) return 0;
 
     // Tangents scaled by the neighbouring segments (a Catmull-Rom style cubic);
     // the denominators span at least this segment, so they are never zero.

@@ -3,7 +3,7 @@
 
 class Curve {
 public:
-    explicit Curve(int mode);  // 1 cubic, 0 linear; anything else yields 0 between keys
+    explicit Curve(int mode);  // a CurveMode; anything else yields 0 between keys
     ~Curve();
     Curve(const Curve&) = delete;
     Curve& operator=(const Curve&) = delete;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 
 namespace {
@@ -101,7 +102,7 @@ void FlashOverlayEffect::draw() {
     bool drewAny = false;
     auto drawSlot = [&](Texture* image) {
         engine->setTextureStage(0);
-        engine->setRenderState(4, 26);  // alpha-additive
+        engine->setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
         // A missing image adds nothing; an untextured rectangle would blank
         // the window in white.
         if (image) image->drawRect(0, 0, width, height, 0, 0, 1, 1);

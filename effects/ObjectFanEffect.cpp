@@ -9,6 +9,7 @@
 
 #include "effects/Curve.h"
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "engine/Vertex.h"
 #include "geometry/Material.h"
@@ -40,8 +41,8 @@ void prepareEnvironmentMap(Mesh* mesh, Texture* envTexture) {
     if (!mesh) return;
     for (int i = 0; i < mesh->materialCount(); ++i) {
         Material* material = mesh->materialAt(i);
-        material->setStageState(1, 5, 34);  // sphere-mapped coordinates
-        material->setStageState(1, 4, 29);  // modulate with the stage below
+        material->setStageState(1, RenderState::texturing, RenderState::texturingSphereMap);
+        material->setStageState(1, RenderState::blend, RenderState::blendModulate);
         material->setStageTexture(1, envTexture, "");
     }
 }
@@ -51,7 +52,7 @@ Vertex white(float x, float y, float z) {
     vertex.x = x;
     vertex.y = y;
     vertex.z = z;
-    vertex.color = 0xFFFFFFFFu;
+    vertex.colour = 0xFFFFFFFFu;
     return vertex;
 }
 
@@ -79,7 +80,7 @@ void ObjectFanEffect::init(Engine* engine) {
 
     // Each curve is a jittered straight line over keys 0 to 9.
     for (Curve*& curve : ribbonCurves) {
-        curve = new Curve(1);
+        curve = new Curve(CurveMode::cubic);
         const float a = static_cast<float>(std::rand() % 1000 - 500) * 0.0011111111f;
         const float b = static_cast<float>(std::rand() % 1000 - 500) * 0.0013333333f;
         for (int k = 0; k < 10; ++k) {
@@ -119,9 +120,9 @@ ObjectFanEffect::Pose ObjectFanEffect::pose(float time) {
 }
 
 void ObjectFanEffect::draw() {
-    engine->setRenderState(4, 25);  // blending off
-    engine->setRenderState(3, 23);  // back faces culled, counter-clockwise front
-    engine->setRenderState(5, 32);  // texturing on, clamped
+    engine->setRenderState(RenderState::blend, RenderState::blendOff);
+    engine->setRenderState(RenderState::culling, RenderState::cullBackCounterClockwise);
+    engine->setRenderState(RenderState::texturing, RenderState::texturingClamp);
 
     // Advanced per draw, so twice per frame in stereo.
     if (ribbonPhase >= 0)
@@ -175,8 +176,8 @@ void ObjectFanEffect::draw() {
 void ObjectFanEffect::drawRibbons() {
     engine->setTextureStage(0);
     engine->setTexture(ribbonTexture);
-    engine->setRenderState(4, 26);
-    engine->setRenderState(3, 22);
+    engine->setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
+    engine->setRenderState(RenderState::culling, RenderState::cullOff);
     // Opaque, untextured white whatever the states above say.
     glDisable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
@@ -205,10 +206,10 @@ void ObjectFanEffect::drawRibbons() {
         }
     }
 
-    engine->setRenderState(4, 25);
-    engine->setRenderState(3, 23);
+    engine->setRenderState(RenderState::blend, RenderState::blendOff);
+    engine->setRenderState(RenderState::culling, RenderState::cullBackCounterClockwise);
     engine->setTexture(nullptr);
-    // Objects drawn after this (blend state 25, no colour array) take this
+    // Objects drawn after this (blending off, no colour array) take this
     // random grey as their colour.
     const float g = static_cast<float>(std::rand() % 100) * 0.01f;
     glColor3f(g, g, g);

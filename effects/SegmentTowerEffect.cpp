@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Light.h"
 #include "geometry/Mesh.h"
 
@@ -33,7 +34,7 @@ void SegmentTowerEffect::init(Engine* engine) {
     flyoutMesh = loadMesh("poetk.cmsh");
 
     LightDesc desc{};
-    desc.type = 2;
+    desc.type = LightType::point;
     desc.position[0] = 40;
     desc.position[1] = 30;
     desc.position[2] = 60;
@@ -55,10 +56,10 @@ void SegmentTowerEffect::update() {
 
 void SegmentTowerEffect::draw() {
     engine->setLight(light, true);
-    engine->setMatrixMode(1);
+    engine->setMatrixMode(MatrixMode::modelView);
     engine->pushMatrix();
     engine->translate(0, 0, 300);
-    engine->setRenderState(3, 24);  // cull back faces, clockwise front faces
+    engine->setRenderState(RenderState::culling, RenderState::cullBackClockwise);
     engine->rotate(time * 29, 0, 1, 0);
     drawColumn();
     engine->popMatrix();

@@ -10,6 +10,7 @@
 
 #include "effects/Curve.h"
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "engine/Vertex.h"
 #include "geometry/Material.h"
@@ -35,7 +36,7 @@ Vertex streakVertex(float x, float y, float z, uint32_t colour, float u, float v
     vertex.x = x;
     vertex.y = y;
     vertex.z = z;
-    vertex.color = colour;
+    vertex.colour = colour;
     vertex.u0 = u;
     vertex.v0 = v;
     return vertex;
@@ -58,7 +59,7 @@ TorusStackEffect::~TorusStackEffect() {
 void TorusStackEffect::init(Engine* engine) {
     this->engine = engine;
 
-    for (Curve*& path : paths) path = new Curve(1);
+    for (Curve*& path : paths) path = new Curve(CurveMode::cubic);
     for (int k = 0; k < 10; ++k) {
         for (Curve* path : paths) {
             const float value = static_cast<float>(std::rand() % 1000 - 500) * 0.33333334f;
@@ -91,7 +92,7 @@ void TorusStackEffect::init(Engine* engine) {
     }
 
     lightDesc = LightDesc{};
-    lightDesc.type = 2;
+    lightDesc.type = LightType::point;
     lightDesc.position[0] = 40;
     lightDesc.position[1] = 200;
     lightDesc.position[2] = 140;
@@ -122,15 +123,15 @@ void TorusStackEffect::draw() {
     const int height = engine->getHeight();
 
     engine->setTextureStage(0);
-    engine->setRenderState(5, 33);  // texturing on
-    engine->setRenderState(3, 22);  // no culling
-    engine->setRenderState(0, 1);   // depth test, less
-    engine->setMatrixMode(1);
+    engine->setRenderState(RenderState::texturing, RenderState::texturingRepeat);
+    engine->setRenderState(RenderState::culling, RenderState::cullOff);
+    engine->setRenderState(RenderState::depth, RenderState::depthLess);
+    engine->setMatrixMode(MatrixMode::modelView);
     engine->translate(0, -100, 0);
     engine->setLight(light, true);
     // The blend state's colour array stays on, but the tori and riders are
     // drawn opaque.
-    engine->setRenderState(4, 30);
+    engine->setRenderState(RenderState::blend, RenderState::blendColourAdditive);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
 
@@ -143,19 +144,19 @@ void TorusStackEffect::draw() {
         engine->translate(0, 60, 0);
     }
     engine->popMatrix();
-    engine->setRenderState(4, 25);
+    engine->setRenderState(RenderState::blend, RenderState::blendOff);
 
     drawRiders();
 
     engine->setLight(light, false);
     engine->setTextureStage(0);
-    engine->setRenderState(4, 26);  // alpha-additive
+    engine->setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
     drawFlicker(width, height);
 
     engine->setTextureStage(1);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     engine->setAmbientLight(0, 0, 0);
-    engine->setRenderState(8, 42);
+    engine->setRenderState(RenderState::none, RenderState::neutralAlternate);
 
     drawStreaks();
 
@@ -168,7 +169,7 @@ void TorusStackEffect::draw() {
     }
 
     engine->setTexture(nullptr);
-    engine->setRenderState(8, 41);
+    engine->setRenderState(RenderState::none, RenderState::neutral);
 }
 
 void TorusStackEffect::riderTimes(float time, float out[riderPasses]) {
@@ -195,7 +196,7 @@ void TorusStackEffect::drawRiders() {
         // The radian-to-degree product plus pi, handed to rotate as degrees.
         const float r = heading * 57.295776f + pi;
 
-        engine->setMatrixMode(1);
+        engine->setMatrixMode(MatrixMode::modelView);
         engine->pushMatrix();
         engine->translate(px + 10 * std::sin(heading + pi / 2), 0,
                           pz + 10 * std::cos(heading + pi / 2));
@@ -218,7 +219,7 @@ void TorusStackEffect::drawFlicker(int width, int height) {
     drawRectIfLoaded(flickerTextures[std::rand() % 10], 0, 0, width, height, 0, flickerVBottom, 1,
                      flickerVTop);
     if (std::rand() % 10 == 0) {
-        // Coordinates above 1 repeat the image (texturing state 33).
+        // Coordinates above 1 repeat the image (texturingRepeat).
         flickerVBottom = static_cast<float>(std::rand() % 50) * 0.02f;
         flickerVTop = static_cast<float>(std::rand() % 50) * 0.02f + 0.5f;
         flickerIndex = std::rand() % 10;
@@ -230,7 +231,7 @@ void TorusStackEffect::drawStreaks() {
     const uint32_t white = 0xFFFFFFFFu;
     for (const Streak& s : streaks) {
         engine->setTextureStage(0);
-        engine->setRenderState(4, 26);
+        engine->setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
         engine->setTexture(s.texture);
         // A fixed 90-unit tail fading from white at the head to nothing.
         const Vertex v[4] = {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "engine/CursorImage.h"
+#include "engine/EngineConstants.h"
 #include "engine/GlDriverResidency.h"
 #include "engine/IndexBuffer.h"
 #include "engine/Light.h"
@@ -63,7 +64,7 @@ void setCurrentEngine(Engine* engine) { theEngine = engine; }
 
 Engine::Engine() {
     setCurrentEngine(this);
-    quitAction = 5;
+    quitAction = ActionCode::escape;
     fillKeyBindings();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineConstants.h"
 #include "engine/RenderStateStack.h"
 #include "geometry/Matrix.h"
 
@@ -81,7 +82,7 @@ public:
     virtual void multMatrix(const Matrix& matrix);
     virtual int getFps();
     virtual int getPrimitiveCount();
-    virtual void setClearColor(uint32_t packedColor);
+    virtual void setClearColor(uint32_t packedColour);
     virtual void clear(int flags);
     virtual void drawLine(const Vertex* v);
     virtual void drawIndexedLines(int firstVertex, int vertexCount, int firstIndex, int indexCount);
@@ -173,7 +174,7 @@ protected:
     std::vector<Light*> lights;
     TweakOverlay* overlay = nullptr;
     std::map<int, int> keyBindings;
-    int quitAction = 5;
+    int quitAction = ActionCode::escape;
     int pointerX = 0;
     int pointerY = 0;
     bool runFailed = false;
@@ -183,8 +184,8 @@ protected:
     void* installedCursor = nullptr;  // SDL_Cursor made by setCursor, freed by SDL_Quit
 
     // Render-device members.
-    int matrixMode = 1;
-    uint32_t clearColor = 0;
+    int matrixMode = MatrixMode::modelView;
+    uint32_t clearColour = 0;
     float fps = 0;
     float fpsFrameCount = 0;
     float fpsLastUpdate = 0;

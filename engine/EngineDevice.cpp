@@ -1,10 +1,12 @@
-// Render device core: viewport and matrices, clearing, presenting, the frame
-// counters and the packed-colour conversion.
+// Render device core: viewport, matrices and frustum, clear colour and clearing,
+// colour mask, presenting, and the slots that read the frame and primitive
+// counts (frames are counted in Engine::frame, primitives by the draws).
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
 #include "engine/Engine.h"
-#include "engine/PackedColor.h"
+#include "engine/EngineConstants.h"
+#include "engine/PackedColour.h"
 
 void Engine::setViewport(int x, int y, int width, int height) {
     // Callers give the top-left corner; GL wants the bottom-left one.
@@ -13,14 +15,15 @@ void Engine::setViewport(int x, int y, int width, int height) {
 
 void Engine::setMatrixMode(int mode) {
     matrixMode = mode;
-    glMatrixMode(mode == 0 ? GL_PROJECTION : GL_MODELVIEW);
+    glMatrixMode(mode == MatrixMode::projection ? GL_PROJECTION : GL_MODELVIEW);
 }
 
 int Engine::getMatrixMode() { return matrixMode; }
 
 Matrix Engine::getMatrix() {
     Matrix held;
-    glGetFloatv(matrixMode == 0 ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX, held.m);
+    glGetFloatv(matrixMode == MatrixMode::projection ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX,
+                held.m);
     return transpose(held);
 }
 
@@ -46,15 +49,15 @@ int Engine::getFps() { return static_cast<int>(fps); }
 
 int Engine::getPrimitiveCount() { return primitiveCount; }
 
-void Engine::setClearColor(uint32_t packedColor) { clearColor = packedColor; }
+void Engine::setClearColor(uint32_t packedColour) { clearColour = packedColour; }
 
 void Engine::clear(int flags) {
     GLbitfield mask = 0;
-    if (flags & 0x2) mask |= GL_COLOR_BUFFER_BIT;
-    if (flags & 0x4) mask |= GL_DEPTH_BUFFER_BIT;
-    if (flags & 0x10) mask |= GL_STENCIL_BUFFER_BIT;
+    if (flags & ClearFlag::colour) mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & ClearFlag::depth) mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & ClearFlag::stencil) mask |= GL_STENCIL_BUFFER_BIT;
     // The clear alpha is always 0, whatever the colour's alpha byte holds.
-    glClearColor(redOf(clearColor), greenOf(clearColor), blueOf(clearColor), 0);
+    glClearColor(redOf(clearColour), greenOf(clearColour), blueOf(clearColour), 0);
     glClearDepth(1.0);
     glClear(mask);
 }

@@ -7,7 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/IndexBuffer.h"
-#include "engine/PackedColor.h"
+#include "engine/PackedColour.h"
 #include "engine/Vertex.h"
 #include "engine/VertexBuffer.h"
 
@@ -113,7 +113,7 @@ void Engine::drawImmediate(unsigned primitive, const Vertex* v, int count) {
     glBegin(primitive);
     for (int i = 0; i < count; ++i) {
         // Immediate draws read the colour word as 0xAARRGGBB and drop alpha.
-        glColor3f(redOf(v[i].color), greenOf(v[i].color), blueOf(v[i].color));
+        glColor3f(redOf(v[i].colour), greenOf(v[i].colour), blueOf(v[i].colour));
         glNormal3f(v[i].nx, v[i].ny, v[i].nz);
         if (extendedFeatures) {
             glMultiTexCoord2fARB(GL_TEXTURE0_ARB, v[i].u0, v[i].v0);

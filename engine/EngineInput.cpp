@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 
 namespace {
 
@@ -13,42 +14,45 @@ constexpr uint8_t rightButton = SDL_BUTTON(SDL_BUTTON_RIGHT);
 }  // namespace
 
 void Engine::fillKeyBindings() {
-    // Action codes 0 and 1 are the mouse buttons and have no key.
+    // The mouse buttons have no key.
     keyBindings.clear();
-    keyBindings[2] = SDLK_BACKSPACE;
-    keyBindings[3] = SDLK_TAB;
-    keyBindings[4] = SDLK_RETURN;
-    keyBindings[5] = SDLK_ESCAPE;
-    keyBindings[6] = SDLK_SPACE;
-    for (int digit = 0; digit < 10; ++digit) keyBindings[7 + digit] = SDLK_0 + digit;
-    for (int letter = 0; letter < 26; ++letter) keyBindings[17 + letter] = SDLK_a + letter;
-    keyBindings[43] = SDLK_DELETE;
-    keyBindings[44] = SDLK_KP_DIVIDE;
-    keyBindings[45] = SDLK_KP_MULTIPLY;
-    keyBindings[46] = SDLK_KP_MINUS;
-    keyBindings[47] = SDLK_KP_PLUS;
-    for (int digit = 0; digit < 10; ++digit) keyBindings[48 + digit] = SDLK_KP0 + digit;
-    keyBindings[58] = SDLK_CLEAR;
-    keyBindings[59] = SDLK_PAUSE;
-    keyBindings[60] = SDLK_UP;
-    keyBindings[61] = SDLK_DOWN;
-    keyBindings[62] = SDLK_RIGHT;
-    keyBindings[63] = SDLK_LEFT;
-    keyBindings[64] = SDLK_INSERT;
-    keyBindings[65] = SDLK_HOME;
-    keyBindings[66] = SDLK_END;
-    for (int key = 0; key < 15; ++key) keyBindings[67 + key] = SDLK_F1 + key;
-    keyBindings[82] = SDLK_RSHIFT;
-    keyBindings[83] = SDLK_LSHIFT;
-    keyBindings[84] = SDLK_RCTRL;
-    keyBindings[85] = SDLK_LCTRL;
+    keyBindings[ActionCode::backspace] = SDLK_BACKSPACE;
+    keyBindings[ActionCode::tab] = SDLK_TAB;
+    keyBindings[ActionCode::returnKey] = SDLK_RETURN;
+    keyBindings[ActionCode::escape] = SDLK_ESCAPE;
+    keyBindings[ActionCode::space] = SDLK_SPACE;
+    for (int digit = 0; digit < 10; ++digit)
+        keyBindings[ActionCode::digit0 + digit] = SDLK_0 + digit;
+    for (int letter = 0; letter < 26; ++letter)
+        keyBindings[ActionCode::letterA + letter] = SDLK_a + letter;
+    keyBindings[ActionCode::deleteKey] = SDLK_DELETE;
+    keyBindings[ActionCode::keypadDivide] = SDLK_KP_DIVIDE;
+    keyBindings[ActionCode::keypadMultiply] = SDLK_KP_MULTIPLY;
+    keyBindings[ActionCode::keypadMinus] = SDLK_KP_MINUS;
+    keyBindings[ActionCode::keypadPlus] = SDLK_KP_PLUS;
+    for (int digit = 0; digit < 10; ++digit)
+        keyBindings[ActionCode::keypad0 + digit] = SDLK_KP0 + digit;
+    keyBindings[ActionCode::clear] = SDLK_CLEAR;
+    keyBindings[ActionCode::pause] = SDLK_PAUSE;
+    keyBindings[ActionCode::up] = SDLK_UP;
+    keyBindings[ActionCode::down] = SDLK_DOWN;
+    keyBindings[ActionCode::right] = SDLK_RIGHT;
+    keyBindings[ActionCode::left] = SDLK_LEFT;
+    keyBindings[ActionCode::insert] = SDLK_INSERT;
+    keyBindings[ActionCode::home] = SDLK_HOME;
+    keyBindings[ActionCode::end] = SDLK_END;
+    for (int key = 0; key < 15; ++key) keyBindings[ActionCode::f1 + key] = SDLK_F1 + key;
+    keyBindings[ActionCode::rightShift] = SDLK_RSHIFT;
+    keyBindings[ActionCode::leftShift] = SDLK_LSHIFT;
+    keyBindings[ActionCode::rightCtrl] = SDLK_RCTRL;
+    keyBindings[ActionCode::leftCtrl] = SDLK_LCTRL;
     // 86 is not bound.
-    keyBindings[87] = SDLK_HELP;
-    keyBindings[88] = SDLK_PRINT;
-    keyBindings[89] = SDLK_MENU;
+    keyBindings[ActionCode::help] = SDLK_HELP;
+    keyBindings[ActionCode::print] = SDLK_PRINT;
+    keyBindings[ActionCode::menu] = SDLK_MENU;
     // Page Down and Page Up come after the other keys, not beside Home and End.
-    keyBindings[90] = SDLK_PAGEDOWN;
-    keyBindings[91] = SDLK_PAGEUP;
+    keyBindings[ActionCode::pageDown] = SDLK_PAGEDOWN;
+    keyBindings[ActionCode::pageUp] = SDLK_PAGEUP;
 }
 
 void Engine::pollEvents() {
@@ -100,9 +104,9 @@ void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons)
 
     // The left button wins over the right; the middle one is not used.
     if (buttons & leftButton)
-        onAction(0);
+        onAction(ActionCode::leftButton);
     else if (buttons & rightButton)
-        onAction(1);
+        onAction(ActionCode::rightButton);
 
     // While an overlay is active, keys reach only the overlay.
     for (const auto& [action, key] : keyBindings) {

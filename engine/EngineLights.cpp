@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Light.h"
 
 Light* Engine::createLight() {
@@ -49,13 +50,13 @@ void Engine::setLight(Light* light, bool enable) {
 
     // Directions are given with x and y negated and z as it is.
     switch (d.type) {
-    case 0: {
+    case LightType::directional: {
         const float position[4] = {-d.direction[0], -d.direction[1], d.direction[2], 0};
         glLightfv(glLight, GL_POSITION, position);
         glLightfv(glLight, GL_DIFFUSE, colour);
         break;
     }
-    case 1: {
+    case LightType::spot: {
         const float position[4] = {d.position[0], d.position[1], d.position[2], 1};
         const float direction[3] = {-d.direction[0], -d.direction[1], d.direction[2]};
         glLightfv(glLight, GL_DIFFUSE, colour);
@@ -66,7 +67,7 @@ void Engine::setLight(Light* light, bool enable) {
         glLightf(glLight, GL_SPOT_EXPONENT, 25);
         break;
     }
-    case 2: {
+    case LightType::point: {
         const float position[4] = {d.position[0], d.position[1], d.position[2], 1};
         glLightfv(glLight, GL_DIFFUSE, colour);
         glLightfv(glLight, GL_POSITION, position);

@@ -3,10 +3,12 @@
 #include <GL/glew.h>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 
 namespace {
 
-// Comparison functions of the depth values 1 to 7 and the stencil values 9 to 15.
+// Comparison functions of the depth values depthLess to depthAlways and the
+// stencil values stencilLess to stencilAlways, in that order.
 const GLenum comparisons[] = {GL_LESS,    GL_LEQUAL,   GL_EQUAL, GL_GEQUAL,
                               GL_GREATER, GL_NOTEQUAL, GL_ALWAYS};
 
@@ -14,12 +16,12 @@ void setTextureEnvironmentMode(GLint mode) { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTUR
 
 GLenum stencilOperation(int value) {
     switch (value) {
-    case 16: return GL_KEEP;
-    case 17: return GL_ZERO;
-    case 18: return GL_REPLACE;
-    case 19: return GL_INCR;
-    case 20: return GL_DECR;
-    case 21: return GL_INVERT;
+    case StencilOp::keep: return GL_KEEP;
+    case StencilOp::zero: return GL_ZERO;
+    case StencilOp::replace: return GL_REPLACE;
+    case StencilOp::increment: return GL_INCR;
+    case StencilOp::decrement: return GL_DECR;
+    case StencilOp::invert: return GL_INVERT;
     default: return GL_KEEP;  // outside the table: leave the stencil value alone
     }
 }
@@ -33,62 +35,65 @@ void Engine::setRenderState(int type, int value) {
 
 void Engine::applyRenderState(int type, int value) {
     switch (type) {
-    case 0:  // depth test
-        if (value == 0) {
+    case RenderState::depth:
+        if (value == RenderState::depthOff) {
             glDepthFunc(GL_NEVER);
             glDisable(GL_DEPTH_TEST);
         } else {
-            if (value >= 1 && value <= 7) glDepthFunc(comparisons[value - 1]);
+            if (value >= RenderState::depthLess && value <= RenderState::depthAlways)
+                glDepthFunc(comparisons[value - RenderState::depthLess]);
             glEnable(GL_DEPTH_TEST);
         }
         break;
 
-    case 1:  // stencil test
-        if (value == 8) {
+    case RenderState::stencil:
+        if (value == RenderState::stencilOff) {
             glDisable(GL_STENCIL_TEST);
         } else {
             GLenum function =
-                (value >= 9 && value <= 15) ? comparisons[value - 9] : static_cast<GLenum>(value);
+                (value >= RenderState::stencilLess && value <= RenderState::stencilAlways)
+                    ? comparisons[value - RenderState::stencilLess]
+                    : static_cast<GLenum>(value);
             glEnable(GL_STENCIL_TEST);
             glStencilFunc(function, stencilRef, static_cast<GLuint>(stencilMask));
         }
         break;
 
-    case 3:  // face culling
-        if (value == 22) {
+    case RenderState::culling:
+        if (value == RenderState::cullOff) {
             glDisable(GL_CULL_FACE);
         } else {
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
-            if (value == 23)
+            if (value == RenderState::cullBackCounterClockwise)
                 glFrontFace(GL_CCW);
-            else if (value == 24)
+            else if (value == RenderState::cullBackClockwise)
                 glFrontFace(GL_CW);
         }
         break;
 
-    case 4: {  // framebuffer blending at stage 0, texture combining above it
+    case RenderState::blend: {  // framebuffer blending at stage 0, texture combining above it
         bool baseStage = currentStage == 0;
         switch (value) {
-        case 25:
+        case RenderState::blendOff:
             glDisable(GL_BLEND);
             glDisableClientState(GL_COLOR_ARRAY);
             break;
-        case 26:
-        case 27:
-        case 30:
+        case RenderState::blendAlphaAdditive:
+        case RenderState::blendScreen:
+        case RenderState::blendColourAdditive:
             if (baseStage) {
                 glEnableClientState(GL_COLOR_ARRAY);
                 glEnable(GL_BLEND);
-                if (value == 26)
+                if (value == RenderState::blendAlphaAdditive)
                     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-                else if (value == 27)
+                else if (value == RenderState::blendScreen)
                     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
                 else
                     glBlendFunc(GL_SRC_COLOR, GL_ONE);
             } else {
                 glDisableClientState(GL_COLOR_ARRAY);
-                if (value == 27) {
+                if (value == RenderState::blendScreen) {
                     // Subtraction is a combine function, not an environment
                     // mode of its own: GL rejects GL_SUBTRACT_ARB as a mode.
                     setTextureEnvironmentMode(GL_COMBINE_ARB);
@@ -98,14 +103,14 @@ void Engine::applyRenderState(int type, int value) {
                 }
             }
             break;
-        case 28:
+        case RenderState::blendAlpha:
             glEnableClientState(GL_COLOR_ARRAY);
             if (baseStage) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             }
             break;
-        case 29:
+        case RenderState::blendModulate:
             glDisableClientState(GL_COLOR_ARRAY);
             if (!baseStage) glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
             break;
@@ -114,23 +119,23 @@ void Engine::applyRenderState(int type, int value) {
         break;
     }
 
-    case 5:  // texturing, wrapping, sphere mapping
+    case RenderState::texturing:
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLfloat>(GL_REPEAT));
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(GL_REPEAT));
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisable(GL_TEXTURE_GEN_S);
         glDisable(GL_TEXTURE_GEN_T);
         switch (value) {
-        case 31: glDisable(GL_TEXTURE_2D); break;
-        case 32:
+        case RenderState::texturingOff: glDisable(GL_TEXTURE_2D); break;
+        case RenderState::texturingClamp:
             glEnable(GL_TEXTURE_2D);
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
                             static_cast<GLfloat>(GL_CLAMP_TO_EDGE));
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
                             static_cast<GLfloat>(GL_CLAMP_TO_EDGE));
             break;
-        case 33: glEnable(GL_TEXTURE_2D); break;
-        case 34:
+        case RenderState::texturingRepeat: glEnable(GL_TEXTURE_2D); break;
+        case RenderState::texturingSphereMap:
             glEnable(GL_TEXTURE_2D);
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
@@ -142,24 +147,24 @@ void Engine::applyRenderState(int type, int value) {
         }
         break;
 
-    case 6:  // polygon fill
-        glPolygonMode(GL_FRONT_AND_BACK, value == 36 ? GL_LINE : GL_FILL);
+    case RenderState::fill:
+        glPolygonMode(GL_FRONT_AND_BACK, value == RenderState::fillWireframe ? GL_LINE : GL_FILL);
         break;
 
-    case 7:  // fog
-        if (value == 37) {
+    case RenderState::fog:
+        if (value == RenderState::fogOff) {
             glDisable(GL_FOG);
         } else {
-            GLint mode = value == 38   ? GL_LINEAR
-                         : value == 39 ? GL_EXP
-                         : value == 40 ? GL_EXP2
-                                       : value;
+            GLint mode = value == RenderState::fogLinear               ? GL_LINEAR
+                         : value == RenderState::fogExponential        ? GL_EXP
+                         : value == RenderState::fogExponentialSquared ? GL_EXP2
+                                                                       : value;
             glEnable(GL_FOG);
             glFogi(GL_FOG_MODE, mode);
         }
         break;
 
-    default:  // type 2 (the stencil operations), 8 and anything else: no effect
+    default:  // stencilOperation, none and anything else: no effect
         break;
     }
 }

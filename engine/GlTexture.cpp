@@ -20,8 +20,8 @@ bool storable(int width, int height) {
     if (width < 0 || height < 0) return false;
     const int64_t textureWidth = nextPowerOfTwo(width);
     const int64_t textureHeight = nextPowerOfTwo(height);
-    return textureWidth <= kMaxImageSide && textureHeight <= kMaxImageSide &&
-           textureWidth * textureHeight <= kMaxImagePixels;
+    return textureWidth <= maxImageSide && textureHeight <= maxImageSide &&
+           textureWidth * textureHeight <= maxImagePixels;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #pragma once
 
 struct LightDesc {
-    int type;  // 0 directional, 1 spot, 2 point
+    int type;  // a LightType: directional, spot or point
     float position[3];
     float direction[3];
     float colour[3];

@@ -3,19 +3,20 @@
 #include "engine/RenderStateStack.h"
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 
 namespace {
 
 // The base set, in the order every set keeps and pop re-applies: depth, blend,
 // fill, cull, texture, fog, stencil.
 const RenderStatePair defaultStates[] = {
-    {0, 5},   // depth test on, GL_GREATER
-    {4, 25},  // blending off
-    {6, 35},  // filled polygons
-    {3, 23},  // back faces culled, counter-clockwise front
-    {5, 33},  // texturing on, repeat wrapping
-    {7, 37},  // fog off
-    {1, 8},   // stencil test off
+    {RenderState::depth, RenderState::depthGreater},
+    {RenderState::blend, RenderState::blendOff},
+    {RenderState::fill, RenderState::fillSolid},
+    {RenderState::culling, RenderState::cullBackCounterClockwise},
+    {RenderState::texturing, RenderState::texturingRepeat},
+    {RenderState::fog, RenderState::fogOff},
+    {RenderState::stencil, RenderState::stencilOff},
 };
 constexpr int defaultCount = sizeof(defaultStates) / sizeof(defaultStates[0]);
 
@@ -30,7 +31,8 @@ void RenderStateStack::initialise(Engine& engine) {
 
 void RenderStateStack::record(int type, int value) {
     if (applying) return;
-    if (type == 4 || type == 5) pending.push_back({type, value});
+    if (type == RenderState::blend || type == RenderState::texturing)
+        pending.push_back({type, value});
     if (sets.empty()) return;
     for (RenderStatePair& pair : sets.back()) {
         if (pair.type == type) {
@@ -45,7 +47,7 @@ int RenderStateStack::get(int type) const {
         for (const RenderStatePair& pair : sets.back())
             if (pair.type == type) return pair.value;
     }
-    return untrackedValue;
+    return RenderState::neutral;
 }
 
 void RenderStateStack::push(Engine& engine) {

@@ -15,9 +15,6 @@ struct RenderStatePair {
 
 class RenderStateStack {
 public:
-    // The value getRenderState answers for an untracked type.
-    static constexpr int untrackedValue = 41;
-
     // Drops every set, then builds the base set from the defaults and applies it
     // in table order. Called once the GL context exists.
     void initialise(Engine& engine);
@@ -27,6 +24,8 @@ public:
     // stack is applying states itself.
     void record(int type, int value);
 
+    // The value of the type in the top set; RenderState::neutral for a type the
+    // sets do not track.
     int get(int type) const;
     void push(Engine& engine);
     // Re-applies, in table order, the states of the set below the top that

@@ -1,9 +1,11 @@
-// Texture: the device-independent half of the engine's textures. Drawing as a
-// screen rectangle goes through the current engine's slots only, so any engine
-// (or a recording test subclass) sees exactly the calls made here.
+// Texture: the half of the engine's textures that makes no GL call of its own.
+// Drawing as a screen rectangle goes through the current engine's slots only,
+// so any engine (or a recording test subclass) sees exactly the calls made
+// here; setAlpha edits the CPU copy, and the free functions create and load.
 #include "engine/Texture.h"
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Vertex.h"
 #include "geometry/Matrix.h"
 #include "resources/Image.h"
@@ -15,7 +17,7 @@ Vertex corner(float x, float y, float u, float v) {
     vertex.x = x;
     vertex.y = y;
     vertex.z = 0.0f;
-    vertex.color = 0xFFFFFFFFu;
+    vertex.colour = 0xFFFFFFFFu;
     vertex.u0 = vertex.u1 = u;
     vertex.v0 = vertex.v1 = v;
     return vertex;
@@ -39,16 +41,16 @@ void Texture::drawRect(int left, int top, int right, int bottom, float uLeft, fl
 
     // At distance 1 a 90-degree field of view with aspect 1 spans -1..1 on both
     // axes, so window pixels map linearly onto normalised coordinates.
-    engine->setMatrixMode(0);
+    engine->setMatrixMode(MatrixMode::projection);
     engine->pushMatrix();
     Matrix projection;
     projection.setPerspective(0.00001f, 900000.0f, 90.0f, 1.0f);
     engine->loadMatrix(projection);
-    engine->setMatrixMode(1);
+    engine->setMatrixMode(MatrixMode::modelView);
     engine->pushMatrix();
 
-    engine->setRenderState(3, 22);  // no culling
-    engine->setRenderState(0, 0);   // no depth test
+    engine->setRenderState(RenderState::culling, RenderState::cullOff);
+    engine->setRenderState(RenderState::depth, RenderState::depthOff);
 
     const float w = static_cast<float>(engine->getWidth());
     const float h = static_cast<float>(engine->getHeight());
@@ -61,7 +63,7 @@ void Texture::drawRect(int left, int top, int right, int bottom, float uLeft, fl
     engine->translate(0.0f, 0.0f, -1.0f);
 
     engine->setTextureStage(0);
-    engine->setRenderState(5, 33);  // texturing on
+    engine->setRenderState(RenderState::texturing, RenderState::texturingRepeat);
     engine->setTexture(this);
 
     const Vertex first[3] = {corner(x1, y1, uRight, vBottom), corner(x0, y1, uLeft, vBottom),
@@ -72,7 +74,7 @@ void Texture::drawRect(int left, int top, int right, int bottom, float uLeft, fl
     engine->drawTriangle(second);
 
     engine->popMatrix();
-    engine->setMatrixMode(0);
+    engine->setMatrixMode(MatrixMode::projection);
     engine->popMatrix();
     engine->popRenderStates();
     engine->setMatrixMode(matrixMode);

@@ -8,7 +8,7 @@
 VertexBuffer::VertexBuffer(bool systemMemory, int count) : DeviceBuffer(systemMemory, count) {
     // Every vertex starts opaque white; the other fields start at zero.
     Vertex* vertices = new Vertex[this->count]();
-    for (int i = 0; i < this->count; ++i) vertices[i].color = 0xFFFFFFFFu;
+    for (int i = 0; i < this->count; ++i) vertices[i].colour = 0xFFFFFFFFu;
     storage = reinterpret_cast<uint8_t*>(vertices);
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/IndexBuffer.h"
 #include "engine/Light.h"
 #include "engine/Vertex.h"
@@ -39,7 +40,7 @@ public:
         buildCube();
 
         LightDesc sun = {};
-        sun.type = 0;  // directional
+        sun.type = LightType::directional;
         sun.direction[0] = 0.4f;
         sun.direction[1] = -0.6f;
         sun.direction[2] = 1.0f;
@@ -56,21 +57,21 @@ public:
         clock += dt;
         angle += spinSpeed() * dt;
 
-        clear(0x2 | 0x4);
+        clear(ClearFlag::colour | ClearFlag::depth);
         setViewport(0, 0, getWidth(), getHeight());
 
         Matrix projection;
         projection.setPerspective(0.1f, 100.0f, 45.0f,
                                   static_cast<float>(getWidth()) / getHeight());
-        setMatrixMode(0);
+        setMatrixMode(MatrixMode::projection);
         loadMatrix(projection);
-        setMatrixMode(1);
+        setMatrixMode(MatrixMode::modelView);
         loadIdentity();
 
         pushRenderStates();
-        setRenderState(0, 1);   // nearer surfaces win
-        setRenderState(5, 31);  // no texture
-        setRenderState(4, 25);  // opaque
+        setRenderState(RenderState::depth, RenderState::depthLess);  // nearer surfaces win
+        setRenderState(RenderState::texturing, RenderState::texturingOff);
+        setRenderState(RenderState::blend, RenderState::blendOff);
         setLight(light, true);  // the light's direction is fixed in view space
 
         pushMatrix();

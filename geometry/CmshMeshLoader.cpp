@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/IndexBuffer.h"
 #include "engine/Vertex.h"
 #include "engine/VertexBuffer.h"
@@ -21,8 +22,6 @@ constexpr uint32_t headerSize = 28;
 constexpr uint32_t materialFieldsSize = 16;  // four int32 before the name
 constexpr uint32_t vertexFieldsSize = 36;
 constexpr uint32_t triangleFieldsSize = 12;
-constexpr int textureType = 5;
-constexpr int texturingRepeat = 33;
 
 uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
@@ -109,7 +108,7 @@ Mesh* CmshMeshLoader::load(const FileData* file, bool systemMemory) {
         const int firstIndex = hasGeometry ? 3 * readI32(record) : 0;
         const int indexCount = hasGeometry ? 3 * readI32(record + 4) : 0;
         material->setRange(firstIndex, indexCount, readI32(record + 8), readI32(record + 12));
-        material->setStageState(0, textureType, texturingRepeat);
+        material->setStageState(0, RenderState::texturing, RenderState::texturingRepeat);
 
         // A name without its zero inside the record ends at the record's end.
         const char* name = reinterpret_cast<const char*>(record + materialFieldsSize);
@@ -136,7 +135,7 @@ Mesh* CmshMeshLoader::load(const FileData* file, bool systemMemory) {
         v[i].nx = readF32(record + 12);
         v[i].ny = readF32(record + 16);
         v[i].nz = readF32(record + 20);
-        v[i].color = readU32(record + 24);
+        v[i].colour = readU32(record + 24);
         v[i].u0 = readF32(record + 28);
         v[i].v0 = readF32(record + 32);
         v[i].u1 = 0;  // the format has one coordinate set

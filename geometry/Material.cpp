@@ -3,11 +3,9 @@
 
 #include <cassert>
 
-namespace {
+#include "engine/EngineConstants.h"
 
-constexpr int blendType = 4;
-constexpr int textureType = 5;
-constexpr int neutralState = 41;  // the value stateFor gives for other types
+namespace {
 
 bool validStage(int stage) { return stage == 0 || stage == 1; }
 
@@ -15,10 +13,10 @@ bool validStage(int stage) { return stage == 0 || stage == 1; }
 
 int Material::stateFor(int stage, int type) const {
     assert(validStage(stage));
-    if (!validStage(stage)) return neutralState;
-    if (type == blendType) return blendState[stage];
-    if (type == textureType) return textureState[stage];
-    return neutralState;
+    if (!validStage(stage)) return RenderState::neutral;
+    if (type == RenderState::blend) return blendState[stage];
+    if (type == RenderState::texturing) return textureState[stage];
+    return RenderState::neutral;
 }
 
 int Material::lastStage() const { return textures[0] && textures[1] ? 1 : 0; }
@@ -33,9 +31,9 @@ void Material::setRange(int first, int count, int firstVert, int vertCount) {
 void Material::setStageState(int stage, int type, int value) {
     assert(validStage(stage));
     if (!validStage(stage)) return;
-    if (type == blendType)
+    if (type == RenderState::blend)
         blendState[stage] = value;
-    else if (type == textureType)
+    else if (type == RenderState::texturing)
         textureState[stage] = value;
 }
 

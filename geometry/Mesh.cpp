@@ -5,15 +5,10 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/IndexBuffer.h"
 #include "engine/Vertex.h"
 #include "engine/VertexBuffer.h"
-
-namespace {
-constexpr int blendType = 4;
-constexpr int textureType = 5;
-constexpr int texturingOff = 31;
-}  // namespace
 
 Mesh::~Mesh() {
     for (Material* material : materials) delete material;
@@ -64,9 +59,9 @@ void Mesh::draw() {
             // the unit would sample whatever texture it last had bound.
             const bool textured = material->textures[stage] != nullptr;
             engine->setTextureStage(stage);
-            engine->setRenderState(textureType,
-                                   textured ? material->textureState[stage] : texturingOff);
-            engine->setRenderState(blendType, material->blendState[stage]);
+            engine->setRenderState(RenderState::texturing, textured ? material->textureState[stage]
+                                                                    : RenderState::texturingOff);
+            engine->setRenderState(RenderState::blend, material->blendState[stage]);
             engine->setTexture(material->textures[stage]);
         }
         engine->drawIndexedTriangles(material->firstVertex, material->vertexCount,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/IndexBuffer.h"
 #include "engine/Vertex.h"
 #include "engine/VertexBuffer.h"
@@ -18,9 +19,6 @@
 #include "resources/XmlDocument.h"
 
 namespace {
-
-constexpr int textureType = 5;
-constexpr int texturingRepeat = 33;
 
 int intAttribute(const XmlNode* node, const char* name) {
     const XmlAttribute* attribute = node ? node->findAttribute(name) : nullptr;
@@ -135,7 +133,7 @@ Mesh* XmlMeshLoader::load(const FileData* file, bool systemMemory) {
         material->setRange(hasGeometry ? int(3 * r.firstTriangle) : 0,
                            hasGeometry ? int(3 * r.triangleCount) : 0, r.firstVertex,
                            r.vertexCount);
-        material->setStageState(0, textureType, texturingRepeat);
+        material->setStageState(0, RenderState::texturing, RenderState::texturingRepeat);
         if (const XmlNode* texture = element(ordered[i].second, "texture")) {
             const XmlAttribute* fileName = texture->findAttribute("filename");
             const std::string name = fileName ? fileName->value() : std::string();
@@ -159,7 +157,7 @@ Mesh* XmlMeshLoader::load(const FileData* file, bool systemMemory) {
     Vertex* v = static_cast<Vertex*>(vertices->lock());
     for (int i = 0; i < vertexCount; ++i) {
         v[i] = Vertex{};
-        v[i].color = 0xFFFFFFFFu;  // as a new buffer holds it
+        v[i].colour = 0xFFFFFFFFu;  // as a new buffer holds it
     }
     for (const XmlNode* node : childrenNamed(vertexList, "vertice")) {
         const int slot = intAttribute(node, "index");
@@ -175,9 +173,9 @@ Mesh* XmlMeshLoader::load(const FileData* file, bool systemMemory) {
         out.nx = floatAttribute(normal, "x");
         out.ny = floatAttribute(normal, "y");
         out.nz = floatAttribute(normal, "z");
-        out.color = colourChannel(intAttribute(colour, "r")) << 16 |
-                    colourChannel(intAttribute(colour, "g")) << 8 |
-                    colourChannel(intAttribute(colour, "b"));
+        out.colour = colourChannel(intAttribute(colour, "r")) << 16 |
+                     colourChannel(intAttribute(colour, "g")) << 8 |
+                     colourChannel(intAttribute(colour, "b"));
         out.u0 = floatAttribute(texel, "u");
         out.v0 = floatAttribute(texel, "v");
         out.u1 = 0;

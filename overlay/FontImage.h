@@ -7,23 +7,23 @@
 
 // The characters of the font's cells, in cell order. Spaces mark empty cells;
 // the number sign's cell is a solid block, used as the cursor.
-inline constexpr char kOverlayCharset[] =
+inline constexpr char overlayCharset[] =
     " !\"#   '() +,-. 0123456789:;_=   ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-inline constexpr int kOverlayCharsetLength = sizeof(kOverlayCharset) - 1;
+inline constexpr int overlayCharsetLength = sizeof(overlayCharset) - 1;
 
 // Geometry of the image and its glyph cells.
-inline constexpr int kFontImageWidth = 318;
-inline constexpr int kFontImageHeight = 103;
-inline constexpr int kFontCellWidth = 16;
-inline constexpr int kFontCellHeight = 32;
+inline constexpr int fontImageWidth = 318;
+inline constexpr int fontImageHeight = 103;
+inline constexpr int fontCellWidth = 16;
+inline constexpr int fontCellHeight = 32;
 
 // The PNG's 16 palette entries as 0xRRGGBB: black background, seven glyph
 // shades from dark to light, and eight unused black entries.
-inline constexpr uint32_t kFontImagePalette[16] = {
+inline constexpr uint32_t fontImagePalette[16] = {
     0x000000, 0x004444, 0x116666, 0x338888, 0x55AAAA, 0x77DDDD, 0x99FFFF, 0xBBFFFF,
     0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000,
 };
 
-extern const char* const kFontImageName;  // "font.png"
-extern const uint8_t kFontImagePng[];
-extern const uint32_t kFontImagePngSize;
+extern const char* const fontImageName;  // "font.png"
+extern const uint8_t fontImagePng[];
+extern const uint32_t fontImagePngSize;

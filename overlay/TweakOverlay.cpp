@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "overlay/FontImage.h"
 #include "resources/FileData.h"
@@ -17,17 +18,12 @@
 
 namespace {
 
-// Action codes of the keys the command line treats specially.
-constexpr int kBackspaceAction = 2;
-constexpr int kTabAction = 3;
-constexpr int kReturnAction = 4;
-
 // A handled key is ignored until this many seconds have passed, so a key the
 // engine reports in every frame while held acts five times a second.
-constexpr float kRepeatSeconds = 0.2f;
+constexpr float repeatSeconds = 0.2f;
 
-constexpr int kBarHeight = 32;
-constexpr int kBarAlpha = 176;  // black at 176/255 leaves 31% of the picture
+constexpr int barHeight = 32;
+constexpr int barAlpha = 176;  // black at 176/255 leaves 31% of the picture
 
 // Appends a new element and links it into the tree the way the XML loader
 // links parsed elements: its parent, and the previous last child's next.
@@ -39,23 +35,25 @@ XmlNode* appendElement(XmlNode* parent, const std::string& name) {
 }
 
 bool inCharset(char c) {
-    return c != 0 && std::memchr(kOverlayCharset, c, kOverlayCharsetLength) != nullptr;
+    return c != 0 && std::memchr(overlayCharset, c, overlayCharsetLength) != nullptr;
 }
 
 }  // namespace
 
 char characterOfAction(int action) {
     switch (action) {
-    case 2: return 8;   // Backspace
-    case 3: return 9;   // Tab
-    case 4: return 13;  // Return
-    case 5: return 27;  // Escape
-    case 6: return ' ';
-    case 43: return 127;  // Delete
+    case ActionCode::backspace: return 8;
+    case ActionCode::tab: return 9;
+    case ActionCode::returnKey: return 13;
+    case ActionCode::escape: return 27;
+    case ActionCode::space: return ' ';
+    case ActionCode::deleteKey: return 127;
     default: break;
     }
-    if (action >= 7 && action <= 16) return static_cast<char>('0' + action - 7);
-    if (action >= 17 && action <= 42) return static_cast<char>('a' + action - 17);
+    if (action >= ActionCode::digit0 && action <= ActionCode::digit9)
+        return static_cast<char>('0' + action - ActionCode::digit0);
+    if (action >= ActionCode::letterA && action <= ActionCode::letterZ)
+        return static_cast<char>('a' + action - ActionCode::letterA);
     return 0;
 }
 
@@ -68,15 +66,15 @@ TweakOverlay::~TweakOverlay() = default;
 void TweakOverlay::start() {
     shutdown();  // a second start builds afresh
 
-    const FileData file(kFontImageName, kFontImagePng, kFontImagePngSize);
+    const FileData file(fontImageName, fontImagePng, fontImagePngSize);
     if (Image* image = loadImage(&file, true)) {
-        font = buildGlyphGridFont(image, kOverlayCharset, kFontCellWidth, kFontCellHeight);
+        font = buildGlyphGridFont(image, overlayCharset, fontCellWidth, fontCellHeight);
         delete image;
     }
-    if (!font) std::fprintf(stderr, "overlay: cannot decode the embedded \"%s\"\n", kFontImageName);
+    if (!font) std::fprintf(stderr, "overlay: cannot decode the embedded \"%s\"\n", fontImageName);
 
     background = createTexture(false, nullptr, 1, 1);
-    if (background) background->setAlpha(kBarAlpha, false);
+    if (background) background->setAlpha(barAlpha, false);
 
     active = false;
     clock = 0;
@@ -116,16 +114,16 @@ void TweakOverlay::update(float dt) {
     // 1 first, and a "blending off" still waiting there would switch it off
     // for the bar.
     engine->setTexture(nullptr);
-    engine->setRenderState(6, 35);  // filled polygons
-    engine->setRenderState(4, 28);  // alpha blending
+    engine->setRenderState(RenderState::fill, RenderState::fillSolid);
+    engine->setRenderState(RenderState::blend, RenderState::blendAlpha);
 
-    background->drawRect(0, height - kBarHeight, width, height, 0, 0, 1, 1);
+    background->drawRect(0, height - barHeight, width, height, 0, 0, 1, 1);
     if (font) {
         // A line wider than the window shows its end, where the typing is.
         std::string text = displayedText();
-        const size_t fits = static_cast<size_t>(width > 0 ? width / kFontCellWidth : 0);
+        const size_t fits = static_cast<size_t>(width > 0 ? width / fontCellWidth : 0);
         if (text.size() > fits) text.erase(0, text.size() - fits);
-        font->drawText(0, height - kBarHeight, text);
+        font->drawText(0, height - barHeight, text);
     }
 
     engine->popRenderStates();
@@ -149,20 +147,20 @@ bool TweakOverlay::blockedByRepeat(int action) {
 
 void TweakOverlay::onKey(int action) {
     if (blockedByRepeat(action)) return;
-    if (action == kTabAction)
+    if (action == ActionCode::tab)
         active = !active;
     else if (active)
         typeKey(action);
     // Keys handled while inactive block too: the application already acted on them.
-    repeatBlocks.push_back({action, clock + kRepeatSeconds});
+    repeatBlocks.push_back({action, clock + repeatSeconds});
 }
 
 void TweakOverlay::typeKey(int action) {
-    if (action == kBackspaceAction) {
+    if (action == ActionCode::backspace) {
         if (!command.empty()) command.pop_back();
         return;
     }
-    if (action == kReturnAction) {
+    if (action == ActionCode::returnKey) {
         const size_t space = command.find(' ');
         if (space == std::string::npos) return;
         setVariable(command.substr(0, space), command.substr(space + 1));

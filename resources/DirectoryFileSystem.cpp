@@ -9,14 +9,14 @@
 
 #include "resources/FileData.h"
 
-DirectoryFileSystem::DirectoryFileSystem() : basePath_(".") {}
+DirectoryFileSystem::DirectoryFileSystem() : baseDirectoryPath(".") {}
 
 DirectoryFileSystem::DirectoryFileSystem(const std::string& basePath)
-    : basePath_(basePath.empty() ? "." : basePath) {}
+    : baseDirectoryPath(basePath.empty() ? "." : basePath) {}
 
 FileData* DirectoryFileSystem::read(const char* name) {
     if (!name) return nullptr;
-    const std::string path = basePath_ + "/" + name;
+    const std::string path = baseDirectoryPath + "/" + name;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
 

@@ -11,8 +11,8 @@ public:
     explicit DirectoryFileSystem(const std::string& basePath);  // "" means "."
 
     FileData* read(const char* name) override;
-    const std::string& basePath() const { return basePath_; }
+    const std::string& basePath() const { return baseDirectoryPath; }
 
 private:
-    std::string basePath_;
+    std::string baseDirectoryPath;
 };

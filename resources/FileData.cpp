@@ -20,15 +20,15 @@ std::string extensionOf(const std::string& name) {
 }  // namespace
 
 FileData::FileData(const std::string& name, const void* bytes, uint32_t size)
-    : name_(name), extension_(extensionOf(name)), size_(size) {
+    : fileName(name), fileExtension(extensionOf(name)), byteCount(size) {
     // malloc(0) may legally return null; keep a real block so data() of an empty
     // file is still a valid pointer.
-    data_ = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    if (!data_) {
-        size_ = 0;
+    contents = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+    if (!contents) {
+        byteCount = 0;
         return;
     }
-    if (size && bytes) std::memcpy(data_, bytes, size);
+    if (size && bytes) std::memcpy(contents, bytes, size);
 }
 
-FileData::~FileData() { std::free(data_); }
+FileData::~FileData() { std::free(contents); }

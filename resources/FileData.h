@@ -12,14 +12,14 @@ public:
     FileData(const FileData&) = delete;
     FileData& operator=(const FileData&) = delete;
 
-    const std::string& name() const { return name_; }
-    const std::string& extension() const { return extension_; }
-    const uint8_t* data() const { return data_; }
-    uint32_t size() const { return size_; }
+    const std::string& name() const { return fileName; }
+    const std::string& extension() const { return fileExtension; }
+    const uint8_t* data() const { return contents; }
+    uint32_t size() const { return byteCount; }
 
 private:
-    std::string name_;
-    std::string extension_;
-    uint8_t* data_ = nullptr;
-    uint32_t size_ = 0;
+    std::string fileName;
+    std::string fileExtension;
+    uint8_t* contents = nullptr;
+    uint32_t byteCount = 0;
 };

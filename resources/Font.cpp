@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
@@ -12,21 +13,21 @@
 #include "resources/Image.h"
 #include "resources/TrueTypeFontBuilder.h"
 
-const char* const kDefaultFontCharset =
+const char* const defaultFontCharset =
     " ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
     "&\xE9~\"#'{([-|\xE8_\\\xE7\xE0@)]=+}^$*%\xF9!:;.,?/";
 
-Font::Font(const std::string& charset) : charset_(charset) {}
+Font::Font(const std::string& charset) : characterSet(charset) {}
 
 Font::~Font() {
-    for (Texture*& texture : glyphs_) {
+    for (Texture*& texture : glyphTextures) {
         delete texture;
         texture = nullptr;
     }
 }
 
 void Font::setGlyph(Texture* texture, int code) {
-    Texture*& slot = glyphs_[code & 0xFF];
+    Texture*& slot = glyphTextures[code & 0xFF];
     if (slot != texture) delete slot;
     slot = texture;
 }
@@ -37,18 +38,19 @@ void Font::drawText(int x, int y, const std::string& text) {
 
     engine->pushRenderStates();
     engine->setTextureStage(0);
-    engine->setRenderState(4, 28);  // alpha blending cuts the glyph backgrounds away
+    // Blending cuts the glyph backgrounds away.
+    engine->setRenderState(RenderState::blend, RenderState::blendAlpha);
 
     // The space advance and line height come from "I". A font without it still
     // lays text out: lines as high as its first glyph, spaces half a line wide.
     int spaceAdvance = 0;
     int lineHeight = 0;
-    if (Texture* capitalI = glyphs_[static_cast<unsigned char>('I')]) {
+    if (Texture* capitalI = glyphTextures[static_cast<unsigned char>('I')]) {
         spaceAdvance = capitalI->getWidth();
         lineHeight = capitalI->getHeight();
     } else {
         lineHeight = 8;
-        for (Texture* texture : glyphs_) {
+        for (Texture* texture : glyphTextures) {
             if (texture) {
                 lineHeight = texture->getHeight();
                 break;
@@ -60,10 +62,10 @@ void Font::drawText(int x, int y, const std::string& text) {
     const int startX = x;
     for (const char byte : text) {
         int c = static_cast<unsigned char>(byte);
-        Texture* glyph = glyphs_[c];
+        Texture* glyph = glyphTextures[c];
         if (!glyph && c >= 'a' && c <= 'z') {
             c -= 32;
-            glyph = glyphs_[c];
+            glyph = glyphTextures[c];
         }
         if (c == '\n') {
             x = startX;

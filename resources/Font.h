@@ -16,8 +16,8 @@ public:
     Font& operator=(const Font&) = delete;
 
     // The character set the font was built from (kept, not used for drawing).
-    const std::string& charset() const { return charset_; }
-    Texture* glyph(int code) const { return glyphs_[code & 0xFF]; }
+    const std::string& charset() const { return characterSet; }
+    Texture* glyph(int code) const { return glyphTextures[code & 0xFF]; }
     // Stores texture at code & 0xFF; the font owns it and deletes the glyph it replaces.
     void setGlyph(Texture* texture, int code);
 
@@ -27,13 +27,13 @@ public:
     void drawText(int x, int y, const std::string& text);
 
 private:
-    std::string charset_;
-    Texture* glyphs_[256] = {};
+    std::string characterSet;
+    Texture* glyphTextures[256] = {};
 };
 
 // The 97 ISO 8859-1 characters a TrueType font is built from when the caller
 // passes an empty character set.
-extern const char* const kDefaultFontCharset;
+extern const char* const defaultFontCharset;
 
 // Reads the file through the current file system. A ".ttf" file is rasterised
 // at sizeOrCellHeight pixels; anything else is decoded as an image and cut into

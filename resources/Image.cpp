@@ -15,8 +15,8 @@
 namespace {
 
 bool validSize(int width, int height) {
-    return width >= 0 && height >= 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-           static_cast<int64_t>(width) * height <= kMaxImagePixels;
+    return width >= 0 && height >= 0 && width <= maxImageSide && height <= maxImageSide &&
+           static_cast<int64_t>(width) * height <= maxImagePixels;
 }
 
 uint32_t* allocatePixels(int width, int height) {
@@ -26,21 +26,21 @@ uint32_t* allocatePixels(int width, int height) {
 
 }  // namespace
 
-Image::Image(int width, int height) : width_(0), height_(0), pixels_(nullptr) {
+Image::Image(int width, int height) : imageWidth(0), imageHeight(0), pixelWords(nullptr) {
     if (!validSize(width, height)) return;
-    pixels_ = allocatePixels(width, height);
-    if (!pixels_) return;
-    width_ = width;
-    height_ = height;
+    pixelWords = allocatePixels(width, height);
+    if (!pixelWords) return;
+    imageWidth = width;
+    imageHeight = height;
 }
 
-Image::~Image() { std::free(pixels_); }
+Image::~Image() { std::free(pixelWords); }
 
 void Image::flipVertical() {
-    for (int r = 0; r < height_ / 2; ++r) {
-        uint32_t* top = pixels_ + static_cast<size_t>(r) * width_;
-        uint32_t* bottom = pixels_ + static_cast<size_t>(height_ - 1 - r) * width_;
-        std::swap_ranges(top, top + width_, bottom);
+    for (int r = 0; r < imageHeight / 2; ++r) {
+        uint32_t* top = pixelWords + static_cast<size_t>(r) * imageWidth;
+        uint32_t* bottom = pixelWords + static_cast<size_t>(imageHeight - 1 - r) * imageWidth;
+        std::swap_ranges(top, top + imageWidth, bottom);
     }
 }
 
@@ -50,32 +50,32 @@ void Image::resample(int newWidth, int newHeight) {
     uint32_t* target = allocatePixels(newWidth, newHeight);
     if (!target) return;
     // An empty source has nothing to sample: the result stays zeroed.
-    if (width_ > 0 && height_ > 0) {
+    if (imageWidth > 0 && imageHeight > 0) {
         for (int i = 0; i < newHeight; ++i) {
             // Nearest neighbour by truncation: the first row and column always
             // come from source row and column 0.
-            int y = static_cast<int>(height_ * (static_cast<double>(i) / newHeight));
-            y = std::min(y, height_ - 1);
-            const uint32_t* sourceRow = pixels_ + static_cast<size_t>(y) * width_;
+            int y = static_cast<int>(imageHeight * (static_cast<double>(i) / newHeight));
+            y = std::min(y, imageHeight - 1);
+            const uint32_t* sourceRow = pixelWords + static_cast<size_t>(y) * imageWidth;
             uint32_t* targetRow = target + static_cast<size_t>(i) * newWidth;
             for (int j = 0; j < newWidth; ++j) {
-                int x = static_cast<int>(static_cast<double>(j) / newWidth * width_);
-                targetRow[j] = sourceRow[std::min(x, width_ - 1)];
+                int x = static_cast<int>(static_cast<double>(j) / newWidth * imageWidth);
+                targetRow[j] = sourceRow[std::min(x, imageWidth - 1)];
             }
         }
     }
-    std::free(pixels_);
-    pixels_ = target;
-    width_ = newWidth;
-    height_ = newHeight;
+    std::free(pixelWords);
+    pixelWords = target;
+    imageWidth = newWidth;
+    imageHeight = newHeight;
 }
 
 void Image::setAlpha(int alpha, bool keyBlack) {
     const uint32_t alphaBits = static_cast<uint32_t>(alpha & 0xFF) << 24;
-    const size_t count = static_cast<size_t>(width_) * height_;
+    const size_t count = static_cast<size_t>(imageWidth) * imageHeight;
     for (size_t k = 0; k < count; ++k) {
-        const uint32_t colour = pixels_[k] & 0x00FFFFFFu;
-        pixels_[k] = keyBlack && colour == 0 ? 0u : colour | alphaBits;
+        const uint32_t colour = pixelWords[k] & 0x00FFFFFFu;
+        pixelWords[k] = keyBlack && colour == 0 ? 0u : colour | alphaBits;
     }
 }
 

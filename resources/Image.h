@@ -12,19 +12,19 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    uint32_t* pixels() { return pixels_; }
-    const uint32_t* pixels() const { return pixels_; }
+    int width() const { return imageWidth; }
+    int height() const { return imageHeight; }
+    uint32_t* pixels() { return pixelWords; }
+    const uint32_t* pixels() const { return pixelWords; }
 
     void flipVertical();
     void resample(int newWidth, int newHeight);
     void setAlpha(int alpha, bool keyBlack);
 
 private:
-    int width_;
-    int height_;
-    uint32_t* pixels_;
+    int imageWidth;
+    int imageHeight;
+    uint32_t* pixelWords;
 };
 
 // A new image holding a copy of width x height words; opaque forces alpha 255.

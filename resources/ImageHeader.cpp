@@ -9,12 +9,12 @@ namespace {
 uint32_t bigEndian16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t bigEndian32(const uint8_t* p) { return bigEndian16(p) << 16 | bigEndian16(p + 2); }
 
-const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 ImageHeader inspectPng(const uint8_t* data, size_t size) {
     ImageHeader header;
     header.verdict = ImageHeader::Broken;
-    size_t at = sizeof kPngSignature;
+    size_t at = sizeof pngSignature;
     bool first = true;
     // Each chunk: 4-byte length, 4-byte type, data, 4-byte CRC.
     while (size - at >= 12) {
@@ -83,8 +83,8 @@ ImageHeader inspectJpeg(const uint8_t* data, size_t size) {
 }  // namespace
 
 ImageHeader inspectImageHeader(const uint8_t* data, size_t size) {
-    if (data && size >= sizeof kPngSignature &&
-        std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0) {
+    if (data && size >= sizeof pngSignature &&
+        std::memcmp(data, pngSignature, sizeof pngSignature) == 0) {
         return inspectPng(data, size);
     }
     if (data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {

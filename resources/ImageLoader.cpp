@@ -13,8 +13,8 @@ ImageLoader::~ImageLoader() = default;
 namespace {
 
 bool saneSize(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-           width * height <= kMaxImagePixels;
+    return width > 0 && height > 0 && width <= maxImageSide && height <= maxImageSide &&
+           width * height <= maxImagePixels;
 }
 
 Image* decodeBoundImage(const FileData* file, bool forceOpaque) {

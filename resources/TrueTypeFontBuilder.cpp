@@ -81,7 +81,7 @@ Font* TrueTypeFontBuilder::build(const FileData* file, const std::string& charse
     // of size - 2 pixels leaves room for accents inside the cell.
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size - 2) * 64, 0, 0);
 
-    Font* font = new Font(charset.empty() ? std::string(kDefaultFontCharset) : charset);
+    Font* font = new Font(charset.empty() ? std::string(defaultFontCharset) : charset);
     std::vector<uint32_t> cell;
     for (const char byte : font->charset()) {
         const unsigned char code = static_cast<unsigned char>(byte);

@@ -6,15 +6,15 @@
 #include <cstdlib>
 
 XmlAttribute::XmlAttribute(const std::string& name, const std::string& value)
-    : name_(name), value_(value) {}
+    : attributeName(name), attributeValue(value) {}
 
 XmlAttribute::~XmlAttribute() = default;
 
 int XmlAttribute::asInt() const {
-    const long number = std::strtol(value_.c_str(), nullptr, 10);
+    const long number = std::strtol(attributeValue.c_str(), nullptr, 10);
     if (number > INT_MAX) return INT_MAX;
     if (number < INT_MIN) return INT_MIN;
     return static_cast<int>(number);
 }
 
-double XmlAttribute::asFloat() const { return std::strtod(value_.c_str(), nullptr); }
+double XmlAttribute::asFloat() const { return std::strtod(attributeValue.c_str(), nullptr); }

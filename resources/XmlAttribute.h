@@ -8,9 +8,9 @@ public:
     XmlAttribute(const std::string& name, const std::string& value);
     virtual ~XmlAttribute();
 
-    std::string name() const { return name_; }
-    std::string value() const { return value_; }
-    void setValue(const std::string& value) { value_ = value; }
+    std::string name() const { return attributeName; }
+    std::string value() const { return attributeValue; }
+    void setValue(const std::string& value) { attributeValue = value; }
 
     // As atoi: leading blanks, optional sign, digits up to the first other
     // character; 0 without digits. Out-of-range values clamp to the int range.
@@ -19,6 +19,6 @@ public:
     double asFloat() const;
 
 private:
-    std::string name_;
-    std::string value_;
+    std::string attributeName;
+    std::string attributeValue;
 };

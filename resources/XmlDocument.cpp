@@ -5,12 +5,12 @@
 #include "resources/FileSystem.h"
 #include "resources/XmlDocumentLoader.h"
 
-XmlDocument::~XmlDocument() { delete root_; }
+XmlDocument::~XmlDocument() { delete rootNode; }
 
 void XmlDocument::setRoot(XmlNode* root) {
-    if (root == root_) return;
-    delete root_;
-    root_ = root;
+    if (root == rootNode) return;
+    delete rootNode;
+    rootNode = root;
 }
 
 XmlDocument* parseXmlDocument(const FileData* file) {

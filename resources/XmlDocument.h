@@ -16,22 +16,22 @@ public:
 
     // Null when the text held no root element (empty text, or a parse failure
     // before the first element).
-    XmlNode* root() const { return root_; }
+    XmlNode* root() const { return rootNode; }
     // Takes ownership; any previous root is deleted.
     void setRoot(XmlNode* root);
 
-    const std::string& encoding() const { return encoding_; }
-    const std::string& version() const { return version_; }
-    const std::string& standalone() const { return standalone_; }
-    void setEncoding(const std::string& encoding) { encoding_ = encoding; }
-    void setVersion(const std::string& version) { version_ = version; }
-    void setStandalone(const std::string& standalone) { standalone_ = standalone; }
+    const std::string& encoding() const { return declaredEncoding; }
+    const std::string& version() const { return declaredVersion; }
+    const std::string& standalone() const { return declaredStandalone; }
+    void setEncoding(const std::string& encoding) { declaredEncoding = encoding; }
+    void setVersion(const std::string& version) { declaredVersion = version; }
+    void setStandalone(const std::string& standalone) { declaredStandalone = standalone; }
 
 private:
-    XmlNode* root_ = nullptr;
-    std::string encoding_;
-    std::string version_ = "1.0";
-    std::string standalone_;
+    XmlNode* rootNode = nullptr;
+    std::string declaredEncoding;
+    std::string declaredVersion = "1.0";
+    std::string declaredStandalone;
 };
 
 // Builds the model from XML text held in memory; the FileData stays the

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kNulPadding = 4;
+constexpr size_t nulPadding = 4;
 
 XmlNode* convert(const TiXmlNode* source) {
     XmlNode* node = new XmlNode;
@@ -60,7 +60,7 @@ XmlDocument* XmlDocumentLoader::load(const FileData* file) {
     // very end would carry it up to three bytes past a single NUL: pad with
     // enough NULs that it always lands on one.
     const size_t size = file->size();
-    char* text = static_cast<char*>(std::calloc(size + kNulPadding, 1));
+    char* text = static_cast<char*>(std::calloc(size + nulPadding, 1));
     if (!text) return nullptr;
     if (size) std::memcpy(text, file->data(), size);
     parsed.Parse(text);

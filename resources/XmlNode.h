@@ -15,23 +15,23 @@ public:
     XmlNode(const XmlNode&) = delete;
     XmlNode& operator=(const XmlNode&) = delete;
 
-    XmlNodeKind kind() const { return kind_; }
-    void setKind(XmlNodeKind kind) { kind_ = kind; }
-    std::string name() const { return name_; }
-    void setName(const std::string& name) { name_ = name; }
-    const std::string& value() const { return value_; }
-    void setValue(const std::string& value) { value_ = value; }
+    XmlNodeKind kind() const { return nodeKind; }
+    void setKind(XmlNodeKind kind) { nodeKind = kind; }
+    std::string name() const { return nodeName; }
+    void setName(const std::string& name) { nodeName = name; }
+    const std::string& value() const { return nodeValue; }
+    void setValue(const std::string& value) { nodeValue = value; }
 
-    XmlNode* parent() const { return parent_; }
-    void setParent(XmlNode* parent) { parent_ = parent; }
-    XmlNode* next() const { return next_; }
-    void setNext(XmlNode* next) { next_ = next; }
+    XmlNode* parent() const { return parentNode; }
+    void setParent(XmlNode* parent) { parentNode = parent; }
+    XmlNode* next() const { return nextSibling; }
+    void setNext(XmlNode* next) { nextSibling = next; }
 
-    int childCount() const { return static_cast<int>(children_.size()); }
+    int childCount() const { return static_cast<int>(childList.size()); }
     // Null when index is negative or not below childCount.
     XmlNode* childAt(int index) const;
-    const std::vector<XmlNode*>& children() const { return children_; }
-    const std::vector<XmlAttribute*>& attributes() const { return attributes_; }
+    const std::vector<XmlNode*>& children() const { return childList; }
+    const std::vector<XmlAttribute*>& attributes() const { return attributeList; }
 
     // The first attribute of exactly that name (case-sensitive), or null.
     XmlAttribute* findAttribute(const std::string& name) const;
@@ -47,11 +47,11 @@ public:
     XmlNode* createChild(const std::string& name);
 
 private:
-    XmlNodeKind kind_ = XmlNodeKind::Other;
-    std::string name_;
-    std::string value_;
-    std::vector<XmlAttribute*> attributes_;
-    std::vector<XmlNode*> children_;
-    XmlNode* parent_ = nullptr;
-    XmlNode* next_ = nullptr;
+    XmlNodeKind nodeKind = XmlNodeKind::Other;
+    std::string nodeName;
+    std::string nodeValue;
+    std::vector<XmlAttribute*> attributeList;
+    std::vector<XmlNode*> childList;
+    XmlNode* parentNode = nullptr;
+    XmlNode* nextSibling = nullptr;
 };

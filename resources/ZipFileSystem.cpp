@@ -15,37 +15,37 @@
 namespace {
 
 // No member of ours comes near this; a larger claim is a broken directory.
-constexpr uint64_t kMaxMemberSize = uint64_t(1) << 30;
+constexpr uint64_t maxMemberSize = uint64_t(1) << 30;
 // Deflate cannot expand a byte to more than about 1032; allow some slack for
 // block headers so tiny members are never refused.
-constexpr uint64_t kMaxDeflateRatio = 1032;
-constexpr uint64_t kDeflateSlack = 1024;
+constexpr uint64_t maxDeflateRatio = 1032;
+constexpr uint64_t deflateSlack = 1024;
 
 bool plausibleSize(const unz_file_info64& info, uint64_t archiveSize) {
     const uint64_t size = info.uncompressed_size;
     const uint64_t packed = info.compressed_size;
-    if (size > kMaxMemberSize || packed > archiveSize) return false;
+    if (size > maxMemberSize || packed > archiveSize) return false;
     if (info.compression_method == 0) return size == packed;
     if (info.compression_method == Z_DEFLATED)
-        return size <= packed * kMaxDeflateRatio + kDeflateSlack;
+        return size <= packed * maxDeflateRatio + deflateSlack;
     return false;  // methods minizip cannot inflate
 }
 
 }  // namespace
 
-ZipFileSystem::ZipFileSystem(const std::string& archivePath) : archivePath_(archivePath) {
+ZipFileSystem::ZipFileSystem(const std::string& archivePath) : archiveFilePath(archivePath) {
     struct stat info;
-    if (stat(archivePath_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    archiveSize_ = static_cast<uint64_t>(info.st_size);
-    archive_ = unzOpen64(archivePath_.c_str());
+    if (stat(archiveFilePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    archiveByteCount = static_cast<uint64_t>(info.st_size);
+    archiveHandle = unzOpen64(archiveFilePath.c_str());
 }
 
 ZipFileSystem::~ZipFileSystem() {
-    if (archive_) unzClose(static_cast<unzFile>(archive_));
+    if (archiveHandle) unzClose(static_cast<unzFile>(archiveHandle));
 }
 
 FileData* ZipFileSystem::read(const char* name) {
-    unzFile archive = static_cast<unzFile>(archive_);
+    unzFile archive = static_cast<unzFile>(archiveHandle);
     if (!archive || !name) return nullptr;
     // A stored path ending in "/" is a folder entry, not a file.
     const size_t length = std::strlen(name);
@@ -59,7 +59,7 @@ FileData* ZipFileSystem::read(const char* name) {
     uint32_t size = 0;
     bool complete = false;
     if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
-        plausibleSize(info, archiveSize_)) {
+        plausibleSize(info, archiveByteCount)) {
         size = static_cast<uint32_t>(info.uncompressed_size);
         buffer = std::malloc(size ? size : 1);
         if (buffer) {

@@ -17,11 +17,11 @@ public:
     ZipFileSystem& operator=(const ZipFileSystem&) = delete;
 
     FileData* read(const char* name) override;
-    const std::string& archivePath() const { return archivePath_; }
-    bool isOpen() const { return archive_ != nullptr; }
+    const std::string& archivePath() const { return archiveFilePath; }
+    bool isOpen() const { return archiveHandle != nullptr; }
 
 private:
-    std::string archivePath_;
-    void* archive_ = nullptr;  // minizip's unzFile
-    uint64_t archiveSize_ = 0;
+    std::string archiveFilePath;
+    void* archiveHandle = nullptr;  // minizip's unzFile
+    uint64_t archiveByteCount = 0;
 };

@@ -25,9 +25,9 @@ std::string byteArraySource(const std::vector<uint8_t>& png, const std::string& 
             " by make-font-image. Generated: do not edit. Remake it with\n";
     text += "//     cmake --build BUILD --target font-image\n";
     text += "#include \"overlay/FontImage.h\"\n\n";
-    text += "const char* const kFontImageName = \"font.png\";\n\n";
+    text += "const char* const fontImageName = \"font.png\";\n\n";
     text += "// clang-format off\n";
-    text += "const uint8_t kFontImagePng[] = {\n";
+    text += "const uint8_t fontImagePng[] = {\n";
     char line[8];
     for (size_t i = 0; i < png.size(); ++i) {
         if (i % 12 == 0) text += "   ";
@@ -37,7 +37,7 @@ std::string byteArraySource(const std::vector<uint8_t>& png, const std::string& 
     }
     text += "};\n";
     text += "// clang-format on\n\n";
-    text += "const uint32_t kFontImagePngSize = sizeof(kFontImagePng);\n";
+    text += "const uint32_t fontImagePngSize = sizeof(fontImagePng);\n";
     return text;
 }
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> indices = builder.drawSheet();
     if (indices.empty()) return 1;
     const std::vector<uint8_t> png =
-        encodePalettePng(indices, kFontImageWidth, kFontImageHeight, kFontImagePalette);
+        encodePalettePng(indices, fontImageWidth, fontImageHeight, fontImagePalette);
     if (png.empty()) return 1;
 
     const std::string source = byteArraySource(png, argv[1]);

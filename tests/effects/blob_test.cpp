@@ -236,7 +236,7 @@ TEST(Blob, SurfaceLiesInsideTheScaledVolume) {
             ASSERT_LE(v.x, 150);
             ASSERT_GE(v.z, -80);
             ASSERT_LE(v.z, 695);
-            ASSERT_EQ(v.color, 0xFFFFFFFFu);
+            ASSERT_EQ(v.colour, 0xFFFFFFFFu);
         }
 }
 

@@ -118,7 +118,7 @@ TEST(ObjectFan, RibbonsSpanFiftyUnitsFromTheirPhase) {
             for (const Vertex& v : triangle) {
                 highest = std::max(highest, v.z);
                 lowest = std::min(lowest, v.z);
-                EXPECT_EQ(v.color, 0xFFFFFFFFu);
+                EXPECT_EQ(v.colour, 0xFFFFFFFFu);
             }
         }
         EXPECT_NEAR(highest, 113.52f, 1e-3);

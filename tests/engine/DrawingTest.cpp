@@ -30,7 +30,7 @@ Vertex at(float x, float y, uint32_t color) {
     Vertex v = {};
     v.x = x;
     v.y = y;
-    v.color = color;
+    v.colour = color;
     return v;
 }
 
@@ -159,8 +159,8 @@ TEST(Drawing, UnlockUploadsTheWholeStorageToTheBufferObject) {
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertices->getBufferName());
         glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, sizeof uploaded, uploaded);
         EXPECT_EQ(uploaded[1].x, 5);
-        EXPECT_EQ(uploaded[1].color, 0x12345678u);
-        EXPECT_EQ(uploaded[0].color, 0xFFFFFFFFu);
+        EXPECT_EQ(uploaded[1].colour, 0x12345678u);
+        EXPECT_EQ(uploaded[0].colour, 0xFFFFFFFFu);
         uint32_t uploadedIndices[3];
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, indices->getBufferName());
         glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, sizeof uploadedIndices, uploadedIndices);
@@ -173,7 +173,7 @@ TEST(Drawing, NewVertexBuffersAreOpaqueWhite) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         for (bool systemMemory : {true, false}) {
             VertexBuffer* vertices = engine.createVertexBuffer(systemMemory, 5);
-            for (int i = 0; i < 5; ++i) EXPECT_EQ(vertices->vertices()[i].color, 0xFFFFFFFFu);
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(vertices->vertices()[i].colour, 0xFFFFFFFFu);
             EXPECT_EQ(vertices->lock(), static_cast<void*>(vertices->vertices()));
         }
     }));

@@ -216,7 +216,7 @@ TEST(Lights, DirectionalLightShinesAlongItsDirection) {
                 quad[i].x = corners[i][0];
                 quad[i].y = corners[i][1];
                 quad[i].nz = 1;
-                quad[i].color = ~0u;
+                quad[i].colour = ~0u;
             }
             engine.drawTriangle(quad);
             EXPECT_LE(channelDistance(readRgb(32, 32), c.rgb), 1)

@@ -433,13 +433,13 @@ TEST(Stencil, MarkedPixelsAloneAreDrawn) {
         Vertex quad[3] = {};
         quad[0].x = -1;
         quad[0].y = -1;
-        quad[0].color = 0xFFFFFFFFu;
+        quad[0].colour = 0xFFFFFFFFu;
         quad[1].x = 3;
         quad[1].y = -1;
-        quad[1].color = 0xFFFFFFFFu;
+        quad[1].colour = 0xFFFFFFFFu;
         quad[2].x = -1;
         quad[2].y = 3;
-        quad[2].color = 0xFFFFFFFFu;
+        quad[2].colour = 0xFFFFFFFFu;
         engine.drawTriangle(quad);
         EXPECT_EQ(readRgb(10, 30), 0xFFFFFFu);
         EXPECT_EQ(readRgb(50, 30), 0u);

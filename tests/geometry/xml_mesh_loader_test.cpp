@@ -99,8 +99,8 @@ TEST_F(XmlMeshLoaderTest, ReadsEveryField) {
     EXPECT_EQ(v.u1, 0);
     EXPECT_EQ(v.v1, 0);
     // r 255, g 0, b 0 is the word 0x00FF0000, alpha byte zero.
-    EXPECT_EQ(v.color, 0x00FF0000u);
-    EXPECT_EQ(mesh->vertexBuffer->vertices()[0].color, 0x00010203u);
+    EXPECT_EQ(v.colour, 0x00FF0000u);
+    EXPECT_EQ(mesh->vertexBuffer->vertices()[0].colour, 0x00010203u);
 
     ASSERT_EQ(mesh->indexBuffer->getCount(), 6);
     const uint32_t expected[] = {0, 1, 1, 1, 1, 0};
@@ -146,7 +146,7 @@ TEST_F(XmlMeshLoaderTest, ElementsOutsideTheirListAreSkipped) {
     const Vertex* v = mesh->vertexBuffer->vertices();
     // Slot 1 was never filled: zero position, white.
     EXPECT_EQ(v[1].x, 0);
-    EXPECT_EQ(v[1].color, 0xFFFFFFFFu);
+    EXPECT_EQ(v[1].colour, 0xFFFFFFFFu);
     EXPECT_EQ(mesh->boundsMin.x, 0);
     EXPECT_EQ(mesh->boundsMax.x, 2);
     // Triangle slot 1 was never filled: it stays at vertex 0.
@@ -161,7 +161,7 @@ TEST_F(XmlMeshLoaderTest, ColourChannelsAreClampedToBytes) {
                              "</triangles></mesh>";
     Mesh* mesh = load(text);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->vertexBuffer->vertices()[0].color, 0x00FF0080u);
+    EXPECT_EQ(mesh->vertexBuffer->vertices()[0].colour, 0x00FF0080u);
     EXPECT_EQ(mesh->materialCount(), 0);
     delete mesh;
 }

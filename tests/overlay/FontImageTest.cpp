@@ -33,7 +33,7 @@ uint32_t bigEndian(const uint8_t* p) {
 }
 
 std::unique_ptr<Image> decodeEmbedded() {
-    const FileData file(kFontImageName, kFontImagePng, kFontImagePngSize);
+    const FileData file(fontImageName, fontImagePng, fontImagePngSize);
     return std::unique_ptr<Image>(loadImage(&file, true));
 }
 
@@ -56,14 +56,14 @@ std::vector<size_t> cellWords(int n) {
     return words;
 }
 
-bool isSpaceCell(int n) { return kOverlayCharset[n] == ' '; }
+bool isSpaceCell(int n) { return overlayCharset[n] == ' '; }
 
 }  // namespace
 
 TEST(FontImage, IsAFourBitPalettePngOfTheRightSize) {
-    ASSERT_GT(kFontImagePngSize, 33u + 12u + 48u);
-    EXPECT_STREQ(kFontImageName, "font.png");
-    const uint8_t* png = kFontImagePng;
+    ASSERT_GT(fontImagePngSize, 33u + 12u + 48u);
+    EXPECT_STREQ(fontImageName, "font.png");
+    const uint8_t* png = fontImagePng;
     const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     ASSERT_EQ(std::string(png, png + 8), std::string(signature, signature + 8));
 
@@ -84,7 +84,7 @@ TEST(FontImage, IsAFourBitPalettePngOfTheRightSize) {
                   kExpectedPalette[i])
             << "entry " << i;
     }
-    EXPECT_EQ(std::string(png + kFontImagePngSize - 8, png + kFontImagePngSize - 4), "IEND");
+    EXPECT_EQ(std::string(png + fontImagePngSize - 8, png + fontImagePngSize - 4), "IEND");
 }
 
 TEST(FontImage, DecodesThroughTheImageLoaderToGlyphShades) {
@@ -111,7 +111,7 @@ TEST(FontImage, DecodesThroughTheImageLoaderToGlyphShades) {
 TEST(FontImage, EveryGlyphLiesWholeInItsCell) {
     std::unique_ptr<Image> image = decodeEmbedded();
     ASSERT_NE(image, nullptr);
-    ASSERT_EQ(kOverlayCharsetLength, 59);
+    ASSERT_EQ(overlayCharsetLength, 59);
     auto ink = [&](size_t word) {
         return word < size_t(kWidth) * kHeight && (image->pixels()[word] & 0xFFFFFF) != 0;
     };
@@ -119,7 +119,7 @@ TEST(FontImage, EveryGlyphLiesWholeInItsCell) {
     // Cells that wrap share words with the next row's first cell: no inked
     // word may belong to two cells, and no ink may lie outside every cell.
     std::map<size_t, int> owner;
-    for (int n = 0; n < kOverlayCharsetLength; ++n) {
+    for (int n = 0; n < overlayCharsetLength; ++n) {
         int inked = 0;
         for (size_t word : cellWords(n)) {
             if (!ink(word)) continue;
@@ -127,7 +127,7 @@ TEST(FontImage, EveryGlyphLiesWholeInItsCell) {
             auto [it, fresh] = owner.emplace(word, n);
             EXPECT_TRUE(fresh) << "cells " << it->second << " and " << n << " share ink";
         }
-        const char c = kOverlayCharset[n];
+        const char c = overlayCharset[n];
         if (isSpaceCell(n))
             EXPECT_EQ(inked, 0) << "cell " << n << " should be empty";
         else if (c == '#')
@@ -148,11 +148,11 @@ TEST(FontImage, GridBuilderCutsTwentyTwentyAndNineteenCells) {
     std::unique_ptr<Image> image = decodeEmbedded();
     ASSERT_NE(image, nullptr);
     ASSERT_TRUE(runInEngine([&](Engine&) {
-        std::unique_ptr<Font> font(buildGlyphGridFont(image.get(), kOverlayCharset, 16, 32));
+        std::unique_ptr<Font> font(buildGlyphGridFont(image.get(), overlayCharset, 16, 32));
         ASSERT_NE(font, nullptr);
-        for (int n = 0; n < kOverlayCharsetLength; ++n) {
+        for (int n = 0; n < overlayCharsetLength; ++n) {
             if (isSpaceCell(n)) continue;
-            const char c = kOverlayCharset[n];
+            const char c = overlayCharset[n];
             Texture* glyph = font->glyph(static_cast<unsigned char>(c));
             ASSERT_NE(glyph, nullptr) << c;
             ASSERT_EQ(glyph->getWidth(), 16);

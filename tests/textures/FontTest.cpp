@@ -59,7 +59,7 @@ TEST_P(TrueTypeFont, BuildsEveryDefaultGlyphAtTwentyFourPixels) {
         TrueTypeFontBuilder builder;
         Font* font = builder.build(file, "", 24);
         ASSERT_NE(font, nullptr);
-        EXPECT_EQ(font->charset(), kDefaultFontCharset);
+        EXPECT_EQ(font->charset(), defaultFontCharset);
         EXPECT_EQ(font->charset().size(), 97u);
 
         for (const char byte : font->charset()) {

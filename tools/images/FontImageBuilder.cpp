@@ -9,20 +9,18 @@
 
 namespace {
 
-constexpr int kEmPixels = 22;  // capitals about 16 pixels high
-constexpr int kBaseline = 24;  // cell row just below the baseline: capitals centred
-constexpr int kSideMargin = 2;
-constexpr int kTopMargin = 1;
-constexpr int kBrightestShade = 7;
+constexpr int emPixels = 22;  // capitals about 16 pixels high
+constexpr int baseline = 24;  // cell row just below the baseline: capitals centred
+constexpr int sideMargin = 2;
+constexpr int topMargin = 1;
+constexpr int brightestShade = 7;
 
-int shadeOf(unsigned coverage) {
-    return static_cast<int>((coverage * kBrightestShade + 127) / 255);
-}
+int shadeOf(unsigned coverage) { return static_cast<int>((coverage * brightestShade + 127) / 255); }
 
 }  // namespace
 
 FontImageBuilder::FontImageBuilder(const std::string& fontPath) : text(fontPath) {
-    text.setSize(kEmPixels, kEmPixels);
+    text.setSize(emPixels, emPixels);
 }
 
 std::vector<size_t> FontImageBuilder::cellOrigins(int imageWidth, int cellWidth, int cellHeight,
@@ -47,10 +45,10 @@ std::vector<size_t> FontImageBuilder::cellOrigins(int imageWidth, int cellWidth,
 }
 
 bool FontImageBuilder::drawGlyph(char character, std::vector<uint8_t>& cell) {
-    cell.assign(static_cast<size_t>(kFontCellWidth) * kFontCellHeight, 0);
+    cell.assign(static_cast<size_t>(fontCellWidth) * fontCellHeight, 0);
     if (character == ' ') return true;
     if (character == '#') {
-        cell.assign(cell.size(), kBrightestShade);  // the cursor block
+        cell.assign(cell.size(), brightestShade);  // the cursor block
         return true;
     }
     GlyphBitmap glyph;
@@ -62,18 +60,18 @@ bool FontImageBuilder::drawGlyph(char character, std::vector<uint8_t>& cell) {
     // which the cells at the ends of a cell row share through the wrap; the
     // few wider ones (W, Y, _) sit elsewhere, and drawSheet checks that.
     const int advance = static_cast<int>(std::floor(glyph.advance + 0.5f));
-    const int low = width <= kFontCellWidth - 2 * kSideMargin ? kSideMargin : 0;
-    const int high = kFontCellWidth - low;
-    int left = (kFontCellWidth - advance) / 2 + glyph.left;
+    const int low = width <= fontCellWidth - 2 * sideMargin ? sideMargin : 0;
+    const int high = fontCellWidth - low;
+    int left = (fontCellWidth - advance) / 2 + glyph.left;
     if (left + width > high) left = high - width;
     if (left < low) left = low;
-    const int top = kBaseline - glyph.top;
-    if (left + width > high || top < kTopMargin || top + rows > kFontCellHeight - kTopMargin)
+    const int top = baseline - glyph.top;
+    if (left + width > high || top < topMargin || top + rows > fontCellHeight - topMargin)
         return false;
 
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < width; ++column)
-            cell[static_cast<size_t>(top + row) * kFontCellWidth + left + column] =
+            cell[static_cast<size_t>(top + row) * fontCellWidth + left + column] =
                 static_cast<uint8_t>(
                     shadeOf(glyph.coverage[static_cast<size_t>(row) * width + column]));
     return true;
@@ -81,26 +79,26 @@ bool FontImageBuilder::drawGlyph(char character, std::vector<uint8_t>& cell) {
 
 std::vector<uint8_t> FontImageBuilder::drawSheet() {
     if (!text.ok()) return {};
-    std::vector<uint8_t> image(static_cast<size_t>(kFontImageWidth) * kFontImageHeight, 0);
+    std::vector<uint8_t> image(static_cast<size_t>(fontImageWidth) * fontImageHeight, 0);
     std::vector<bool> claimed(image.size(), false);
     const std::vector<size_t> origins =
-        cellOrigins(kFontImageWidth, kFontCellWidth, kFontCellHeight, kOverlayCharsetLength);
+        cellOrigins(fontImageWidth, fontCellWidth, fontCellHeight, overlayCharsetLength);
 
     std::vector<uint8_t> cell;
-    for (int index = 0; index < kOverlayCharsetLength; ++index) {
-        const char character = kOverlayCharset[index];
+    for (int index = 0; index < overlayCharsetLength; ++index) {
+        const char character = overlayCharset[index];
         if (!drawGlyph(character, cell)) {
             std::fprintf(stderr, "font-image: glyph '%c' does not fit its cell\n", character);
             return {};
         }
         // Write the cell through the reader's addressing, so a cell that passes
         // the right edge continues on the next pixel rows.
-        for (int row = 0; row < kFontCellHeight; ++row) {
-            for (int column = 0; column < kFontCellWidth; ++column) {
-                const uint8_t shade = cell[static_cast<size_t>(row) * kFontCellWidth + column];
+        for (int row = 0; row < fontCellHeight; ++row) {
+            for (int column = 0; column < fontCellWidth; ++column) {
+                const uint8_t shade = cell[static_cast<size_t>(row) * fontCellWidth + column];
                 if (shade == 0) continue;
                 const size_t word =
-                    origins[index] + column + static_cast<size_t>(row) * kFontImageWidth;
+                    origins[index] + column + static_cast<size_t>(row) * fontImageWidth;
                 if (word >= image.size() || claimed[word]) {
                     std::fprintf(stderr, "font-image: glyph '%c' overlaps another cell\n",
                                  character);
