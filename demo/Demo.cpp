@@ -16,6 +16,7 @@
 #include "effects/ObjectFanEffect.h"
 #include "effects/SegmentTowerEffect.h"
 #include "effects/TorusStackEffect.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "geometry/Matrix.h"
 #include "geometry/Vec3.h"
@@ -201,7 +202,7 @@ void Demo::onUpdate(float dtSeconds) {
     setRenderTarget(nullptr);
     setColorMask(true, true, true, true);
     setClearColor(0);
-    setRenderState(0, 1);
+    setRenderState(RenderState::depth, RenderState::depthLess);
     capturing = false;
 
     if (showEnded()) {
@@ -209,7 +210,7 @@ void Demo::onUpdate(float dtSeconds) {
         return;
     }
     stepTimeline();
-    clear(6);
+    clear(ClearFlag::colour | ClearFlag::depth);
     if (captured && !capturing) {
         setRenderTarget(nullptr);
         const float offset = backdropOffset();
@@ -228,7 +229,7 @@ void Demo::onUpdate(float dtSeconds) {
     if (stereo) {
         setupStereoPass(0);
         drawScene();
-        clear(4);
+        clear(ClearFlag::depth);
         setupStereoPass(1);
         drawScene();
     } else {
@@ -284,14 +285,14 @@ void Demo::setupStereoPass(int pass) {
     r.y *= half;
     r.z *= half;
 
-    setMatrixMode(0);
+    setMatrixMode(MatrixMode::projection);
     loadIdentity();
     const double top = std::tan(fov * 0.00872664625) * 0.1;
     const double aspect = capturing ? 1.0 : 4.0 / 3.0;
     const double w = aspect * top;
     const double shift = eyeSeparation * (0.1 / focalLength) * 0.5;
     setFrustum(-w - shift, w - shift, -top, top, 0.1, 1000);
-    setMatrixMode(1);
+    setMatrixMode(MatrixMode::modelView);
 
     const float sign = pass == 0 ? 1.0f : -1.0f;
     applyColourMask(pass == 0 ? rightColour : leftColour);
@@ -303,7 +304,7 @@ void Demo::setupStereoPass(int pass) {
 }
 
 void Demo::onAction(int actionCode) {
-    if (actionCode == 6) paused = !paused;
+    if (actionCode == ActionCode::space) paused = !paused;
 }
 
 void Demo::onExit() {

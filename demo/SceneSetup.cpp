@@ -8,6 +8,7 @@
 #include "demo/Timeline.h"
 #include "effects/Effect.h"
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "geometry/Matrix.h"
 
 bool animateShowCamera(int mode, float t, float b, float eye[3], float target[3], float up[3],
@@ -46,11 +47,11 @@ bool animateShowCamera(int mode, float t, float b, float eye[3], float target[3]
 
 void loadMonoCamera(Engine& engine, const float eye[3], const float target[3], const float up[3],
                     float aspect) {
-    engine.setMatrixMode(0);
+    engine.setMatrixMode(MatrixMode::projection);
     Matrix projection;
     projection.setPerspective(0.1f, 1000, 45, aspect);
     engine.loadMatrix(projection);
-    engine.setMatrixMode(1);
+    engine.setMatrixMode(MatrixMode::modelView);
     engine.setColorMask(true, true, true, true);
     engine.loadMatrix(
         lookAt(eye[0], eye[1], eye[2], target[0], target[1], target[2], up[0], up[1], up[2]));
@@ -60,15 +61,15 @@ void drawSceneEffect(Engine& engine, int scene, Effect* effect, float beat) {
     if (!effect) return;
     switch (scene) {
     case torusStackScene:
-        engine.setRenderState(0, 7);
-        engine.setRenderState(3, 22);
+        engine.setRenderState(RenderState::depth, RenderState::depthAlways);
+        engine.setRenderState(RenderState::culling, RenderState::cullOff);
         // Straight to GL, past the state stack: the torus stack is drawn with
         // additive colour blending and no depth test.
         glDisable(GL_DEPTH_TEST);
         glColor4f(1, 1, 1, 1);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_COLOR, GL_ONE);
-        engine.setMatrixMode(1);
+        engine.setMatrixMode(MatrixMode::modelView);
         engine.pushMatrix();
         engine.translate(0, 0, 201 - 80 * std::sin(2.5f * beat));
         effect->draw();
@@ -76,7 +77,7 @@ void drawSceneEffect(Engine& engine, int scene, Effect* effect, float beat) {
         break;
     case segmentTowerScene:
         glEnable(GL_DEPTH_TEST);
-        engine.setRenderState(0, 1);
+        engine.setRenderState(RenderState::depth, RenderState::depthLess);
         effect->draw();
         break;
     case objectFanScene:

@@ -8,19 +8,19 @@
 #include <zlib.h>
 
 ZipWriter::~ZipWriter() {
-    if (file_) zipClose(static_cast<zipFile>(file_), nullptr);
+    if (archiveFile) zipClose(static_cast<zipFile>(archiveFile), nullptr);
 }
 
 bool ZipWriter::open(const std::string& path) {
-    path_ = path;
-    failed_ = false;
-    file_ = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    if (!file_) std::fprintf(stderr, "zip: cannot create \"%s\"\n", path.c_str());
-    return file_ != nullptr;
+    archivePath = path;
+    writeFailed = false;
+    archiveFile = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    if (!archiveFile) std::fprintf(stderr, "zip: cannot create \"%s\"\n", path.c_str());
+    return archiveFile != nullptr;
 }
 
 bool ZipWriter::add(const std::string& name, const std::vector<uint8_t>& bytes) {
-    if (!file_) return false;
+    if (!archiveFile) return false;
     zip_fileinfo info;
     std::memset(&info, 0, sizeof info);
     // A fixed date keeps the archive byte-identical from build to build.
@@ -28,23 +28,24 @@ bool ZipWriter::add(const std::string& name, const std::vector<uint8_t>& bytes) 
     info.tmz_date.tm_mon = 0;
     info.tmz_date.tm_mday = 1;
     info.tmz_date.tm_hour = 12;
-    zipFile zip = static_cast<zipFile>(file_);
+    zipFile zip = static_cast<zipFile>(archiveFile);
     bool ok = zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                   Z_DEFLATED, Z_BEST_COMPRESSION) == ZIP_OK;
     if (ok && !bytes.empty())
         ok = zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
     ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
     if (!ok) {
-        std::fprintf(stderr, "zip: cannot add \"%s\" to \"%s\"\n", name.c_str(), path_.c_str());
-        failed_ = true;
+        std::fprintf(stderr, "zip: cannot add \"%s\" to \"%s\"\n", name.c_str(),
+                     archivePath.c_str());
+        writeFailed = true;
     }
     return ok;
 }
 
 bool ZipWriter::close() {
-    if (!file_) return false;
-    bool ok = zipClose(static_cast<zipFile>(file_), nullptr) == ZIP_OK;
-    file_ = nullptr;
-    if (!ok) std::fprintf(stderr, "zip: cannot finish \"%s\"\n", path_.c_str());
-    return ok && !failed_;
+    if (!archiveFile) return false;
+    bool ok = zipClose(static_cast<zipFile>(archiveFile), nullptr) == ZIP_OK;
+    archiveFile = nullptr;
+    if (!ok) std::fprintf(stderr, "zip: cannot finish \"%s\"\n", archivePath.c_str());
+    return ok && !writeFailed;
 }

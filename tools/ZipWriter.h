@@ -21,7 +21,7 @@ public:
     bool close();
 
 private:
-    void* file_ = nullptr;
-    std::string path_;
-    bool failed_ = false;
+    void* archiveFile = nullptr;
+    std::string archivePath;
+    bool writeFailed = false;
 };

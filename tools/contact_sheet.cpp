@@ -14,6 +14,7 @@
 #include <minizip/unzip.h>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Light.h"
 #include "geometry/Matrix.h"
 #include "geometry/Mesh.h"
@@ -60,9 +61,10 @@ bool writePng(const std::string& path, const Picture& picture) {
 // The culling each scene sets for its meshes (tower clockwise, fan
 // counter-clockwise front faces); meshes never drawn with culling get none.
 int cullingFor(const std::string& mesh) {
-    if (mesh == "kierop.cmsh" || mesh == "poetk.cmsh" || mesh == "mela.cmsh") return 24;
-    if (mesh == "laati.cmsh" || mesh == "laati2.cmsh") return 23;
-    return 22;
+    if (mesh == "kierop.cmsh" || mesh == "poetk.cmsh" || mesh == "mela.cmsh")
+        return RenderState::cullBackClockwise;
+    if (mesh == "laati.cmsh" || mesh == "laati2.cmsh") return RenderState::cullBackCounterClockwise;
+    return RenderState::cullOff;
 }
 
 class ContactSheetEngine : public Engine {
@@ -145,15 +147,15 @@ private:
             return;
         }
         setClearColor(0xFF202028);
-        clear(6);
-        setMatrixMode(0);
+        clear(ClearFlag::colour | ClearFlag::depth);
+        setMatrixMode(MatrixMode::projection);
         Matrix projection;
         projection.setPerspective(0.1f, 1000, 45, float(getWidth()) / float(getHeight()));
         loadMatrix(projection);
-        setMatrixMode(1);
+        setMatrixMode(MatrixMode::modelView);
         loadIdentity();
         LightDesc desc{};
-        desc.type = 0;
+        desc.type = LightType::directional;
         desc.direction[0] = 0.4f;  // towards the light: upper left, in front
         desc.direction[1] = -0.7f;
         desc.direction[2] = 0.6f;
@@ -173,8 +175,8 @@ private:
         rotate(25, 1, 0, 0);
         rotate(35, 0, 1, 0);
         translate(-cx, -cy, -cz);
-        setRenderState(0, 1);
-        setRenderState(3, cullingFor(name));
+        setRenderState(RenderState::depth, RenderState::depthLess);
+        setRenderState(RenderState::culling, cullingFor(name));
         setTextureStage(0);
         mesh->draw();
         setLight(light, false);

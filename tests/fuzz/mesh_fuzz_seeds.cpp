@@ -25,7 +25,7 @@ CmshWriter cube() {
     w.addMaterial(0, 6, 0, 8, "side.jpg");
     w.addMaterial(6, 6, 0, 8);
     for (const auto& c : corners)
-        w.addVertex(c[0], c[1], c[2], c[0], c[1], c[2], CmshWriter::colorWord(255, 128, 0),
+        w.addVertex(c[0], c[1], c[2], c[0], c[1], c[2], CmshWriter::colourWord(255, 128, 0),
                     c[0] * 0.5f + 0.5f, c[1] * 0.5f + 0.5f);
     for (const auto& t : triangles) w.addTriangle(t[0], t[1], t[2]);
     return w;

@@ -94,7 +94,7 @@ protected:
             const float actual[] = {v[i].x,  v[i].y,  v[i].z,  v[i].nx, v[i].ny,
                                     v[i].nz, v[i].u0, v[i].v0, v[i].u1, v[i].v1};
             for (size_t k = 0; k < 10; ++k) EXPECT_EQ(actual[k], expected[k]) << i << "/" << k;
-            EXPECT_EQ(v[i].colour, r.color) << i;
+            EXPECT_EQ(v[i].colour, r.colour) << i;
         }
 
         ASSERT_NE(mesh->indexBuffer, nullptr);

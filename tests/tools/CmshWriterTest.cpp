@@ -23,7 +23,7 @@ CmshWriter twoTriangles() {
     CmshWriter w;
     w.addMaterial(0, 1, 0, 3, "a.jpg");
     w.addMaterial(1, 1, 1, 3, "");
-    w.addVertex(1, 2, 3, 0, 0, 1, CmshWriter::colorWord(10, 20, 30, 40), 0.25f, 0.75f);
+    w.addVertex(1, 2, 3, 0, 0, 1, CmshWriter::colourWord(10, 20, 30, 40), 0.25f, 0.75f);
     w.addVertex(4, 5, 6, 0, 1, 0, 0xFFFFFFFFu, 1, 0);
     w.addVertex(7, 8, 9, 1, 0, 0, 0, 0, 1);
     w.addVertex(0, 0, 0, 1, 0, 0, 0, 0, 0);

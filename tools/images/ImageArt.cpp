@@ -51,20 +51,20 @@ float vignette(float u, float v, float margin) {
 // Value noise on a wrapping lattice of cells × cells, smooth between points.
 class LatticeNoise {
 public:
-    LatticeNoise(int cells, uint64_t seed) : cells_(cells), values_(size_t(cells) * cells) {
+    LatticeNoise(int cells, uint64_t seed) : cellCount(cells), cellValues(size_t(cells) * cells) {
         Random random = Random::linear(seed);
-        for (float& v : values_) v = random.unit();
+        for (float& v : cellValues) v = random.unit();
     }
     float at(float u, float v) const {
-        float x = u * cells_, y = v * cells_;
+        float x = u * cellCount, y = v * cellCount;
         int x0 = int(std::floor(x)), y0 = int(std::floor(y));
         float fx = x - x0, fy = y - y0;
         fx = fx * fx * (3 - 2 * fx);
         fy = fy * fy * (3 - 2 * fy);
         auto value = [&](int i, int j) {
-            i = ((i % cells_) + cells_) % cells_;
-            j = ((j % cells_) + cells_) % cells_;
-            return values_[size_t(j) * cells_ + i];
+            i = ((i % cellCount) + cellCount) % cellCount;
+            j = ((j % cellCount) + cellCount) % cellCount;
+            return cellValues[size_t(j) * cellCount + i];
         };
         float top = value(x0, y0) + (value(x0 + 1, y0) - value(x0, y0)) * fx;
         float bottom = value(x0, y0 + 1) + (value(x0 + 1, y0 + 1) - value(x0, y0 + 1)) * fx;
@@ -82,8 +82,8 @@ public:
     }
 
 private:
-    int cells_;
-    std::vector<float> values_;
+    int cellCount;
+    std::vector<float> cellValues;
 };
 
 // ---------------------------------------------------------------- film ----

@@ -9,13 +9,13 @@ Rgb mix(Rgb a, Rgb b, float t) {
 }
 
 Picture::Picture(int width, int height)
-    : width_(width), height_(height), pixels_(size_t(width) * height) {}
+    : pictureWidth(width), pictureHeight(height), colours(size_t(width) * height) {}
 
 Rgb Picture::sample(float x, float y) const {
-    x = std::clamp(x, 0.0f, float(width_ - 1));
-    y = std::clamp(y, 0.0f, float(height_ - 1));
+    x = std::clamp(x, 0.0f, float(pictureWidth - 1));
+    y = std::clamp(y, 0.0f, float(pictureHeight - 1));
     int x0 = int(x), y0 = int(y);
-    int x1 = std::min(x0 + 1, width_ - 1), y1 = std::min(y0 + 1, height_ - 1);
+    int x1 = std::min(x0 + 1, pictureWidth - 1), y1 = std::min(y0 + 1, pictureHeight - 1);
     float fx = x - x0, fy = y - y0;
     Rgb top = mix(at(x0, y0), at(x1, y0), fx);
     Rgb bottom = mix(at(x0, y1), at(x1, y1), fx);
@@ -24,9 +24,9 @@ Rgb Picture::sample(float x, float y) const {
 
 void Picture::add(int x, int y, Rgb colour, float coverage, bool wrap) {
     if (wrap) {
-        x = ((x % width_) + width_) % width_;
-        y = ((y % height_) + height_) % height_;
-    } else if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        x = ((x % pictureWidth) + pictureWidth) % pictureWidth;
+        y = ((y % pictureHeight) + pictureHeight) % pictureHeight;
+    } else if (x < 0 || y < 0 || x >= pictureWidth || y >= pictureHeight) {
         return;
     }
     Rgb& p = at(x, y);
@@ -83,8 +83,8 @@ void Picture::addRing(float cx, float cy, float radius, float width, Rgb colour,
 }
 
 void Picture::addPicture(const Picture& other, float scale) {
-    size_t n = std::min(pixels_.size(), other.pixels_.size());
-    for (size_t i = 0; i < n; ++i) pixels_[i] = pixels_[i] + other.pixels_[i] * scale;
+    size_t n = std::min(colours.size(), other.colours.size());
+    for (size_t i = 0; i < n; ++i) colours[i] = colours[i] + other.colours[i] * scale;
 }
 
 namespace {
@@ -113,27 +113,28 @@ void Picture::blur(int radius, int passes, bool wrap) {
     if (radius <= 0) return;
     std::vector<Rgb> scratch;
     for (int p = 0; p < passes; ++p) {
-        for (int y = 0; y < height_; ++y) blurLine(&at(0, y), width_, 1, radius, wrap, scratch);
-        for (int x = 0; x < width_; ++x)
-            blurLine(&at(x, 0), height_, width_, radius, wrap, scratch);
+        for (int y = 0; y < pictureHeight; ++y)
+            blurLine(&at(0, y), pictureWidth, 1, radius, wrap, scratch);
+        for (int x = 0; x < pictureWidth; ++x)
+            blurLine(&at(x, 0), pictureHeight, pictureWidth, radius, wrap, scratch);
     }
 }
 
 void Picture::scale(float factor) {
-    for (Rgb& p : pixels_) p = p * factor;
+    for (Rgb& p : colours) p = p * factor;
 }
 
 void Picture::tint(Rgb colour) {
-    for (Rgb& p : pixels_) p = p * colour;
+    for (Rgb& p : colours) p = p * colour;
 }
 
 std::vector<uint8_t> Picture::rgbBytes() const {
     std::vector<uint8_t> out;
-    out.reserve(pixels_.size() * 3);
+    out.reserve(colours.size() * 3);
     auto toByte = [](float v) {
         return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
     };
-    for (const Rgb& p : pixels_) {
+    for (const Rgb& p : colours) {
         out.push_back(toByte(p.r));
         out.push_back(toByte(p.g));
         out.push_back(toByte(p.b));

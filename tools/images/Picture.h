@@ -20,11 +20,11 @@ class Picture {
 public:
     Picture(int width, int height);
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return pictureWidth; }
+    int height() const { return pictureHeight; }
 
-    Rgb& at(int x, int y) { return pixels_[size_t(y) * width_ + x]; }
-    const Rgb& at(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
+    Rgb& at(int x, int y) { return colours[size_t(y) * pictureWidth + x]; }
+    const Rgb& at(int x, int y) const { return colours[size_t(y) * pictureWidth + x]; }
     // Bilinear sample at pixel-centre coordinates, clamped at the edges.
     Rgb sample(float x, float y) const;
 
@@ -50,7 +50,7 @@ public:
     std::vector<uint8_t> rgbBytes() const;
 
 private:
-    int width_;
-    int height_;
-    std::vector<Rgb> pixels_;
+    int pictureWidth;
+    int pictureHeight;
+    std::vector<Rgb> colours;
 };

@@ -7,41 +7,41 @@
 #include FT_FREETYPE_H
 
 TextSetter::TextSetter(const std::string& fontPath) {
-    if (FT_Init_FreeType(&library_) != 0) {
-        library_ = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        library = nullptr;
         std::fprintf(stderr, "text: cannot start FreeType\n");
         return;
     }
-    if (FT_New_Face(library_, fontPath.c_str(), 0, &face_) != 0) {
-        face_ = nullptr;
+    if (FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
+        face = nullptr;
         std::fprintf(stderr, "text: cannot open font \"%s\"\n", fontPath.c_str());
     }
 }
 
 TextSetter::~TextSetter() {
-    if (face_) FT_Done_Face(face_);
-    if (library_) FT_Done_FreeType(library_);
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
 }
 
 void TextSetter::setSize(int width, int height) {
-    if (face_) FT_Set_Char_Size(face_, width * 64, height * 64, 72, 72);
+    if (face) FT_Set_Char_Size(face, width * 64, height * 64, 72, 72);
 }
 
 template <class Visit>
 float TextSetter::walk(const std::string& text, float tracking, Visit visit) {
-    if (!face_) return 0;
+    if (!face) return 0;
     float pen = 0;
     FT_UInt previous = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        FT_UInt glyph = FT_Get_Char_Index(face_, static_cast<unsigned char>(text[i]));
-        if (previous && glyph && FT_HAS_KERNING(face_)) {
+        FT_UInt glyph = FT_Get_Char_Index(face, static_cast<unsigned char>(text[i]));
+        if (previous && glyph && FT_HAS_KERNING(face)) {
             FT_Vector kern;
-            if (FT_Get_Kerning(face_, previous, glyph, FT_KERNING_DEFAULT, &kern) == 0)
+            if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern) == 0)
                 pen += kern.x / 64.0f;
         }
-        if (FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) != 0) continue;
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0) continue;
         visit(glyph, pen);
-        pen += face_->glyph->advance.x / 64.0f;
+        pen += face->glyph->advance.x / 64.0f;
         if (i + 1 < text.size()) pen += tracking;
         previous = glyph;
     }
@@ -53,15 +53,15 @@ float TextSetter::measure(const std::string& text, float tracking) {
 }
 
 float TextSetter::capHeight() {
-    if (!face_) return 0;
-    if (FT_Load_Char(face_, 'H', FT_LOAD_DEFAULT) != 0) return 0;
-    return face_->glyph->metrics.horiBearingY / 64.0f;
+    if (!face) return 0;
+    if (FT_Load_Char(face, 'H', FT_LOAD_DEFAULT) != 0) return 0;
+    return face->glyph->metrics.horiBearingY / 64.0f;
 }
 
 bool TextSetter::renderGlyph(char character, GlyphBitmap& glyph) {
-    if (!face_ || FT_Load_Char(face_, static_cast<unsigned char>(character), FT_LOAD_RENDER) != 0)
+    if (!face || FT_Load_Char(face, static_cast<unsigned char>(character), FT_LOAD_RENDER) != 0)
         return false;
-    const FT_GlyphSlot slot = face_->glyph;
+    const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     glyph.width = static_cast<int>(bitmap.width);
     glyph.rows = static_cast<int>(bitmap.rows);
@@ -79,7 +79,7 @@ bool TextSetter::renderGlyph(char character, GlyphBitmap& glyph) {
 void TextSetter::draw(Picture& target, const std::string& text, float x, float baseline, Rgb colour,
                       float tracking) {
     walk(text, tracking, [&](FT_UInt, float pen) {
-        FT_GlyphSlot slot = face_->glyph;
+        FT_GlyphSlot slot = face->glyph;
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
         const FT_Bitmap& bitmap = slot->bitmap;
         int left = int(x + pen + 0.5f) + slot->bitmap_left;

@@ -34,7 +34,7 @@ public:
     TextSetter(const TextSetter&) = delete;
     TextSetter& operator=(const TextSetter&) = delete;
 
-    bool ok() const { return face_ != nullptr; }
+    bool ok() const { return face != nullptr; }
 
     // Em size in pixels, horizontally and vertically.
     void setSize(int width, int height);
@@ -53,6 +53,6 @@ private:
     template <class Visit>
     float walk(const std::string& text, float tracking, Visit visit);
 
-    FT_LibraryRec_* library_ = nullptr;
-    FT_FaceRec_* face_ = nullptr;
+    FT_LibraryRec_* library = nullptr;
+    FT_FaceRec_* face = nullptr;
 };

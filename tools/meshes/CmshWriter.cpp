@@ -10,14 +10,14 @@ namespace {
 // record smaller than its fields still comes out at the stated size.
 class RecordBuilder {
 public:
-    explicit RecordBuilder(size_t size) : record_(size, 0) {}
+    explicit RecordBuilder(size_t size) : recordBytes(size, 0) {}
 
     void put(const void* bytes, size_t count) {
-        if (position_ < record_.size()) {
-            size_t n = std::min(count, record_.size() - position_);
-            std::memcpy(record_.data() + position_, bytes, n);
+        if (writePosition < recordBytes.size()) {
+            size_t n = std::min(count, recordBytes.size() - writePosition);
+            std::memcpy(recordBytes.data() + writePosition, bytes, n);
         }
-        position_ += count;
+        writePosition += count;
     }
     void putU32(uint32_t value) {
         uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
@@ -35,47 +35,49 @@ public:
         put(b, 2);
     }
     void appendTo(std::vector<uint8_t>& out) const {
-        out.insert(out.end(), record_.begin(), record_.end());
+        out.insert(out.end(), recordBytes.begin(), recordBytes.end());
     }
 
 private:
-    std::vector<uint8_t> record_;
-    size_t position_ = 0;
+    std::vector<uint8_t> recordBytes;
+    size_t writePosition = 0;
 };
 
 }  // namespace
 
-uint32_t CmshWriter::colorWord(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+uint32_t CmshWriter::colourWord(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
 }
 
 void CmshWriter::addMaterial(int32_t firstTriangle, int32_t triangleCount, int32_t firstVertex,
                              int32_t vertexCount, const std::string& textureName) {
-    materials_.push_back({firstTriangle, triangleCount, firstVertex, vertexCount, textureName});
+    materialRecords.push_back(
+        {firstTriangle, triangleCount, firstVertex, vertexCount, textureName});
 }
 
-void CmshWriter::addVertex(const VertexRecord& vertex) { vertices_.push_back(vertex); }
+void CmshWriter::addVertex(const VertexRecord& vertex) { vertexRecords.push_back(vertex); }
 
-void CmshWriter::addVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t color,
+void CmshWriter::addVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t colour,
                            float u, float v) {
-    vertices_.push_back({x, y, z, nx, ny, nz, color, u, v});
+    vertexRecords.push_back({x, y, z, nx, ny, nz, colour, u, v});
 }
 
 void CmshWriter::addTriangle(int32_t a, int32_t b, int32_t c) {
-    indices_.push_back(a);
-    indices_.push_back(b);
-    indices_.push_back(c);
+    triangleIndices.push_back(a);
+    triangleIndices.push_back(b);
+    triangleIndices.push_back(c);
 }
 
 void CmshWriter::setVersion(uint16_t major, uint16_t minor) {
-    versionMajor_ = major;
-    versionMinor_ = minor;
+    majorVersion = major;
+    minorVersion = minor;
 }
 
 uint16_t CmshWriter::materialRecordSize() const {
-    if (materialRecordSize_ != 0) return materialRecordSize_;
+    if (materialRecordBytes != 0) return materialRecordBytes;
     size_t longest = 0;
-    for (const MaterialRecord& m : materials_) longest = std::max(longest, m.textureName.size());
+    for (const MaterialRecord& m : materialRecords)
+        longest = std::max(longest, m.textureName.size());
     size_t size = (materialFieldsSize + longest + 1 + 3) & ~size_t(3);
     return static_cast<uint16_t>(std::min<size_t>(size, 0xFFFC));
 }
@@ -83,23 +85,24 @@ uint16_t CmshWriter::materialRecordSize() const {
 std::vector<uint8_t> CmshWriter::bytes() const {
     const uint16_t materialSize = materialRecordSize();
     std::vector<uint8_t> out;
-    out.reserve(headerSize + materials_.size() * materialSize +
-                vertices_.size() * vertexRecordSize_ + indices_.size() / 3 * triangleRecordSize_);
+    out.reserve(headerSize + materialRecords.size() * materialSize +
+                vertexRecords.size() * vertexRecordBytes +
+                triangleIndices.size() / 3 * triangleRecordBytes);
 
     RecordBuilder header(headerSize);
     header.put("CMSH", 4);
     header.putU16(uint16_t(headerSize));
     header.putU16(materialSize);
-    header.putU16(vertexRecordSize_);
-    header.putU16(triangleRecordSize_);
-    header.putU16(versionMajor_);
-    header.putU16(versionMinor_);
-    header.putI32(static_cast<int32_t>(materials_.size()));
-    header.putI32(static_cast<int32_t>(vertices_.size()));
-    header.putI32(static_cast<int32_t>(indices_.size() / 3));
+    header.putU16(vertexRecordBytes);
+    header.putU16(triangleRecordBytes);
+    header.putU16(majorVersion);
+    header.putU16(minorVersion);
+    header.putI32(static_cast<int32_t>(materialRecords.size()));
+    header.putI32(static_cast<int32_t>(vertexRecords.size()));
+    header.putI32(static_cast<int32_t>(triangleIndices.size() / 3));
     header.appendTo(out);
 
-    for (const MaterialRecord& m : materials_) {
+    for (const MaterialRecord& m : materialRecords) {
         RecordBuilder record(materialSize);
         record.putI32(m.firstTriangle);
         record.putI32(m.triangleCount);
@@ -108,19 +111,19 @@ std::vector<uint8_t> CmshWriter::bytes() const {
         record.put(m.textureName.c_str(), m.textureName.size() + 1);
         record.appendTo(out);
     }
-    for (const VertexRecord& v : vertices_) {
-        RecordBuilder record(vertexRecordSize_);
+    for (const VertexRecord& v : vertexRecords) {
+        RecordBuilder record(vertexRecordBytes);
         for (float f : {v.x, v.y, v.z, v.nx, v.ny, v.nz}) record.putFloat(f);
-        record.putU32(v.color);
+        record.putU32(v.colour);
         record.putFloat(v.u);
         record.putFloat(v.v);
         record.appendTo(out);
     }
-    for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
-        RecordBuilder record(triangleRecordSize_);
-        record.putI32(indices_[i]);
-        record.putI32(indices_[i + 1]);
-        record.putI32(indices_[i + 2]);
+    for (size_t i = 0; i + 2 < triangleIndices.size(); i += 3) {
+        RecordBuilder record(triangleRecordBytes);
+        record.putI32(triangleIndices[i]);
+        record.putI32(triangleIndices[i + 1]);
+        record.putI32(triangleIndices[i + 2]);
         record.appendTo(out);
     }
     return out;

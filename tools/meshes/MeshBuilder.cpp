@@ -5,7 +5,7 @@
 
 namespace {
 
-const uint32_t white = CmshWriter::colorWord(255, 255, 255, 255);
+const uint32_t white = CmshWriter::colourWord(255, 255, 255, 255);
 
 }  // namespace
 
@@ -25,20 +25,20 @@ Float3 rotateZ(Float3 p, float a) {
 }
 
 void MeshBuilder::beginMaterial(const std::string& textureName) {
-    materials_.push_back(
-        {textureName, static_cast<int>(indices_.size() / 3), static_cast<int>(vertices_.size())});
+    materialRecords.push_back({textureName, static_cast<int>(triangleIndices.size() / 3),
+                               static_cast<int>(vertexRecords.size())});
 }
 
 int MeshBuilder::vertex(Float3 p, Float3 n, float u, float v) {
-    if (materials_.empty()) beginMaterial("");
-    vertices_.push_back({p.x, p.y, p.z, n.x, n.y, n.z, white, u, v});
-    return static_cast<int>(vertices_.size()) - 1;
+    if (materialRecords.empty()) beginMaterial("");
+    vertexRecords.push_back({p.x, p.y, p.z, n.x, n.y, n.z, white, u, v});
+    return static_cast<int>(vertexRecords.size()) - 1;
 }
 
 void MeshBuilder::triangle(int a, int b, int c) {
-    indices_.push_back(a);
-    indices_.push_back(b);
-    indices_.push_back(c);
+    triangleIndices.push_back(a);
+    triangleIndices.push_back(b);
+    triangleIndices.push_back(c);
 }
 
 void MeshBuilder::surface(int columns, int rows, const SurfaceFunction& position, float uRepeat,
@@ -75,7 +75,7 @@ void MeshBuilder::surface(int columns, int rows, const SurfaceFunction& position
 }
 
 bool MeshBuilder::collapsed(int a, int b) const {
-    const CmshWriter::VertexRecord &p = vertices_[a], &q = vertices_[b];
+    const CmshWriter::VertexRecord &p = vertexRecords[a], &q = vertexRecords[b];
     Float3 d{p.x - q.x, p.y - q.y, p.z - q.z};
     return length(d) < 1e-4f;
 }
@@ -125,8 +125,8 @@ void MeshBuilder::box(Float3 l, Float3 h, float uvPerUnit) {
 
 void MeshBuilder::transformFrom(int from, const std::function<Float3(Float3)>& position,
                                 const std::function<Float3(Float3)>& normal) {
-    for (size_t i = static_cast<size_t>(from); i < vertices_.size(); ++i) {
-        CmshWriter::VertexRecord& v = vertices_[i];
+    for (size_t i = static_cast<size_t>(from); i < vertexRecords.size(); ++i) {
+        CmshWriter::VertexRecord& v = vertexRecords[i];
         Float3 p = position({v.x, v.y, v.z});
         Float3 n = normalized(normal({v.nx, v.ny, v.nz}));
         v.x = p.x, v.y = p.y, v.z = p.z;
@@ -136,30 +136,33 @@ void MeshBuilder::transformFrom(int from, const std::function<Float3(Float3)>& p
 
 void MeshBuilder::bendNormalsFrom(int from,
                                   const std::function<Float3(Float3 position, Float3 normal)>& f) {
-    for (size_t i = static_cast<size_t>(from); i < vertices_.size(); ++i) {
-        CmshWriter::VertexRecord& v = vertices_[i];
+    for (size_t i = static_cast<size_t>(from); i < vertexRecords.size(); ++i) {
+        CmshWriter::VertexRecord& v = vertexRecords[i];
         Float3 n = normalized(f({v.x, v.y, v.z}, {v.nx, v.ny, v.nz}));
         v.nx = n.x, v.ny = n.y, v.nz = n.z;
     }
 }
 
 void MeshBuilder::reverseWinding() {
-    for (size_t i = 0; i + 2 < indices_.size(); i += 3) std::swap(indices_[i + 1], indices_[i + 2]);
+    for (size_t i = 0; i + 2 < triangleIndices.size(); i += 3)
+        std::swap(triangleIndices[i + 1], triangleIndices[i + 2]);
 }
 
 CmshWriter MeshBuilder::writer() const {
     CmshWriter w;
-    const int triangleCount = static_cast<int>(indices_.size() / 3);
-    for (size_t m = 0; m < materials_.size(); ++m) {
+    const int triangleCount = static_cast<int>(triangleIndices.size() / 3);
+    for (size_t m = 0; m < materialRecords.size(); ++m) {
         int endTriangle =
-            m + 1 < materials_.size() ? materials_[m + 1].firstTriangle : triangleCount;
-        int endVertex = m + 1 < materials_.size() ? materials_[m + 1].firstVertex : vertexCount();
-        w.addMaterial(materials_[m].firstTriangle, endTriangle - materials_[m].firstTriangle,
-                      materials_[m].firstVertex, endVertex - materials_[m].firstVertex,
-                      materials_[m].texture);
+            m + 1 < materialRecords.size() ? materialRecords[m + 1].firstTriangle : triangleCount;
+        int endVertex =
+            m + 1 < materialRecords.size() ? materialRecords[m + 1].firstVertex : vertexCount();
+        w.addMaterial(materialRecords[m].firstTriangle,
+                      endTriangle - materialRecords[m].firstTriangle,
+                      materialRecords[m].firstVertex, endVertex - materialRecords[m].firstVertex,
+                      materialRecords[m].texture);
     }
-    for (const auto& v : vertices_) w.addVertex(v);
-    for (size_t i = 0; i + 2 < indices_.size(); i += 3)
-        w.addTriangle(indices_[i], indices_[i + 1], indices_[i + 2]);
+    for (const auto& v : vertexRecords) w.addVertex(v);
+    for (size_t i = 0; i + 2 < triangleIndices.size(); i += 3)
+        w.addTriangle(triangleIndices[i], triangleIndices[i + 1], triangleIndices[i + 2]);
     return w;
 }

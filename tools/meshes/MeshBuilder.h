@@ -60,13 +60,13 @@ public:
     // Replaces every normal of the current material from vertex `from` on by
     // f(position, normal), normalised.
     void bendNormalsFrom(int from, const std::function<Float3(Float3 position, Float3 normal)>& f);
-    int vertexCount() const { return static_cast<int>(vertices_.size()); }
+    int vertexCount() const { return static_cast<int>(vertexRecords.size()); }
 
     // Turns every triangle over; normals stay, so the front faces the other way.
     void reverseWinding();
 
-    const std::vector<CmshWriter::VertexRecord>& vertices() const { return vertices_; }
-    const std::vector<int32_t>& indices() const { return indices_; }
+    const std::vector<CmshWriter::VertexRecord>& vertices() const { return vertexRecords; }
+    const std::vector<int32_t>& indices() const { return triangleIndices; }
 
     CmshWriter writer() const;
     std::vector<uint8_t> bytes() const { return writer().bytes(); }
@@ -79,9 +79,9 @@ private:
         std::string texture;
         int firstTriangle, firstVertex;
     };
-    std::vector<Range> materials_;
-    std::vector<CmshWriter::VertexRecord> vertices_;
-    std::vector<int32_t> indices_;
+    std::vector<Range> materialRecords;
+    std::vector<CmshWriter::VertexRecord> vertexRecords;
+    std::vector<int32_t> triangleIndices;
 };
 
 // Rotation helpers for transformFrom: angles in radians, right-handed.

@@ -4,7 +4,7 @@
 
 namespace music {
 
-Oscillator::Oscillator(Waveform waveform, double phase) : waveform(waveform), phase_(phase) {}
+Oscillator::Oscillator(Waveform waveform, double phase) : waveform(waveform), currentPhase(phase) {}
 
 double noteFrequency(double note) { return 440.0 * std::exp2((note - 69.0) / 12.0); }
 

@@ -14,7 +14,7 @@ public:
 
     // Next sample in [-1, 1] for a frequency in cycles per sample (0 to 0.5).
     float next(double increment) {
-        const double t = phase_;
+        const double t = currentPhase;
         double value = 0.0;
         switch (waveform) {
         case Waveform::Sine: value = std::sin(6.283185307179586 * t); break;
@@ -26,11 +26,11 @@ public:
         }
         case Waveform::Triangle: value = t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t; break;
         }
-        phase_ += increment;
-        if (phase_ >= 1.0) phase_ -= 1.0;  // increments stay below one cycle
+        currentPhase += increment;
+        if (currentPhase >= 1.0) currentPhase -= 1.0;  // increments stay below one cycle
         return static_cast<float>(value);
     }
-    double phase() const { return phase_; }
+    double phase() const { return currentPhase; }
 
 private:
     // Band-limited step correction for a discontinuity at phase 0, where t is
@@ -48,7 +48,7 @@ private:
     }
 
     Waveform waveform;
-    double phase_;
+    double currentPhase;
 };
 
 // Frequency in Hz of a MIDI note number (69 = A 440 Hz); fractional notes bend.

@@ -10,6 +10,7 @@
 #include "effects/SegmentTowerEffect.h"
 #include "effects/TorusStackEffect.h"
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int EffectStage::showCameraMode(float time, int configuredCamera) {
     return row.assigns ? row.cameraMode : configuredCamera;
 }
 
-EffectStage::EffectStage(Kind kind) : kind_(kind) {}
+EffectStage::EffectStage(Kind kind) : stageKind(kind) {}
 
 EffectStage::~EffectStage() {
     // Effects have no virtual destructor: each goes through its own type.
@@ -70,7 +71,7 @@ EffectStage::~EffectStage() {
 }
 
 void EffectStage::init(Engine& engine) {
-    switch (kind_) {
+    switch (stageKind) {
     case torusStack: torus = make<TorusStackEffect>(engine); break;
     case segmentTower: tower = make<SegmentTowerEffect>(engine); break;
     case objectFan: fan = make<ObjectFanEffect>(engine); break;
@@ -80,7 +81,7 @@ void EffectStage::init(Engine& engine) {
 }
 
 Effect* EffectStage::effect() {
-    switch (kind_) {
+    switch (stageKind) {
     case torusStack: return torus;
     case segmentTower: return tower;
     case objectFan: return fan;
@@ -97,8 +98,8 @@ void EffectStage::renderFrame(Engine& engine, float time, float dt, int cameraMo
     engine.setRenderTarget(nullptr);
     engine.setColorMask(true, true, true, true);
     engine.setClearColor(0);
-    engine.setRenderState(0, 1);
-    engine.clear(6);
+    engine.setRenderState(RenderState::depth, RenderState::depthLess);
+    engine.clear(ClearFlag::colour | ClearFlag::depth);
 
     // The show's mono camera, with no beat.
     float eye[3] = {0, 0, 0};
@@ -113,9 +114,9 @@ void EffectStage::renderFrame(Engine& engine, float time, float dt, int cameraMo
     current->dt = dt;
     current->update();
 
-    if (kind_ == flashOverlay)
+    if (stageKind == flashOverlay)
         current->draw();
     else
-        drawSceneEffect(engine, kind_, current, 0);
+        drawSceneEffect(engine, stageKind, current, 0);
     engine.setColorMask(true, true, true, true);
 }

@@ -41,11 +41,11 @@ public:
     // and dt to the effect, updates it and draws it as its scene does.
     void renderFrame(Engine& engine, float time, float dt, int cameraMode = 0);
 
-    Kind kind() const { return kind_; }
+    Kind kind() const { return stageKind; }
     Effect* effect();
 
 private:
-    Kind kind_;
+    Kind stageKind;
     SegmentTowerEffect* tower = nullptr;
     TorusStackEffect* torus = nullptr;
     ObjectFanEffect* fan = nullptr;
