@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
+#include "geometry/Pi.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ void FlashOverlayEffect::init(Engine* engine) {
 }
 
 float FlashOverlayEffect::intensityAt(float time) {
-    constexpr float pi = 3.1415927f;
-    if (time > 20.5f && time < 21.5f) return 3 * std::sin((time - 20.5f) * pi);
+    if (time > 20.5f && time < 21.5f) return 3 * std::sin((time - 20.5f) * pi<float>);
     if (time > 58 && time < 68) {
         float value = (time - 58) * 0.10810811f;
         if (time > 67) value *= 68 - time;

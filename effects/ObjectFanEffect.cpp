@@ -14,10 +14,9 @@
 #include "engine/Vertex.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
+#include "geometry/Pi.h"
 
 namespace {
-
-constexpr float pi = 3.1415927f;
 
 struct TextWindow {
     float start;
@@ -104,7 +103,7 @@ ObjectFanEffect::Pose ObjectFanEffect::pose(float time) {
     if (time > 44.5f) {
         const float k = (time - 44.5f) * 1.5f;
         pose.swing = 50 * std::sin(k) + 50;
-        pose.lift = 50 * (std::cos(k + pi / 2) + 1);
+        pose.lift = 50 * (std::cos(k + pi<float> / 2) + 1);
         pose.showOuter = true;
     }
     for (const TextWindow& window : textWindows) {

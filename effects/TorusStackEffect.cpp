@@ -15,10 +15,9 @@
 #include "engine/Vertex.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
+#include "geometry/Pi.h"
 
 namespace {
-
-constexpr float pi = 3.1415927f;
 
 void drawIfLoaded(Mesh* mesh) {
     if (mesh) mesh->draw();
@@ -194,19 +193,19 @@ void TorusStackEffect::drawRiders() {
         const float qz = paths[2]->evaluate(h + riderLookAhead) + 50;
         const float heading = std::atan2(px - qx, pz - qz);
         // The radian-to-degree product plus pi, handed to rotate as degrees.
-        const float r = heading * 57.295776f + pi;
+        const float r = heading * 57.295776f + pi<float>;
 
         engine->setMatrixMode(MatrixMode::modelView);
         engine->pushMatrix();
-        engine->translate(px + 10 * std::sin(heading + pi / 2), 0,
-                          pz + 10 * std::cos(heading + pi / 2));
+        engine->translate(px + 10 * std::sin(heading + pi<float> / 2), 0,
+                          pz + 10 * std::cos(heading + pi<float> / 2));
         engine->rotate(r, 0, 1, 0);
         drawIfLoaded(riderMesh);
         engine->popMatrix();
 
         engine->pushMatrix();
-        engine->translate(px + 10 * std::sin(heading - pi / 2), 0,
-                          pz + 10 * std::cos(heading - pi / 2));
+        engine->translate(px + 10 * std::sin(heading - pi<float> / 2), 0,
+                          pz + 10 * std::cos(heading - pi<float> / 2));
         engine->rotate(r, 0, 1, 0);
         drawIfLoaded(riderMesh);
         engine->popMatrix();
@@ -253,7 +252,7 @@ bool TorusStackEffect::sliderRect(float time, int width, int height, Rect& out) 
     const double m = p * 0.5800465320592761;
     const double w = width;
     const double centre = w * (1 - 2 * m);
-    const double halfWidth = 0.3 * w * std::sin(pi * p);
+    const double halfWidth = 0.3 * w * std::sin(pi<float> * p);
     out.left = static_cast<int>(centre - halfWidth);
     out.top = static_cast<int>(0.79 * height);
     out.right = static_cast<int>(centre + halfWidth);
@@ -265,7 +264,7 @@ bool TorusStackEffect::flashRect(float time, int width, int height, Rect& out) {
     if (!(time > 17.136f && time < 18.136f)) return false;
     const float p = time - 17.136f;
     // Eight window widths out at the ends of the window, none at p = 0.5.
-    const double zoom = 2 * (1 - std::sin(pi * p));
+    const double zoom = 2 * (1 - std::sin(pi<float> * p));
     const double q = width * zoom * zoom * zoom;
     out.left = static_cast<int>(0.1 * width - q);
     out.top = static_cast<int>(-q);

@@ -11,17 +11,13 @@
 
 #include "engine/Engine.h"
 #include "resources/Image.h"
-#include "resources/ImageLoader.h"
 
 namespace {
 
 // Storage goes through Image on its way to GL, so the image limits apply.
 bool storable(int width, int height) {
-    if (width < 0 || height < 0) return false;
-    const int64_t textureWidth = nextPowerOfTwo(width);
-    const int64_t textureHeight = nextPowerOfTwo(height);
-    return textureWidth <= maxImageSide && textureHeight <= maxImageSide &&
-           textureWidth * textureHeight <= maxImagePixels;
+    return width >= 0 && height >= 0 &&
+           isAllowedImageSize(nextPowerOfTwo(width), nextPowerOfTwo(height));
 }
 
 }  // namespace

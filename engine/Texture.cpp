@@ -88,12 +88,8 @@ void Texture::draw(int x, int y) {
 void Texture::setAlpha(int alpha, bool keyBlack) {
     uint32_t* words = lock();
     if (!words) return;
-    const uint32_t alphaBits = static_cast<uint32_t>(alpha & 0xFF) << 24;
-    const size_t count = static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight);
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t colour = words[i] & 0x00FFFFFFu;
-        words[i] = (keyBlack && colour == 0) ? 0u : (colour | alphaBits);
-    }
+    setAlphaOf(words, static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight), alpha,
+               keyBlack);
     unlock();
 }
 

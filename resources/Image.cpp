@@ -14,11 +14,6 @@
 
 namespace {
 
-bool validSize(int width, int height) {
-    return width >= 0 && height >= 0 && width <= maxImageSide && height <= maxImageSide &&
-           static_cast<int64_t>(width) * height <= maxImagePixels;
-}
-
 uint32_t* allocatePixels(int width, int height) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     return static_cast<uint32_t*>(std::calloc(count ? count : 1, sizeof(uint32_t)));
@@ -26,8 +21,21 @@ uint32_t* allocatePixels(int width, int height) {
 
 }  // namespace
 
+bool isAllowedImageSize(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && width <= maxImageSide && height <= maxImageSide &&
+           width * height <= maxImagePixels;
+}
+
+void setAlphaOf(uint32_t* words, size_t count, int alpha, bool keyBlack) {
+    const uint32_t alphaBits = static_cast<uint32_t>(alpha & 0xFF) << 24;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t colour = words[i] & 0x00FFFFFFu;
+        words[i] = keyBlack && colour == 0 ? 0u : colour | alphaBits;
+    }
+}
+
 Image::Image(int width, int height) : imageWidth(0), imageHeight(0), pixelWords(nullptr) {
-    if (!validSize(width, height)) return;
+    if (!isAllowedImageSize(width, height)) return;
     pixelWords = allocatePixels(width, height);
     if (!pixelWords) return;
     imageWidth = width;
@@ -45,8 +53,8 @@ void Image::flipVertical() {
 }
 
 void Image::resample(int newWidth, int newHeight) {
-    assert(validSize(newWidth, newHeight));
-    if (!validSize(newWidth, newHeight)) return;
+    assert(isAllowedImageSize(newWidth, newHeight));
+    if (!isAllowedImageSize(newWidth, newHeight)) return;
     uint32_t* target = allocatePixels(newWidth, newHeight);
     if (!target) return;
     // An empty source has nothing to sample: the result stays zeroed.
@@ -71,16 +79,11 @@ void Image::resample(int newWidth, int newHeight) {
 }
 
 void Image::setAlpha(int alpha, bool keyBlack) {
-    const uint32_t alphaBits = static_cast<uint32_t>(alpha & 0xFF) << 24;
-    const size_t count = static_cast<size_t>(imageWidth) * imageHeight;
-    for (size_t k = 0; k < count; ++k) {
-        const uint32_t colour = pixelWords[k] & 0x00FFFFFFu;
-        pixelWords[k] = keyBlack && colour == 0 ? 0u : colour | alphaBits;
-    }
+    setAlphaOf(pixelWords, static_cast<size_t>(imageWidth) * imageHeight, alpha, keyBlack);
 }
 
 Image* createImage(const uint32_t* pixels, int width, int height, bool opaque) {
-    if (!validSize(width, height)) return nullptr;
+    if (!isAllowedImageSize(width, height)) return nullptr;
     const size_t count = static_cast<size_t>(width) * height;
     if (!pixels && count) return nullptr;
     Image* image = new Image(width, height);

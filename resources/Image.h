@@ -1,9 +1,23 @@
 // A CPU pixel image of packed 0xAARRGGBB words, top row first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class FileData;
+
+// The largest images anything here builds: a side of 16384 pixels and 64 Mi
+// pixels (256 MiB) in all. Larger sizes, from a file or a caller, are refused.
+constexpr int maxImageSide = 16384;
+constexpr int64_t maxImagePixels = int64_t(64) * 1024 * 1024;
+
+// The one size rule for images and texture storage: no side negative or above
+// maxImageSide, no more than maxImagePixels in all. An empty image passes.
+bool isAllowedImageSize(int64_t width, int64_t height);
+
+// Gives every one of `count` packed colours the alpha `alpha`; with keyBlack,
+// black pixels become fully transparent black instead.
+void setAlphaOf(uint32_t* words, size_t count, int alpha, bool keyBlack);
 
 class Image {
 public:

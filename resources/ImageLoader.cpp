@@ -12,9 +12,9 @@ ImageLoader::~ImageLoader() = default;
 
 namespace {
 
+// Decoded sizes outside the image rule are treated as corrupt.
 bool saneSize(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= maxImageSide && height <= maxImageSide &&
-           width * height <= maxImagePixels;
+    return width > 0 && height > 0 && isAllowedImageSize(width, height);
 }
 
 Image* decodeBoundImage(const FileData* file, bool forceOpaque) {

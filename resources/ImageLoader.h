@@ -7,11 +7,6 @@
 class FileData;
 class Image;
 
-// The largest images anything here builds: a side of 16384 pixels and 64 Mi
-// pixels (256 MiB) in all. Decoded sizes beyond these are treated as corrupt.
-constexpr int maxImageSide = 16384;
-constexpr int64_t maxImagePixels = int64_t(64) * 1024 * 1024;
-
 class ImageLoader {
 public:
     virtual ~ImageLoader();
