@@ -121,6 +121,9 @@ public:
     virtual ~Engine();
 
     // Not in the slot table.
+    // The back buffer's pixels in a rectangle given with a top-left origin, as
+    // packed 0xAARRGGBB words, top row first: what this frame has drawn so far.
+    std::vector<uint32_t> readPixels(int x, int y, int width, int height);
     void pollEvents();
     void handleKeys();
     void frame();

@@ -4,6 +4,8 @@
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 #include "engine/PackedColour.h"
@@ -72,3 +74,20 @@ void Engine::setFrustum(double left, double right, double bottom, double top, do
 void Engine::beginFrame() {}
 
 void Engine::swapBuffers() { SDL_GL_SwapBuffers(); }
+
+std::vector<uint32_t> Engine::readPixels(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL's rows run bottom-up from the window's lower edge; BGRA bytes are
+    // little-endian 0xAARRGGBB words.
+    glReadPixels(x, getHeight() - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
+                 rows.data());
+    std::vector<uint32_t> pixels(rows.size());
+    const size_t stride = static_cast<size_t>(width);
+    for (int row = 0; row < height; ++row)
+        std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>((height - 1 - row) * stride), stride,
+                    pixels.begin() + static_cast<std::ptrdiff_t>(row * stride));
+    return pixels;
+}

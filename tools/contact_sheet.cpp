@@ -2,7 +2,6 @@
 // Every image in the archive, decoded by the engine's own image loader, and a
 // lit view of every mesh rendered through the engine (with the culling its
 // scene uses and the show's mirrored camera), laid out in labelled tiles.
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -182,16 +181,15 @@ private:
         setLight(light, false);
         delete light;
 
-        const int w = getWidth(), h = getHeight();
-        std::vector<uint8_t> rows(size_t(w) * h * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+        const int w = std::min(getWidth(), tile), h = std::min(getHeight(), tile);
+        const std::vector<uint32_t> view = readPixels(0, 0, w, h);
         int left = (index % columns) * tile, top = (index / columns) * (tile + labelHeight);
-        for (int y = 0; y < std::min(h, tile); ++y)
-            for (int x = 0; x < std::min(w, tile); ++x) {
-                const uint8_t* p = &rows[(size_t(h - 1 - y) * w + x) * 3];  // GL rows run bottom-up
-                sheet.add(left + x, top + y, Rgb{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f});
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = view[size_t(y) * w + x];
+                sheet.add(left + x, top + y,
+                          Rgb{((p >> 16) & 0xFF) / 255.0f, ((p >> 8) & 0xFF) / 255.0f,
+                              (p & 0xFF) / 255.0f});
             }
         char size[64];
         std::snprintf(size, sizeof size, "  %.0fx%.0fx%.0f", mesh->size.x, mesh->size.y,

@@ -63,6 +63,16 @@ std::vector<uint8_t> encodeRgbPng(const std::vector<uint8_t>& rgb, int width, in
                   nullptr);
 }
 
+std::vector<uint8_t> encodeRgbPng(const std::vector<uint32_t>& packed, int width, int height) {
+    std::vector<uint8_t> rgb(packed.size() * 3);
+    for (size_t i = 0; i < packed.size(); ++i) {
+        rgb[3 * i] = static_cast<uint8_t>(packed[i] >> 16);
+        rgb[3 * i + 1] = static_cast<uint8_t>(packed[i] >> 8);
+        rgb[3 * i + 2] = static_cast<uint8_t>(packed[i]);
+    }
+    return encodeRgbPng(rgb, width, height);
+}
+
 std::vector<uint8_t> encodePalettePng(const std::vector<uint8_t>& indices, int width, int height,
                                       const uint32_t palette[16]) {
     if (!validSize(indices.size(), width, height, 1)) {

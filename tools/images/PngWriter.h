@@ -11,6 +11,10 @@
 // on standard error when the size does not match or libpng fails.
 std::vector<uint8_t> encodeRgbPng(const std::vector<uint8_t>& rgb, int width, int height);
 
+// The same from packed 0xAARRGGBB words, as the engine reads its frames back;
+// alpha is dropped.
+std::vector<uint8_t> encodeRgbPng(const std::vector<uint32_t>& packed, int width, int height);
+
 // Palette indices 0..15, one byte a pixel, rows top first, stored at bit
 // depth 4 with the given sixteen 0xRRGGBB colours.
 std::vector<uint8_t> encodePalettePng(const std::vector<uint8_t>& indices, int width, int height,

@@ -4,7 +4,6 @@
 //   effect-still tower 75 tower75.png [--archive vorsel.zip] [--config demo.xml] [--size 640x480]
 // The effect runs up to the time in 60 Hz frames, so state that builds up over
 // frames (falling streaks, the ribbons' phase) is as in the show.
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,18 +100,8 @@ public:
         stage->renderFrame(*this, now, step, EffectStage::showCameraMode(now, configuredCamera));
         if (!last) return;
 
-        const int w = getWidth();
-        const int h = getHeight();
-        std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-        // GL's rows run bottom-up.
-        std::vector<uint8_t> rgb(rows.size());
-        const size_t stride = static_cast<size_t>(w) * 3;
-        for (int row = 0; row < h; ++row)
-            std::memcpy(rgb.data() + row * stride, rows.data() + (h - 1 - row) * stride, stride);
-        const std::vector<uint8_t> png = encodeRgbPng(rgb, w, h);
+        const std::vector<uint8_t> png =
+            encodeRgbPng(readPixels(0, 0, getWidth(), getHeight()), getWidth(), getHeight());
         written = !png.empty() && writeWholeFile(output, png, "effect-still");
         quit();
     }
