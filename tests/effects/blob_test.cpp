@@ -13,22 +13,16 @@
 
 #include "effects/BlobEffect.h"
 #include "effects/MarchingCubesTables.h"
-#include "engine/Engine.h"
-#include "tests/effects/EffectTestSupport.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 
-// Collects the triangles polygonise draws; needs no window.
-class TriangleRecorder : public Engine {
-public:
-    void translate(float, float, float) override {}
-    void drawTriangle(const Vertex* v) override { triangles.push_back({v[0], v[1], v[2]}); }
-    std::vector<std::array<Vertex, 3>> triangles;
-};
-
+// A blob on an engine without a window, which collects the triangles
+// polygonise draws.
 struct BlobOnRecorder {
-    FixtureFileSystem files;  // empty: the environment map is missing
-    TriangleRecorder engine;
+    MemoryFileSystem files;  // empty: the environment map is missing
+    TestEngine engine;
     BlobEffect* blob = new BlobEffect;
     BlobOnRecorder() { blob->init(&engine); }
     ~BlobOnRecorder() { delete blob; }

@@ -4,13 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "tools/still/EffectStage.h"
 #include "resources/ZipFileSystem.h"
-#include "tests/effects/EffectTestSupport.h"
+#include "tests/support/ImageMagick.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
+
+// The show's archive in the build's data folder, or "" when it has not been built.
+std::string showArchive() {
+    const std::string path = std::string(DOZIVI_DATA_DIR) + "/vorsel.zip";
+    std::ifstream in(path, std::ios::binary);
+    return in ? path : std::string();
+}
 
 struct SceneTime {
     EffectStage::Kind kind;
@@ -24,7 +35,7 @@ const SceneTime sceneTimes[] = {
 };
 
 TEST(EffectRender, EveryEffectRunsWithoutAnyFile) {
-    FixtureFileSystem files;  // empty: no mesh, no image
+    MemoryFileSystem files;  // empty: no mesh, no image
     for (const SceneTime& scene : sceneTimes) {
         SCOPED_TRACE(EffectStage::kindName(scene.kind));
         ASSERT_TRUE(runInEngine([&](Engine& engine) {
@@ -37,9 +48,10 @@ TEST(EffectRender, EveryEffectRunsWithoutAnyFile) {
 }
 
 TEST(EffectRender, DestructorsGiveBackTexturesAndLights) {
-    FixtureFileSystem files;
-    files.imageForAnyJpeg = makeImage("-size 8x8 xc:orange", "png");
-    ASSERT_FALSE(files.imageForAnyJpeg.empty());
+    MemoryFileSystem files;
+    const std::vector<uint8_t> orange = makeImage("-size 8x8 xc:orange");
+    ASSERT_FALSE(orange.empty());
+    files.setFallback(".jpg", orange);
     const struct {
         EffectStage::Kind kind;
         int textures, lights;
@@ -50,18 +62,18 @@ TEST(EffectRender, DestructorsGiveBackTexturesAndLights) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(EffectStage::kindName(c.kind));
-        RecordingEngine engine([&](Engine& e) {
-            auto& recorder = static_cast<RecordingEngine&>(e);
+        TestEngine engine([&](Engine& e) {
+            auto& recorder = static_cast<TestEngine&>(e);
             const int texturesBefore = recorder.liveTextures();
             const int lightsBefore = recorder.liveLights();
             {
                 EffectStage stage(c.kind);
                 stage.init(e);
-                EXPECT_EQ(recorder.liveTextures() - texturesBefore, c.textures);
-                EXPECT_EQ(recorder.liveLights() - lightsBefore, c.lights);
+                EXPECT_EQ(int(recorder.liveTextures()) - texturesBefore, c.textures);
+                EXPECT_EQ(int(recorder.liveLights()) - lightsBefore, c.lights);
             }
-            EXPECT_EQ(recorder.liveTextures(), texturesBefore);
-            EXPECT_EQ(recorder.liveLights(), lightsBefore);
+            EXPECT_EQ(int(recorder.liveTextures()), texturesBefore);
+            EXPECT_EQ(int(recorder.liveLights()), lightsBefore);
         });
         engine.recording = false;
         ASSERT_TRUE(runEngine(engine));

@@ -2,18 +2,22 @@
 // colour and texture-environment calls each one is designed to make.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
 
+#include "tests/support/SourceScanner.h"
+
 namespace {
 
-std::set<std::string> glCallsIn(const std::string& file) {
-    std::ifstream in(std::string(DOZIVI_SOURCE_DIR) + "/effects/" + file);
-    EXPECT_TRUE(in) << file;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+using Sources = std::map<std::string, std::string>;  // text by file name
+
+std::set<std::string> glCallsIn(const Sources& sources, const std::string& file) {
+    const auto source = sources.find(file);
+    EXPECT_TRUE(source != sources.end()) << file;
+    if (source == sources.end()) return {};
+    const std::string& text = source->second;
     std::set<std::string> calls;
     const std::regex call(R"(\b(gl[A-Z]\w*)\s*\()");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
@@ -23,6 +27,8 @@ std::set<std::string> glCallsIn(const std::string& file) {
 }
 
 TEST(EffectSources, OnlyTheirOwnDirectGlCalls) {
+    Sources sources;
+    for (const SourceFile& file : scanSources("effects")) sources[file.name] = file.text;
     const struct {
         const char* file;
         std::set<std::string> allowed;
@@ -35,9 +41,9 @@ TEST(EffectSources, OnlyTheirOwnDirectGlCalls) {
         {"MarchingCubesTables.cpp", {}},
     };
     // The scan itself finds calls.
-    EXPECT_EQ(glCallsIn("ObjectFanEffect.cpp").size(), 5u);
+    EXPECT_EQ(glCallsIn(sources, "ObjectFanEffect.cpp").size(), 5u);
     for (const auto& c : cases)
-        for (const std::string& name : glCallsIn(c.file))
+        for (const std::string& name : glCallsIn(sources, c.file))
             EXPECT_TRUE(c.allowed.count(name)) << c.file << " calls " << name;
 }
 

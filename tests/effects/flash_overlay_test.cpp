@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "effects/FlashOverlayEffect.h"
-#include "tests/effects/EffectTestSupport.h"
+#include "tests/support/ImageMagick.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ TEST(FlashOverlay, IntensityAndOpenSlots) {
 }
 
 TEST(FlashOverlay, UpdatePicksOpenSlotsAndEmptiesClosedOnes) {
-    FixtureFileSystem files;
+    MemoryFileSystem files;
     ASSERT_TRUE(runInEngine([&](Engine& engine) {
         auto* overlay = new FlashOverlayEffect;
         overlay->init(&engine);
@@ -71,7 +73,7 @@ TEST(FlashOverlay, UpdatePicksOpenSlotsAndEmptiesClosedOnes) {
 }
 
 TEST(FlashOverlay, SlotsRepickAtTheirRates) {
-    FixtureFileSystem files;
+    MemoryFileSystem files;
     ASSERT_TRUE(runInEngine([&](Engine& engine) {
         auto* overlay = new FlashOverlayEffect;
         overlay->init(&engine);
@@ -92,10 +94,10 @@ TEST(FlashOverlay, SlotsRepickAtTheirRates) {
 }
 
 TEST(FlashOverlay, QuietStretchTouchesNothing) {
-    FixtureFileSystem files;
-    files.imageForAnyJpeg = makeImage("-size 8x8 xc:white", "png");
-    RecordingEngine engine([&](Engine& e) {
-        auto& recorder = static_cast<RecordingEngine&>(e);
+    MemoryFileSystem files;
+    files.setFallback(".jpg", makeImage("-size 8x8 xc:white"));
+    TestEngine engine([&](Engine& e) {
+        auto& recorder = static_cast<TestEngine&>(e);
         auto* overlay = new FlashOverlayEffect;
         overlay->init(&e);
         recorder.clearRecord();

@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "effects/ObjectFanEffect.h"
-#include "tests/effects/EffectTestSupport.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ TEST(ObjectFan, PoseOverTheScene) {
     }
 }
 
+bool near(float a, float b, float tolerance = 1e-3f) { return std::fabs(a - b) <= tolerance; }
+
 // Distances along z at which draw places the fan's objects.
 std::vector<float> objectDistances(const std::vector<RecordedCall>& calls) {
     std::vector<float> out;
@@ -46,9 +49,9 @@ std::vector<float> objectDistances(const std::vector<RecordedCall>& calls) {
 }
 
 TEST(ObjectFan, DrawPlacesTwentyFiveObjectsOfEachSet) {
-    FixtureFileSystem files;
-    RecordingEngine engine([&](Engine& e) {
-        auto& recorder = static_cast<RecordingEngine&>(e);
+    MemoryFileSystem files;
+    TestEngine engine([&](Engine& e) {
+        auto& recorder = static_cast<TestEngine&>(e);
         auto* fan = new ObjectFanEffect;
         fan->init(&e);
 
@@ -77,7 +80,7 @@ TEST(ObjectFan, DrawPlacesTwentyFiveObjectsOfEachSet) {
 }
 
 TEST(ObjectFan, RibbonPhaseGrowsPerDraw) {
-    FixtureFileSystem files;
+    MemoryFileSystem files;
     ASSERT_TRUE(runInEngine([&](Engine& engine) {
         auto* fan = new ObjectFanEffect;
         fan->init(&engine);
@@ -101,9 +104,9 @@ TEST(ObjectFan, RibbonPhaseGrowsPerDraw) {
 }
 
 TEST(ObjectFan, RibbonsSpanFiftyUnitsFromTheirPhase) {
-    FixtureFileSystem files;
-    RecordingEngine engine([&](Engine& e) {
-        auto& recorder = static_cast<RecordingEngine&>(e);
+    MemoryFileSystem files;
+    TestEngine engine([&](Engine& e) {
+        auto& recorder = static_cast<TestEngine&>(e);
         auto* fan = new ObjectFanEffect;
         fan->init(&e);
         fan->time = 40;

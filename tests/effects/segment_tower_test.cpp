@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "effects/SegmentTowerEffect.h"
-#include "tests/effects/EffectTestSupport.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 
@@ -77,9 +78,9 @@ ColumnRecord recordColumn(const std::vector<RecordedCall>& calls) {
 }
 
 TEST(SegmentTower, DrawBuildsTheColumnWithoutMeshes) {
-    FixtureFileSystem files;  // empty: every mesh is missing and skipped
-    RecordingEngine engine([&](Engine& e) {
-        auto& recorder = static_cast<RecordingEngine&>(e);
+    MemoryFileSystem files;  // empty: every mesh is missing and skipped
+    TestEngine engine([&](Engine& e) {
+        auto& recorder = static_cast<TestEngine&>(e);
         auto* tower = new SegmentTowerEffect;
         tower->init(&e);
         EXPECT_EQ(tower->segmentMesh, nullptr);

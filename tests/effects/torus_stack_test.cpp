@@ -8,7 +8,9 @@
 #include "engine/Texture.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
-#include "tests/effects/EffectTestSupport.h"
+#include "tests/support/ImageMagick.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestEngine.h"
 #include "tools/meshes/CmshWriter.h"
 
 namespace {
@@ -66,7 +68,7 @@ TEST(TorusStack, SliderAndFlashRectangles) {
 }
 
 TEST(TorusStack, StreaksFallBySpeedTimesDt) {
-    FixtureFileSystem files;
+    MemoryFileSystem files;
     ASSERT_TRUE(runInEngine([&](Engine& engine) {
         auto* torus = new TorusStackEffect;
         torus->init(&engine);
@@ -93,11 +95,12 @@ TEST(TorusStack, StreaksFallBySpeedTimesDt) {
 }
 
 TEST(TorusStack, DrawShowsSliderAndFlashOnlyInTheirWindows) {
-    FixtureFileSystem files;
-    files.imageForAnyJpeg = makeImage("-size 8x8 xc:gray50", "png");
-    ASSERT_FALSE(files.imageForAnyJpeg.empty()) << "ImageMagick's convert is needed";
-    RecordingEngine engine([&](Engine& e) {
-        auto& recorder = static_cast<RecordingEngine&>(e);
+    MemoryFileSystem files;
+    const std::vector<uint8_t> grey = makeImage("-size 8x8 xc:gray50");
+    ASSERT_FALSE(grey.empty()) << "ImageMagick's convert is needed";
+    files.setFallback(".jpg", grey);
+    TestEngine engine([&](Engine& e) {
+        auto& recorder = static_cast<TestEngine&>(e);
         auto* torus = new TorusStackEffect;
         torus->init(&e);
         // Two flicker rectangles and 256 streaks of two triangles each, then
@@ -133,10 +136,9 @@ std::vector<uint8_t> twoMaterialMesh() {
 }
 
 TEST(TorusStack, GlaxoKeysBlackAndSkipsMaterialsWithoutTexture) {
-    FixtureFileSystem files;
+    MemoryFileSystem files;
     files.add("glaxo.cmsh", twoMaterialMesh());
-    files.add("key.png",
-              makeImage("-size 4x4 xc:black -fill white -draw \"rectangle 2,0 3,3\"", "png"));
+    files.add("key.png", makeImage("-size 4x4 xc:black -fill white -draw \"rectangle 2,0 3,3\""));
     ASSERT_TRUE(runInEngine([&](Engine& engine) {
         auto* torus = new TorusStackEffect;
         torus->init(&engine);

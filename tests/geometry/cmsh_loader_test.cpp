@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "engine/IndexBuffer.h"
+#include "engine/Texture.h"
 #include "engine/Vertex.h"
 #include "engine/VertexBuffer.h"
 #include "geometry/CmshMeshLoader.h"
 #include "geometry/Mesh.h"
-#include "tests/geometry/HeadlessEngine.h"
+#include "resources/FileData.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/TinyBmp.h"
 #include "tools/meshes/CmshWriter.h"
 
 namespace {
@@ -103,7 +107,7 @@ protected:
             EXPECT_EQ(mesh->indexBuffer->indices()[i], uint32_t(w.indices()[i])) << i;
     }
 
-    HeadlessEngine engine;
+    TestEngine engine;
     MemoryFileSystem files;
 };
 

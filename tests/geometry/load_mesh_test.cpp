@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "geometry/Mesh.h"
-#include "tests/geometry/HeadlessEngine.h"
+#include "resources/FileData.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/TinyBmp.h"
 #include "tools/meshes/CmshWriter.h"
 
 namespace {
@@ -32,15 +35,15 @@ std::vector<uint8_t> xmlTriangle() {
 }
 
 // Remembers the usage flag of every buffer creation.
-struct FlagEngine : HeadlessEngine {
+struct FlagEngine : TestEngine {
     std::vector<bool> flags;
     VertexBuffer* createVertexBuffer(bool systemMemory, int count) override {
         flags.push_back(systemMemory);
-        return HeadlessEngine::createVertexBuffer(systemMemory, count);
+        return TestEngine::createVertexBuffer(systemMemory, count);
     }
     IndexBuffer* createIndexBuffer(bool systemMemory, int count) override {
         flags.push_back(systemMemory);
-        return HeadlessEngine::createIndexBuffer(systemMemory, count);
+        return TestEngine::createIndexBuffer(systemMemory, count);
     }
 };
 
@@ -84,7 +87,7 @@ TEST(LoadMeshTest, ExtensionChoosesTheLoaderInAnyCase) {
 }
 
 // An engine that cannot make the second buffer a mesh needs.
-struct NoIndexBufferEngine : HeadlessEngine {
+struct NoIndexBufferEngine : TestEngine {
     IndexBuffer* createIndexBuffer(bool, int) override { return nullptr; }
 };
 
@@ -106,7 +109,7 @@ TEST(LoadMeshTest, BufferTheEngineCannotMakeLeavesNothingBehind) {
 }
 
 TEST(LoadMeshTest, UnusableFilesGiveNullAndOneLine) {
-    HeadlessEngine engine;
+    TestEngine engine;
     MemoryFileSystem files;
     files.add("model.obj", cmshTriangle());
     files.add("noext", cmshTriangle());

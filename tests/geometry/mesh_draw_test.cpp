@@ -6,8 +6,6 @@
 #include <GL/glew.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,8 +16,10 @@
 #include "engine/VertexBuffer.h"
 #include "geometry/Mesh.h"
 #include "resources/ZipFileSystem.h"
-#include "tests/geometry/HeadlessEngine.h"
 #include "tests/support/EngineHarness.h"
+#include "tests/support/ImageMagick.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tools/meshes/CmshWriter.h"
 
 namespace {
@@ -271,8 +271,7 @@ TEST(MeshDrawTest, CubeFromXmlAndFromCmshLookTheSame) {
 // one's no texture. The mesh and the PNG (made by ImageMagick) are read from a
 // zip archive made by the zip tool.
 TEST(MeshDrawTest, MaterialTextureComesFromTheCurrentFileSystem) {
-    const std::string dir = std::string(DOZIVI_BINARY_DIR) + "/tests/geometry/archive";
-    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    TemporaryFolder folder;
     CmshWriter w;
     w.addMaterial(0, 2, 0, 4, "blue.png");
     w.addMaterial(2, 2, 4, 4);
@@ -285,15 +284,12 @@ TEST(MeshDrawTest, MaterialTextureComesFromTheCurrentFileSystem) {
         w.addTriangle(first, first + 1, first + 2);
         w.addTriangle(first, first + 2, first + 3);
     }
-    const std::vector<uint8_t> bytes = w.bytes();
-    std::ofstream(dir + "/quads.cmsh", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const std::string make = "cd '" + dir + "' && convert -size 16x16 xc:'#3366CC' blue.png && " +
-                             "zip -q meshes.zip quads.cmsh blue.png";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    folder.write("quads.cmsh", w.bytes());
+    ASSERT_FALSE(makeImage("-size 16x16 xc:'#3366CC'", "blue.png", folder.path()).empty());
+    ASSERT_TRUE(folder.run("zip -q meshes.zip quads.cmsh blue.png"));
 
     ASSERT_TRUE(runInEngine([&](Engine& e) {
-        ZipFileSystem archive(dir + "/meshes.zip");
+        ZipFileSystem archive(folder.file("meshes.zip"));
         setCurrentFileSystem(&archive);
         Mesh* mesh = loadMesh("QUADS.cmsh");
         setCurrentFileSystem(nullptr);

@@ -5,11 +5,15 @@
 #include <string>
 
 #include "engine/IndexBuffer.h"
+#include "engine/Texture.h"
 #include "engine/Vertex.h"
 #include "engine/VertexBuffer.h"
 #include "geometry/Mesh.h"
+#include "resources/FileData.h"
 #include "geometry/XmlMeshLoader.h"
-#include "tests/geometry/HeadlessEngine.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/TinyBmp.h"
 
 namespace {
 
@@ -65,7 +69,7 @@ protected:
         EXPECT_EQ(engine.liveTextures(), textures) << what;
     }
 
-    HeadlessEngine engine;
+    TestEngine engine;
     MemoryFileSystem files;
 };
 

@@ -5,14 +5,15 @@
 
 #include <kiss_fftr.h>
 
+#include "tests/support/Pi.h"
+
 std::vector<BeatFrame> beatBands(const std::vector<int16_t>& interleaved, int sampleRate,
                                  double from, double to) {
     constexpr int size = 1024;
     constexpr int bands = 64;
-    const double pi = 3.14159265358979323846;
     std::vector<float> window(size);
     for (int n = 0; n < size; ++n)
-        window[n] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * pi * n / size));
+        window[n] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * tests::pi * n / size));
     kiss_fftr_cfg fft = kiss_fftr_alloc(size, 0, nullptr, nullptr);
     std::vector<kiss_fft_scalar> mono(size);
     std::vector<kiss_fft_cpx> spectrum(size / 2 + 1);

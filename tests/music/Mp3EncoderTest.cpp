@@ -9,6 +9,7 @@
 #include "Mp3Decoding.h"
 #include "tools/music/Mp3Encoder.h"
 #include "tools/music/MusicComposer.h"
+#include "tests/support/Pi.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(Mp3EncoderTest, ToneSurvivesTheRoundTrip) {
     // swapped or dropped channel shows.
     std::vector<int16_t> pcm(2 * 44100);
     for (size_t i = 0; i < pcm.size() / 2; ++i) {
-        const double s = 16000.0 * std::sin(2.0 * 3.14159265358979 * 1000.0 * i / 44100.0);
+        const double s = 16000.0 * std::sin(2.0 * tests::pi * 1000.0 * i / 44100.0);
         pcm[2 * i] = static_cast<int16_t>(std::lround(s));
         pcm[2 * i + 1] = static_cast<int16_t>(-std::lround(s));
     }

@@ -12,13 +12,13 @@
 #include "tools/music/Oscillator.h"
 #include "tools/music/Reverb.h"
 #include "tools/music/StereoBuffer.h"
+#include "tests/support/Pi.h"
 
 using namespace music;
 
 namespace {
 
 constexpr int rate = 44100;
-constexpr double pi = 3.14159265358979323846;
 
 // Gain in dB of a filter for a steady sine, measured after it settles.
 double filterGainDb(FilterMode mode, double cutoff, double q, double frequency) {
@@ -26,7 +26,7 @@ double filterGainDb(FilterMode mode, double cutoff, double q, double frequency) 
     filter.set(cutoff, q, rate);
     double in = 0.0, out = 0.0;
     for (int i = 0; i < rate; ++i) {
-        const float x = static_cast<float>(std::sin(2.0 * pi * frequency * i / rate));
+        const float x = static_cast<float>(std::sin(2.0 * tests::pi * frequency * i / rate));
         const float y = filter.process(x);
         if (i >= rate / 2) {
             in += x * x;

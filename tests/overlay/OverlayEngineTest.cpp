@@ -11,6 +11,7 @@
 #include "engine/Texture.h"
 #include "overlay/TweakOverlay.h"
 #include "tests/support/EngineHarness.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 
@@ -19,36 +20,30 @@ constexpr uint32_t kDimmedWhite = 0x4F4F4Fu;  // white under black at alpha 176:
 constexpr uint32_t kCursorShade = 0xBBFFFFu;
 constexpr int kColourBuffer = 0x2;
 
-int liveTextures(const std::vector<Texture*>& textures) {
-    int count = 0;
-    for (Texture* texture : textures) count += texture != nullptr;
-    return count;
-}
-
 // Records the hooks with the number of engine textures alive at each, and
 // delivered actions; held input comes from arrays the frame body changes.
-class OverlayEngine : public HarnessEngine {
+class OverlayEngine : public TestEngine {
 public:
     OverlayEngine(TweakOverlay& overlay, FrameBody body)
-        : HarnessEngine(std::move(body)), overlay(overlay) {
+        : TestEngine(std::move(body)), overlay(overlay) {
         setOverlay(&overlay);
         setHeldInput(keys, SDLK_LAST, &buttons);
     }
 
-    void onInit() override { events.emplace_back("init", liveTextures(textures)); }
+    void onInit() override { events.emplace_back("init", liveTextures()); }
     void onUpdate(float dt) override {
-        if (framesRun() == 0) events.emplace_back("update", liveTextures(textures));
-        HarnessEngine::onUpdate(dt);
+        if (framesRun() == 0) events.emplace_back("update", liveTextures());
+        TestEngine::onUpdate(dt);
     }
     void onAction(int action) override { actions.push_back(action); }
     void onExit() override {
-        events.emplace_back("exit", liveTextures(textures));
+        events.emplace_back("exit", liveTextures());
         overlayDetached = overlay_() == nullptr;
     }
     // The overlay draws after onUpdate: look at the window just before it is shown.
     void swapBuffers() override {
         if (captured.empty()) captured = readPixels(0, 0, getWidth(), getHeight());
-        HarnessEngine::swapBuffers();
+        TestEngine::swapBuffers();
     }
 
     TweakOverlay* overlay_() const { return Engine::overlay; }

@@ -6,12 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "TestFiles.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/ZipFileSystem.h"
-
-using testfiles::ScratchFolder;
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -24,25 +22,23 @@ const std::string kNestedTorus = [] {
 class ZipFileSystemTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = new ScratchFolder;
-        ASSERT_TRUE(
-            testfiles::run("python3 " RESOURCES_TEST_DIR "/make_archives.py " + folder->path()));
+        folder = new TemporaryFolder;
+        ASSERT_TRUE(folder->run("python3 " RESOURCES_TEST_DIR "/make_archives.py ."));
         // The same kind of tree again, packed by the zip tool, which also
         // stores entries for the folders themselves.
-        const std::string tree = *folder / "tree";
-        testfiles::writeText(tree + "/Torus.cmsh", "torus from zip");
-        testfiles::writeText(tree + "/Meshes/Ring.CMSH", "ring from zip");
-        testfiles::writeText(tree + "/Meshes/Deep/Blob.xml", "<blob/>");
-        testfiles::writeText(tree + "/empty.txt", "");
-        ASSERT_TRUE(testfiles::run("cd " + tree + " && zip -q -r -0 ../tool-stored.zip ."));
-        ASSERT_TRUE(testfiles::run("cd " + tree + " && zip -q -r -9 ../tool-deflated.zip ."));
+        folder->write("tree/Torus.cmsh", "torus from zip");
+        folder->write("tree/Meshes/Ring.CMSH", "ring from zip");
+        folder->write("tree/Meshes/Deep/Blob.xml", "<blob/>");
+        folder->write("tree/empty.txt", "");
+        ASSERT_TRUE(folder->run("cd tree && zip -q -r -0 ../tool-stored.zip ."));
+        ASSERT_TRUE(folder->run("cd tree && zip -q -r -9 ../tool-deflated.zip ."));
     }
     static void TearDownTestSuite() {
         delete folder;
         folder = nullptr;
     }
 
-    static std::string archive(const std::string& name) { return *folder / name; }
+    static std::string archive(const std::string& name) { return folder->file(name); }
 
     // The member's bytes as text, or nothing when the read yields null.
     static std::optional<std::string> read(ZipFileSystem& zip, const char* name) {
@@ -52,10 +48,10 @@ protected:
         return std::string(reinterpret_cast<const char*>(file->data()), file->size());
     }
 
-    static ScratchFolder* folder;
+    static TemporaryFolder* folder;
 };
 
-ScratchFolder* ZipFileSystemTest::folder = nullptr;
+TemporaryFolder* ZipFileSystemTest::folder = nullptr;
 
 TEST_F(ZipFileSystemTest, FindsMembersByWholePathIgnoringCase) {
     const struct {

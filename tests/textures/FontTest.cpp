@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Fixtures.h"
 #include "engine/Engine.h"
 #include "engine/Texture.h"
 #include "resources/FileData.h"
@@ -14,7 +13,11 @@
 #include "resources/GlyphGridFontBuilder.h"
 #include "resources/Image.h"
 #include "resources/TrueTypeFontBuilder.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/EngineHarness.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/ImageMagick.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -22,6 +25,35 @@ const char* const kFontFiles[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
 };
+
+// A file from disk as FileData; null when it cannot be read.
+FileData* readDiskFile(const std::string& path) {
+    const std::vector<uint8_t> bytes = readFileBytes(path);
+    if (bytes.empty()) return nullptr;
+    const size_t slash = path.rfind('/');
+    return new FileData(slash == std::string::npos ? path : path.substr(slash + 1), bytes.data(),
+                        static_cast<uint32_t>(bytes.size()));
+}
+
+// The width x height picture behind a texture, top row first, recovered from
+// the power-of-two storage (which is flipped and enlarged by repetition).
+std::vector<uint32_t> pictureOf(Texture* texture) {
+    const int w = texture->getWidth();
+    const int h = texture->getHeight();
+    const int tw = texture->getTextureWidth();
+    const int th = texture->getTextureHeight();
+    const uint32_t* storage = texture->lock();
+    std::vector<uint32_t> picture(static_cast<size_t>(w) * h);
+    for (int i = 0; i < th; ++i) {
+        const int row = h - 1 - static_cast<int>(static_cast<int64_t>(i) * h / th);
+        for (int j = 0; j < tw; ++j) {
+            const int column = static_cast<int>(static_cast<int64_t>(j) * w / tw);
+            picture[static_cast<size_t>(row) * w + column] =
+                storage[static_cast<size_t>(i) * tw + j];
+        }
+    }
+    return picture;
+}
 
 // Top-most and bottom-most cell rows holding ink; -1, -1 when there is none.
 std::pair<int, int> inkRows(Texture* glyph) {
@@ -118,7 +150,7 @@ TEST(TrueTypeFontBuild, KeepsAGivenCharacterSet) {
 }
 
 TEST(FontLoading, MissingOrUnusableFilesGiveNullWithOneLine) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     folder.write("broken.ttf", std::string(256, 'x'));
     folder.write("broken.png", "not an image");
     CurrentFolder current(folder.path());
@@ -141,10 +173,11 @@ TEST(FontLoading, MissingOrUnusableFilesGiveNullWithOneLine) {
 }
 
 TEST(FontLoading, PicksTheBuilderByExtension) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     ASSERT_TRUE(folder.run("cp " + std::string(kFontFiles[1]) + " Sans.TTF"));
     // Two 16 x 16 cells: a white one and a red one.
-    ASSERT_TRUE(folder.run("convert -size 16x16 xc:white xc:red +append PNG24:grid.png"));
+    ASSERT_FALSE(
+        makeImage("-size 16x16 xc:white xc:red +append", "PNG24:grid.png", folder.path()).empty());
     CurrentFolder current(folder.path());
     ASSERT_TRUE(runInEngine([](Engine&) {
         Font* trueType = loadFont("Sans.TTF", "", 0, 24);

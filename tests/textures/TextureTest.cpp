@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Fixtures.h"
 #include "engine/Engine.h"
 #include "engine/Texture.h"
 #include "geometry/Matrix.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/EngineHarness.h"
+#include "tests/support/ImageMagick.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -21,15 +23,23 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 
 // A picture in four quadrants: red and green on top, blue and white below.
-bool makeQuadrants(const ScratchFolder& folder, const std::string& name, int width, int height) {
+bool makeQuadrants(const TemporaryFolder& folder, const std::string& name, int width, int height) {
     const std::string half = std::to_string(width / 2) + "x" + std::to_string(height / 2);
-    return folder.run("convert \\( -size " + half +
-                      " xc:'#ff0000' xc:'#00ff00' +append \\) "
-                      "\\( -size " +
-                      half +
-                      " xc:'#0000ff' xc:'#ffffff' +append \\) -append "
-                      "PNG32:" +
-                      name);
+    return !makeImage("\\( -size " + half + " xc:'#ff0000' xc:'#00ff00' +append \\) \\( -size " +
+                          half + " xc:'#0000ff' xc:'#ffffff' +append \\) -append",
+                      "PNG32:" + name, folder.path())
+                .empty();
+}
+
+// Level 0 of the texture as GL holds it: textureWidth x textureHeight words
+// 0xAARRGGBB, GL's bottom row first.
+std::vector<uint32_t> readTextureLevel(Texture* texture) {
+    std::vector<uint32_t> words(static_cast<size_t>(texture->getTextureWidth()) *
+                                texture->getTextureHeight());
+    glBindTexture(GL_TEXTURE_2D, texture->getGlName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, words.data());
+    return words;
 }
 
 }  // namespace
@@ -44,7 +54,7 @@ TEST(NextPowerOfTwo, RoundsUpToThePowerOfTwoAtOrAbove) {
 }
 
 TEST(TextureStorage, PictureIsStretchedOverPowerOfTwoStorageBottomRowFirst) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     ASSERT_TRUE(makeQuadrants(folder, "quad.png", 640, 480));
     CurrentFolder current(folder.path());
     ASSERT_TRUE(runInEngine([](Engine&) {
@@ -182,7 +192,7 @@ TEST(TextureAlpha, UnlockUploadsEditsAndLeavesTheTextureBound) {
 }
 
 TEST(TextureDrawing, DrawPutsTheImageUprightAtItsWindowPosition) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     ASSERT_TRUE(makeQuadrants(folder, "quad.png", 64, 32));
     CurrentFolder current(folder.path());
     // With and without multitexture: drawRect clears stage 1 either way.
@@ -326,9 +336,10 @@ TEST(RenderTarget, CopiesIntoTheTextureOnlyWhenSwitchedAway) {
 }
 
 TEST(TextureLoading, UnreadableFilesGiveNullWithOneLine) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     folder.write("junk.png", std::string("\x89PNG\r\n\x1a\nnot really a picture", 28));
-    ASSERT_TRUE(folder.run("convert -size 16x16 xc:red good.png && head -c 60 good.png > cut.png"));
+    ASSERT_FALSE(makeImage("-size 16x16 xc:red", "good.png", folder.path()).empty());
+    ASSERT_TRUE(folder.run("head -c 60 good.png > cut.png"));
     CurrentFolder current(folder.path());
     ASSERT_TRUE(runInEngine([](Engine&) {
         const struct {

@@ -2,8 +2,6 @@
 // own camera (whose view matrix mirrors left and right) with the culling its
 // scene sets, and its depth image must match the one drawn without culling:
 // wherever the mesh covers the screen, the nearest surface survived.
-#include <GL/gl.h>
-
 #include <memory>
 #include <vector>
 
@@ -36,9 +34,7 @@ std::vector<float> drawDepth(Engine& engine, Mesh& mesh, int cullState, float di
     engine.setRenderState(0, 1);
     engine.setRenderState(3, cullState);
     mesh.draw();
-    std::vector<float> depth(size * size);
-    glReadPixels(0, 0, size, size, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-    return depth;
+    return readDepths(0, 0, size, size);
 }
 
 struct Coverage {
