@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000;
-constexpr uint32_t kGreen = 0x00FF00;
-constexpr uint32_t kBlue = 0x0000FF;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t red = 0xFF0000;
+constexpr uint32_t green = 0x00FF00;
+constexpr uint32_t blue = 0x0000FF;
+constexpr uint32_t white = 0xFFFFFF;
+constexpr uint32_t black = 0x000000;
 
 // A picture in four quadrants: red and green on top, blue and white below.
 bool makeQuadrants(const TemporaryFolder& folder, const std::string& name, int width, int height) {
@@ -73,8 +73,8 @@ TEST(TextureStorage, PictureIsStretchedOverPowerOfTwoStorageBottomRowFirst) {
         const struct {
             int row, column;
             uint32_t expected;
-        } cases[] = {{0, 0, kBlue},  {0, 511, kBlue},  {0, 512, kWhite},   {255, 1023, kWhite},
-                     {256, 0, kRed}, {511, 511, kRed}, {256, 512, kGreen}, {511, 1023, kGreen}};
+        } cases[] = {{0, 0, blue},  {0, 511, blue},  {0, 512, white},   {255, 1023, white},
+                     {256, 0, red}, {511, 511, red}, {256, 512, green}, {511, 1023, green}};
         for (const auto& c : cases)
             EXPECT_EQ(at(c.row, c.column), 0xFF000000u | c.expected) << c.row << "," << c.column;
 
@@ -216,11 +216,11 @@ TEST(TextureDrawing, DrawPutsTheImageUprightAtItsWindowPosition) {
                     int x, y;
                     uint32_t expected;
                 } cases[] = {
-                    {10, 20, kRed},    {73, 20, kGreen},  {10, 51, kBlue},  {73, 51, kWhite},
-                    {41, 35, kRed},    {42, 36, kWhite},  {9, 20, kBlack},  {74, 20, kBlack},
-                    {10, 19, kBlack},  {10, 52, kBlack},  {74, 52, kBlack}, {102, 62, kBlue},
-                    {116, 76, kBlue},  {129, 89, kBlue},  {99, 76, kBlack}, {132, 76, kBlack},
-                    {116, 59, kBlack}, {116, 92, kBlack},
+                    {10, 20, red},    {73, 20, green},  {10, 51, blue},  {73, 51, white},
+                    {41, 35, red},    {42, 36, white},  {9, 20, black},  {74, 20, black},
+                    {10, 19, black},  {10, 52, black},  {74, 52, black}, {102, 62, blue},
+                    {116, 76, blue},  {129, 89, blue},  {99, 76, black}, {132, 76, black},
+                    {116, 59, black}, {116, 92, black},
                 };
                 for (const auto& c : cases)
                     EXPECT_LE(channelDistance(readRgb(c.x, c.y), c.expected), 16)
@@ -305,7 +305,7 @@ TEST(RenderTarget, CopiesIntoTheTextureOnlyWhenSwitchedAway) {
 
             engine.setRenderTarget(target);
             EXPECT_EQ(viewport(), (std::vector<int>{0, 0, 64, 64}));
-            clearTo(kRed);
+            clearTo(red);
             EXPECT_EQ(targetColours(), filled(0));
 
             // The same target again: the red frame is copied, the target stays.
@@ -315,22 +315,22 @@ TEST(RenderTarget, CopiesIntoTheTextureOnlyWhenSwitchedAway) {
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
             EXPECT_EQ(static_cast<unsigned>(bound), other->getGlName());
             EXPECT_EQ(viewport(), (std::vector<int>{0, 0, 64, 64}));
-            EXPECT_EQ(targetColours(), filled(kRed));
+            EXPECT_EQ(targetColours(), filled(red));
 
-            clearTo(kGreen);
-            EXPECT_EQ(targetColours(), filled(kRed));
+            clearTo(green);
+            EXPECT_EQ(targetColours(), filled(red));
             engine.setRenderTarget(nullptr);
             EXPECT_EQ(viewport(), (std::vector<int>{0, 0, 128, 96}));
-            EXPECT_EQ(targetColours(), filled(kGreen));
+            EXPECT_EQ(targetColours(), filled(green));
             // The CPU copy is not touched by render-target copies.
             EXPECT_EQ(target->lock()[0], 0u);
 
             // No target current: only the viewport is reset.
             engine.setViewport(5, 5, 10, 10);
-            clearTo(kBlue);
+            clearTo(blue);
             engine.setRenderTarget(nullptr);
             EXPECT_EQ(viewport(), (std::vector<int>{0, 0, 128, 96}));
-            EXPECT_EQ(targetColours(), filled(kGreen));
+            EXPECT_EQ(targetColours(), filled(green));
         },
         options));
 }

@@ -25,13 +25,13 @@ class WorkingDirectory {
 public:
     explicit WorkingDirectory(const std::string& path) {
         char buffer[4096];
-        previous_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
+        previous = getcwd(buffer, sizeof buffer) ? buffer : "/";
         EXPECT_EQ(0, chdir(path.c_str()));
     }
-    ~WorkingDirectory() { EXPECT_EQ(0, chdir(previous_.c_str())); }
+    ~WorkingDirectory() { EXPECT_EQ(0, chdir(previous.c_str())); }
 
 private:
-    std::string previous_;
+    std::string previous;
 };
 
 }  // namespace

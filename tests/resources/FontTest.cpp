@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const kFontFiles[] = {
+const char* const fontFiles[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
 };
@@ -132,10 +132,10 @@ TEST_P(TrueTypeFont, BuildsEveryDefaultGlyphAtTwentyFourPixels) {
     delete file;
 }
 
-INSTANTIATE_TEST_SUITE_P(DebianFonts, TrueTypeFont, testing::ValuesIn(kFontFiles));
+INSTANTIATE_TEST_SUITE_P(DebianFonts, TrueTypeFont, testing::ValuesIn(fontFiles));
 
 TEST(TrueTypeFontBuild, KeepsAGivenCharacterSet) {
-    FileData* file = readDiskFile(kFontFiles[0]);
+    FileData* file = readDiskFile(fontFiles[0]);
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(runInEngine([&](Engine&) {
         Font* font = TrueTypeFontBuilder().build(file, "AB", 16);
@@ -174,7 +174,7 @@ TEST(FontLoading, MissingOrUnusableFilesGiveNullWithOneLine) {
 
 TEST(FontLoading, PicksTheBuilderByExtension) {
     TemporaryFolder folder;
-    ASSERT_TRUE(folder.run("cp " + std::string(kFontFiles[1]) + " Sans.TTF"));
+    ASSERT_TRUE(folder.run("cp " + std::string(fontFiles[1]) + " Sans.TTF"));
     // Two 16 x 16 cells: a white one and a red one.
     ASSERT_FALSE(
         makeImage("-size 16x16 xc:white xc:red +append", "PNG24:grid.png", folder.path()).empty());

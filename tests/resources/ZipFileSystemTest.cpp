@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kNestedTorus = [] {
+const std::string nestedTorus = [] {
     std::string text;
     for (int i = 0; i < 20; ++i) text += "nested torus ";
     return text;
@@ -60,8 +60,8 @@ TEST_F(ZipFileSystemTest, FindsMembersByWholePathIgnoringCase) {
     } cases[] = {
         {"torus.cmsh", "stored torus"},
         {"TORUS.CMSH", "stored torus"},
-        {"meshes/torus.cmsh", kNestedTorus},
-        {"MESHES/TORUS.cmsh", kNestedTorus},
+        {"meshes/torus.cmsh", nestedTorus},
+        {"MESHES/TORUS.cmsh", nestedTorus},
         {"level/deep/ring.txt", "ring in a deep folder"},
         {"Level/Deep/Ring.txt", "ring in a deep folder"},
         {"empty.bin", ""},
@@ -158,7 +158,7 @@ TEST_F(ZipFileSystemTest, ServesReadFileWhileCurrent) {
     ASSERT_NE(nullptr, file);
     EXPECT_EQ("Meshes/Torus.cmsh", file->name());
     EXPECT_EQ("CMSH", file->extension());
-    EXPECT_EQ(kNestedTorus.size(), file->size());
+    EXPECT_EQ(nestedTorus.size(), file->size());
     delete zip;
     EXPECT_NE(zip, currentFileSystem());
 }
