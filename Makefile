@@ -38,7 +38,8 @@ test-asan: deps $(ASAN_BUILD)/build.ninja build
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@scripts/with-display scripts/run-tests $(ASAN_BUILD)
 
-# The loaders' libFuzzer targets, about 30 seconds each, in a clang build.
+# Every libFuzzer target the clang build in $(FUZZ_BUILD) makes, FUZZ_SECONDS
+# (default 30) each.
 fuzz: deps
 	@JOBS=$(JOBS) scripts/run-fuzzers $(FUZZ_BUILD)
 

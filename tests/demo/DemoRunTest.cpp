@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/demo/TempDir.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ public:
     std::string file(const std::string& name) const { return dir.path() + "/" + name; }
 
 private:
-    TempDir dir;
+    TemporaryFolder dir;
 };
 
 // The program running in the background, its standard error kept in a file.

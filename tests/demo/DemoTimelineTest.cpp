@@ -5,14 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "demo/Demo.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/FileSystem.h"
-#include "tests/demo/TempDir.h"
+#include "tests/support/CurrentFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -58,19 +58,11 @@ public:
 // system while a Demo is constructed.
 class DemoConfig {
 public:
-    explicit DemoConfig(const std::string& text) {
-        std::ofstream(dir.path() + "/demo.xml") << text;
-        files = new DirectoryFileSystem(dir.path());
-        setCurrentFileSystem(files);
-    }
-    ~DemoConfig() {
-        setCurrentFileSystem(nullptr);
-        delete files;
-    }
+    explicit DemoConfig(const std::string& text) { dir.write("demo.xml", text); }
 
 private:
-    TempDir dir;
-    FileSystem* files;
+    TemporaryFolder dir;
+    CurrentFolder files{dir.path()};
 };
 
 std::string config(const std::string& start, const std::string& num, const std::string& cam,
@@ -277,8 +269,8 @@ TEST(DemoConfiguration, IncompleteFilesAreRefusedWithAMessageNamingWhatIsMissing
          "focallength"},
     };
     for (const auto& row : rows) {
-        TempDir dir;
-        if (row.text) std::ofstream(dir.path() + "/demo.xml") << row.text;
+        TemporaryFolder dir;
+        if (row.text) dir.write("demo.xml", row.text);
         DirectoryFileSystem files(dir.path());
         setCurrentFileSystem(&files);
         testing::internal::CaptureStderr();

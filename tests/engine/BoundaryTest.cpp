@@ -4,32 +4,26 @@
 // keeps SDL audio to itself.)
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/support/SourceScanner.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 // Source lines of every .cpp and .h below folder that match pattern, with
 // line comments removed first.
 std::vector<std::string> matchingLines(const std::string& folder, const std::regex& pattern) {
     std::vector<std::string> found;
-    fs::path root = fs::path(DOZIVI_SOURCE_DIR) / folder;
-    if (!fs::exists(root)) return found;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string extension = entry.path().extension().string();
-        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-        std::ifstream in(entry.path());
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number) {
+    for (const SourceFile& file : scanSources(folder)) {
+        const std::vector<std::string> lines = file.lines();
+        for (size_t index = 0; index < lines.size(); ++index) {
+            const std::string& line = lines[index];
             std::string code = line.substr(0, line.find("//"));
             if (std::regex_search(code, pattern))
-                found.push_back(entry.path().string() + ":" + std::to_string(number) + ": " + line);
+                found.push_back(file.path + ":" + std::to_string(index + 1) + ": " + line);
         }
     }
     return found;

@@ -157,13 +157,9 @@ TEST(Device, ClearTouchesOnlyTheFlaggedBuffers) {
             engine.setClearColor(0x00FF0000u);
             engine.clear(c.flags);
 
-            float depth = 0;
-            GLint stencil = 0;
-            glReadPixels(3, 3, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-            glReadPixels(3, 3, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
             EXPECT_EQ(readRgb(3, 3), c.colour ? 0xFF0000u : 0x0000FFu) << c.flags;
-            EXPECT_FLOAT_EQ(depth, c.depth ? 1.0f : 0.25f) << c.flags;
-            EXPECT_EQ(stencil, c.stencil ? 0 : 7) << c.flags;
+            EXPECT_FLOAT_EQ(readDepth(3, 3), c.depth ? 1.0f : 0.25f) << c.flags;
+            EXPECT_EQ(readStencil(3, 3), c.stencil ? 0 : 7) << c.flags;
 
             // The clear values are set on every call, flags or not; alpha is 0.
             float colour[4];

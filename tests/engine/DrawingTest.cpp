@@ -26,23 +26,23 @@ void flatSetup(Engine& engine) {
     engine.setRenderState(5, 31);
 }
 
-Vertex at(float x, float y, uint32_t color) {
+Vertex at(float x, float y, uint32_t colour) {
     Vertex v = {};
     v.x = x;
     v.y = y;
-    v.colour = color;
+    v.colour = colour;
     return v;
 }
 
 // Three triangles: top-left, top-right and bottom of the window.
-void fillThreeTriangles(VertexBuffer* vertices, IndexBuffer* indices, uint32_t color) {
+void fillThreeTriangles(VertexBuffer* vertices, IndexBuffer* indices, uint32_t colour) {
     const float corners[9][2] = {{-1, 1},   {-0.1f, 1}, {-1, 0.1f},   // top-left
                                  {0.1f, 1}, {1, 1},     {1, 0.1f},    // top-right
                                  {-1, -1},  {1, -1},    {0, -0.1f}};  // bottom
     Vertex* v = static_cast<Vertex*>(vertices->lock());
     uint32_t* index = static_cast<uint32_t*>(indices->lock());
     for (int i = 0; i < 9; ++i) {
-        v[i] = at(corners[i][0], corners[i][1], color);
+        v[i] = at(corners[i][0], corners[i][1], colour);
         index[i] = static_cast<uint32_t>(i);
     }
     vertices->unlock();

@@ -9,6 +9,7 @@
 #include "engine/Texture.h"
 #include "engine/Vertex.h"
 #include "tests/support/EngineHarness.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 
@@ -189,20 +190,17 @@ TEST(RenderStates, RunStartsFromTheDefaults) {
 
 namespace {
 
-// Records every setRenderState that reaches the slot, whoever makes it.
-class RecordingEngine : public HarnessEngine {
-public:
-    using HarnessEngine::HarnessEngine;
-    std::vector<std::pair<int, int>> calls;
-    bool recording = false;
-
-    void setRenderState(int type, int value) override {
-        if (recording) calls.emplace_back(type, value);
-        HarnessEngine::setRenderState(type, value);
-    }
-};
-
 using Calls = std::vector<std::pair<int, int>>;
+
+// Every setRenderState that reached the slot while the engine recorded,
+// whoever made it, as (type, value).
+Calls renderStateCalls(const TestEngine& engine) {
+    Calls calls;
+    for (const RecordedCall& call : engine.calls)
+        if (call.op == RecordedCall::renderState)
+            calls.emplace_back(static_cast<int>(call.a), static_cast<int>(call.b));
+    return calls;
+}
 
 }  // namespace
 
@@ -222,17 +220,18 @@ TEST(RenderStates, PopReappliesOnlyDifferingStatesInTableOrder) {
         {"untracked types are not restored", {{2, 17}, {8, 42}}, {}},
     };
     for (const Case& c : cases) {
-        RecordingEngine engine([&](Engine& e) {
-            auto& self = static_cast<RecordingEngine&>(e);
+        TestEngine engine([&](Engine& e) {
+            auto& self = static_cast<TestEngine&>(e);
             self.pushRenderStates();
             for (const auto& [type, value] : c.changes) self.setRenderState(type, value);
             self.recording = true;
             self.popRenderStates();
             self.recording = false;
-            EXPECT_EQ(self.calls, c.reapplied) << c.name;
+            EXPECT_EQ(renderStateCalls(self), c.reapplied) << c.name;
             EXPECT_EQ(self.getRenderState(0), 5) << c.name;
             EXPECT_EQ(self.getRenderStateStack().depth(), 1) << c.name;
         });
+        engine.recording = false;
         ASSERT_TRUE(runEngine(engine));
     }
 }
@@ -258,24 +257,25 @@ TEST(RenderStates, NestedPushesRestoreTheirOwnLevel) {
 }
 
 TEST(RenderStates, PopOfTheBaseSetChangesNothing) {
-    RecordingEngine engine([](Engine& e) {
-        auto& self = static_cast<RecordingEngine&>(e);
+    TestEngine engine([](Engine& e) {
+        auto& self = static_cast<TestEngine&>(e);
         self.setRenderState(3, 22);
         self.recording = true;
         self.popRenderStates();
         self.popRenderStates();
         self.recording = false;
-        EXPECT_TRUE(self.calls.empty());
+        EXPECT_TRUE(renderStateCalls(self).empty());
         EXPECT_EQ(self.getRenderStateStack().depth(), 1);
         EXPECT_EQ(self.getRenderState(3), 22);
         EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     });
+    engine.recording = false;
     ASSERT_TRUE(runEngine(engine));
 }
 
 TEST(RenderStates, TextureStatesWaitForTheNextBindAndAreFlushedInOrder) {
-    RecordingEngine engine([](Engine& e) {
-        auto& self = static_cast<RecordingEngine&>(e);
+    TestEngine engine([](Engine& e) {
+        auto& self = static_cast<TestEngine&>(e);
         const uint32_t pixels[4] = {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu};
         Texture* first = self.createTexture(false, pixels, 2, 2);
         Texture* second = self.createTexture(false, pixels, 2, 2);
@@ -298,7 +298,7 @@ TEST(RenderStates, TextureStatesWaitForTheNextBindAndAreFlushedInOrder) {
         self.recording = true;
         self.setTexture(second);
         self.recording = false;
-        EXPECT_EQ(self.calls, waiting);
+        EXPECT_EQ(renderStateCalls(self), waiting);
         EXPECT_TRUE(self.getRenderStateStack().pendingTextureStates().empty());
         GLint bound = 0, wrapS = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -310,12 +310,13 @@ TEST(RenderStates, TextureStatesWaitForTheNextBindAndAreFlushedInOrder) {
         EXPECT_EQ(colour[0] + colour[1] + colour[2] + colour[3], 4.0f);
 
         // A second bind has nothing left to flush.
-        self.calls.clear();
+        self.clearRecord();
         self.recording = true;
         self.setTexture(first);
         self.recording = false;
-        EXPECT_TRUE(self.calls.empty());
+        EXPECT_TRUE(renderStateCalls(self).empty());
     });
+    engine.recording = false;
     ASSERT_TRUE(runEngine(engine));
 }
 

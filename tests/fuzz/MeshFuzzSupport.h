@@ -12,15 +12,18 @@
 #include "geometry/Mesh.h"
 #include "geometry/MeshLoader.h"
 #include "resources/FileData.h"
-#include "tests/geometry/HeadlessEngine.h"
+#include "tests/support/MemoryFileSystem.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/TinyBmp.h"
 
-inline HeadlessEngine& fuzzEngine() {
+inline TestEngine& fuzzEngine() {
     // Made once and kept for the whole run; every input's objects are released.
-    static HeadlessEngine* engine = [] {
+    static TestEngine* engine = [] {
         auto* files = new MemoryFileSystem;
-        files->add("any", tinyBmp(200, 100, 50));
-        files->fallbackName = "any";
-        return new HeadlessEngine;
+        files->setFallback("", tinyBmp(200, 100, 50));
+        auto* made = new TestEngine;
+        made->recording = false;  // a loader draws nothing; keep the run's memory flat
+        return made;
     }();
     return *engine;
 }
@@ -28,7 +31,7 @@ inline HeadlessEngine& fuzzEngine() {
 // Loads the bytes, checks that every material's run lies inside the index
 // buffer and every index names a vertex, then releases everything.
 inline void fuzzMeshLoader(MeshLoader& loader, const char* name, const uint8_t* data, size_t size) {
-    HeadlessEngine& engine = fuzzEngine();
+    TestEngine& engine = fuzzEngine();
     FileData file(name, data, static_cast<uint32_t>(size));
     Mesh* mesh = loader.load(&file, false);
     if (mesh) {

@@ -1,5 +1,5 @@
-// Writes the seed corpora of the mesh fuzz targets: CMSH files made by the
-// CMSH writer into the first folder, XML mesh documents into the second.
+// Writes the seed corpus of a mesh fuzz target into a folder: CMSH files made
+// by the CMSH writer (`cmsh`) or XML mesh documents (`xml`).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -59,30 +59,33 @@ std::string xmlMesh(bool shuffled) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s cmsh-folder xml-folder\n", argv[0]);
+    const std::string kind = argc == 3 ? argv[1] : "";
+    if (kind != "cmsh" && kind != "xml") {
+        std::fprintf(stderr, "usage: %s cmsh|xml folder\n", argv[0]);
         return 2;
     }
-    const std::string cmshDir = argv[1];
-    const std::string xmlDir = argv[2];
+    const std::string folder = argv[2];
     bool ok = true;
 
-    std::vector<std::pair<std::string, CmshWriter>> meshes;
-    meshes.emplace_back("cube", cube());
-    CmshWriter padded = cube();
-    padded.setMaterialRecordSize(64);
-    padded.setVertexRecordSize(40);
-    padded.setTriangleRecordSize(16);
-    meshes.emplace_back("padded", padded);
-    CmshWriter empty;
-    empty.addMaterial(0, 0, 0, 0, "none.png");
-    meshes.emplace_back("empty", empty);
-    CmshWriter tight = cube();
-    tight.setMaterialRecordSize(17);
-    meshes.emplace_back("tight", tight);
-    for (const auto& [name, writer] : meshes) {
-        const std::vector<uint8_t> bytes = writer.bytes();
-        ok &= save(cmshDir + "/" + name + ".cmsh", bytes.data(), bytes.size());
+    if (kind == "cmsh") {
+        std::vector<std::pair<std::string, CmshWriter>> meshes;
+        meshes.emplace_back("cube", cube());
+        CmshWriter padded = cube();
+        padded.setMaterialRecordSize(64);
+        padded.setVertexRecordSize(40);
+        padded.setTriangleRecordSize(16);
+        meshes.emplace_back("padded", padded);
+        CmshWriter empty;
+        empty.addMaterial(0, 0, 0, 0, "none.png");
+        meshes.emplace_back("empty", empty);
+        CmshWriter tight = cube();
+        tight.setMaterialRecordSize(17);
+        meshes.emplace_back("tight", tight);
+        for (const auto& [name, writer] : meshes) {
+            const std::vector<uint8_t> bytes = writer.bytes();
+            ok &= save(folder + "/" + name + ".cmsh", bytes.data(), bytes.size());
+        }
+        return ok ? 0 : 1;
     }
 
     const std::string documents[] = {
@@ -93,6 +96,6 @@ int main(int argc, char** argv) {
     };
     int n = 0;
     for (const std::string& text : documents)
-        ok &= save(xmlDir + "/doc" + std::to_string(n++) + ".msh", text.data(), text.size());
+        ok &= save(folder + "/doc" + std::to_string(n++) + ".msh", text.data(), text.size());
     return ok ? 0 : 1;
 }

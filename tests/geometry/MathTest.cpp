@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/Matrix.h"
+#include "geometry/Pi.h"
 #include "geometry/Vec3.h"
 
 namespace {
@@ -112,7 +113,7 @@ TEST(Matrix, PerspectiveMapsNearToZeroAndFarToOne) {
         project(m, 0, 0, -1000, clip);
         EXPECT_NEAR(clip[2] / clip[3], 1, 1e-4);
         // The edge of the 45-degree field of view lands on the viewport edge.
-        float edge = std::tan(22.5f * 3.14159265f / 180);
+        float edge = std::tan(22.5f * pi<float> / 180);
         project(m, 0, edge * 10, -10, clip);
         EXPECT_NEAR(clip[1] / clip[3], 1, 1e-4);
         project(m, edge * 10 * aspect, 0, -10, clip);

@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr int kBackspace = 2;
-constexpr int kTab = 3;
-constexpr int kReturn = 4;
-constexpr int kEscape = 5;
-constexpr int kSpace = 6;
-constexpr int kDelete = 43;
+constexpr int backspaceAction = 2;
+constexpr int tabAction = 3;
+constexpr int returnAction = 4;
+constexpr int escapeAction = 5;
+constexpr int spaceAction = 6;
+constexpr int deleteAction = 43;
 
 // The action code of a key as the engine binds it: digits 7..16, letters 17..42.
 int key(char c) {
-    if (c == ' ') return kSpace;
+    if (c == ' ') return spaceAction;
     if (c >= '0' && c <= '9') return 7 + (c - '0');
     return 17 + (c - 'a');
 }
@@ -60,12 +60,12 @@ std::string valueOf(XmlDocument& document, const std::string& name) {
 TEST(CommandLine, TypedCommandSetsVariableAndClearsLine) {
     auto document = parse("<demo><variables/></demo>");
     TweakOverlay overlay(document.get());
-    press(overlay, {kTab});
+    press(overlay, {tabAction});
     ASSERT_TRUE(overlay.isActive());
 
     press(overlay, keys("speed 42"));
     EXPECT_EQ(overlay.getCommand(), "SPEED 42");
-    press(overlay, {kReturn});
+    press(overlay, {returnAction});
 
     EXPECT_EQ(overlay.getCommand(), "");
     XmlNode* list = document->root()->findElement("variables");
@@ -94,7 +94,7 @@ TEST_P(LineEditing, LeavesLineAndDocumentAsExpected) {
     const LineCase& c = GetParam();
     auto document = parse("<demo><variables/></demo>");
     TweakOverlay overlay(document.get());
-    press(overlay, {kTab});
+    press(overlay, {tabAction});
     press(overlay, c.actions);
     EXPECT_EQ(overlay.getCommand(), c.command);
     EXPECT_EQ(valueOf(*document, "SPEED"), c.variable);
@@ -108,22 +108,25 @@ std::vector<int> join(std::vector<int> a, const std::vector<int>& b) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, LineEditing,
     testing::Values(
-        LineCase{"ReturnWithoutSpaceKeepsLine", join(keys("speed"), {kReturn}), "SPEED", "<none>"},
-        LineCase{"BackspaceOnEmptyLine", {kBackspace, kBackspace}, "", "<none>"},
-        LineCase{"BackspaceRemovesLastCharacter", join(keys("ab"), {kBackspace}), "A", "<none>"},
+        LineCase{"ReturnWithoutSpaceKeepsLine", join(keys("speed"), {returnAction}), "SPEED",
+                 "<none>"},
+        LineCase{"BackspaceOnEmptyLine", {backspaceAction, backspaceAction}, "", "<none>"},
+        LineCase{"BackspaceRemovesLastCharacter", join(keys("ab"), {backspaceAction}), "A",
+                 "<none>"},
         LineCase{"DigitsAndLetters", keys("x0123456789"), "X0123456789", "<none>"},
         // Escape, Delete, keypad 0, F1, Up and the mouse buttons type nothing.
-        LineCase{"UntypableKeys", {kEscape, kDelete, 48, 67, 60, 0, 1, 91}, "", "<none>"},
-        LineCase{"ValueKeepsItsSpaces", join(keys("speed 4 2"), {kReturn}), "", "4 2"},
+        LineCase{"UntypableKeys", {escapeAction, deleteAction, 48, 67, 60, 0, 1, 91}, "", "<none>"},
+        LineCase{"ValueKeepsItsSpaces", join(keys("speed 4 2"), {returnAction}), "", "4 2"},
         LineCase{"SecondCommandReplacesValue",
-                 join(join(keys("speed 1"), {kReturn}), join(keys("speed 2"), {kReturn})), "", "2"},
-        LineCase{"TabClosesAndTypingStops", join({kTab}, keys("speed")), "", "<none>"}),
+                 join(join(keys("speed 1"), {returnAction}), join(keys("speed 2"), {returnAction})),
+                 "", "2"},
+        LineCase{"TabClosesAndTypingStops", join({tabAction}, keys("speed")), "", "<none>"}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(CommandLine, LeadingSpaceSetsNothingButClearsLine) {
     auto document = parse("<demo><variables/></demo>");
     TweakOverlay overlay(document.get());
-    press(overlay, join({kTab}, join(keys(" 42"), {kReturn})));
+    press(overlay, join({tabAction}, join(keys(" 42"), {returnAction})));
     EXPECT_EQ(overlay.getCommand(), "");
     EXPECT_EQ(document->root()->findElement("variables")->childCount(), 0);
 }
@@ -134,7 +137,7 @@ TEST(RepeatBlocks, HeldTabTogglesAtMostFiveTimesASecond) {
     std::vector<int> toggleFrames;
     bool wasActive = overlay.isActive();
     for (int frame = 0; frame < 64; ++frame) {
-        overlay.onKey(kTab);
+        overlay.onKey(tabAction);
         if (overlay.isActive() != wasActive) toggleFrames.push_back(frame);
         wasActive = overlay.isActive();
         overlay.update(1.0f / 64);
@@ -145,7 +148,7 @@ TEST(RepeatBlocks, HeldTabTogglesAtMostFiveTimesASecond) {
 
 TEST(RepeatBlocks, HeldLetterTypesOnceAndThenEveryFifthOfASecond) {
     TweakOverlay overlay(nullptr);
-    press(overlay, {kTab});
+    press(overlay, {tabAction});
     for (int frame = 0; frame < 30; ++frame) {  // half a second at 60 frames a second
         overlay.onKey(key('s'));
         overlay.update(1.0f / 60);
@@ -155,7 +158,7 @@ TEST(RepeatBlocks, HeldLetterTypesOnceAndThenEveryFifthOfASecond) {
 
 TEST(RepeatBlocks, KeysBlockOnlyThemselves) {
     TweakOverlay overlay(nullptr);
-    press(overlay, {kTab});
+    press(overlay, {tabAction});
     for (int action : keys("abc")) overlay.onKey(action);  // one frame, three keys held
     EXPECT_EQ(overlay.getCommand(), "ABC");
 }
@@ -164,7 +167,7 @@ TEST(RepeatBlocks, KeyHandledWhileInactiveStillBlocksIt) {
     TweakOverlay overlay(nullptr);
     overlay.onKey(key('s'));  // the application had it; the overlay blocks it too
     EXPECT_EQ(overlay.getCommand(), "");
-    overlay.onKey(kTab);
+    overlay.onKey(tabAction);
     ASSERT_TRUE(overlay.isActive());
 
     overlay.update(0.1f);
@@ -184,7 +187,7 @@ TEST(Cursor, BlinksHalfASecondOnAndOff) {
     for (const Case& c : {Case{0.0f, "AB"}, Case{0.6f, "AB#"}, Case{1.2f, "AB"}, Case{1.6f, "AB#"},
                           Case{2.4f, "AB"}, Case{101.7f, "AB#"}}) {
         TweakOverlay overlay(nullptr);
-        overlay.onKey(kTab);
+        overlay.onKey(tabAction);
         overlay.onKey(key('a'));
         overlay.onKey(key('b'));
         overlay.update(c.clock);
@@ -256,7 +259,7 @@ TEST(SetVariable, DocumentWithoutRootOrNoDocumentIsLeftAlone) {
     auto empty = parse("");
     ASSERT_EQ(empty->root(), nullptr);
     TweakOverlay withEmpty(empty.get());
-    press(withEmpty, join({kTab}, join(keys("speed 42"), {kReturn})));
+    press(withEmpty, join({tabAction}, join(keys("speed 42"), {returnAction})));
     EXPECT_EQ(withEmpty.getCommand(), "");
     EXPECT_EQ(empty->root(), nullptr);
 

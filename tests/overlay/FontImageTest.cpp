@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int kWidth = 318;
-constexpr int kHeight = 103;
+constexpr int imageWidth = 318;
+constexpr int imageHeight = 103;
 
-const uint32_t kExpectedPalette[16] = {
+const uint32_t expectedPalette[16] = {
     0x000000, 0x004444, 0x116666, 0x338888, 0x55AAAA, 0x77DDDD, 0x99FFFF, 0xBBFFFF,
     0,        0,        0,        0,        0,        0,        0,        0,
 };
@@ -42,7 +42,7 @@ std::unique_ptr<Image> decodeEmbedded() {
 size_t cellOrigin(int n) {
     const int cellRow = n / 20;
     const int column = (n % 20) * 16;
-    return static_cast<size_t>(cellRow) * 32 * kWidth + column;
+    return static_cast<size_t>(cellRow) * 32 * imageWidth + column;
 }
 
 // The words cell n covers, read as the grid reader reads them: straight along
@@ -52,7 +52,7 @@ std::vector<size_t> cellWords(int n) {
     std::vector<size_t> words;
     for (int row = 0; row < 32; ++row)
         for (int column = 0; column < 16; ++column)
-            words.push_back(cellOrigin(n) + column + static_cast<size_t>(row) * kWidth);
+            words.push_back(cellOrigin(n) + column + static_cast<size_t>(row) * imageWidth);
     return words;
 }
 
@@ -80,8 +80,7 @@ TEST(FontImage, IsAFourBitPalettePngOfTheRightSize) {
     ASSERT_EQ(bigEndian(png + 33), 48u);
     for (int i = 0; i < 16; ++i) {
         const uint8_t* entry = png + 41 + 3 * i;
-        EXPECT_EQ(uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | entry[2],
-                  kExpectedPalette[i])
+        EXPECT_EQ(uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | entry[2], expectedPalette[i])
             << "entry " << i;
     }
     EXPECT_EQ(std::string(png + fontImagePngSize - 8, png + fontImagePngSize - 4), "IEND");
@@ -90,12 +89,12 @@ TEST(FontImage, IsAFourBitPalettePngOfTheRightSize) {
 TEST(FontImage, DecodesThroughTheImageLoaderToGlyphShades) {
     std::unique_ptr<Image> image = decodeEmbedded();
     ASSERT_NE(image, nullptr);
-    ASSERT_EQ(image->width(), kWidth);
-    ASSERT_EQ(image->height(), kHeight);
+    ASSERT_EQ(image->width(), imageWidth);
+    ASSERT_EQ(image->height(), imageHeight);
 
-    const std::set<uint32_t> shades(kExpectedPalette, kExpectedPalette + 8);
+    const std::set<uint32_t> shades(expectedPalette, expectedPalette + 8);
     std::map<uint32_t, int> counts;
-    for (int i = 0; i < kWidth * kHeight; ++i) {
+    for (int i = 0; i < imageWidth * imageHeight; ++i) {
         const uint32_t word = image->pixels()[i];
         EXPECT_EQ(word >> 24, 0xFFu);
         ASSERT_TRUE(shades.count(word & 0xFFFFFF)) << std::hex << word << " at " << std::dec << i;
@@ -104,8 +103,8 @@ TEST(FontImage, DecodesThroughTheImageLoaderToGlyphShades) {
     // Anti-aliased glyphs use every shade.
     EXPECT_EQ(counts.size(), 8u);
     // Rows 96 to 102 lie below the last cell row.
-    for (int i = 96 * kWidth; i < kHeight * kWidth; ++i)
-        ASSERT_EQ(image->pixels()[i] & 0xFFFFFF, 0u) << "row " << i / kWidth;
+    for (int i = 96 * imageWidth; i < imageHeight * imageWidth; ++i)
+        ASSERT_EQ(image->pixels()[i] & 0xFFFFFF, 0u) << "row " << i / imageWidth;
 }
 
 TEST(FontImage, EveryGlyphLiesWholeInItsCell) {
@@ -113,7 +112,7 @@ TEST(FontImage, EveryGlyphLiesWholeInItsCell) {
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(overlayCharsetLength, 59);
     auto ink = [&](size_t word) {
-        return word < size_t(kWidth) * kHeight && (image->pixels()[word] & 0xFFFFFF) != 0;
+        return word < size_t(imageWidth) * imageHeight && (image->pixels()[word] & 0xFFFFFF) != 0;
     };
 
     // Cells that wrap share words with the next row's first cell: no inked
@@ -136,7 +135,7 @@ TEST(FontImage, EveryGlyphLiesWholeInItsCell) {
             EXPECT_GT(inked, 10) << "cell " << n << " '" << c << "'";
     }
     int stray = 0;
-    for (size_t word = 0; word < size_t(kWidth) * kHeight; ++word)
+    for (size_t word = 0; word < size_t(imageWidth) * imageHeight; ++word)
         if (ink(word) && !owner.count(word)) ++stray;
     EXPECT_EQ(stray, 0);
 

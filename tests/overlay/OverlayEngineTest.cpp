@@ -11,47 +11,42 @@
 #include "engine/Texture.h"
 #include "overlay/TweakOverlay.h"
 #include "tests/support/EngineHarness.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kDimmedWhite = 0x4F4F4Fu;  // white under black at alpha 176: 79/255
-constexpr uint32_t kCursorShade = 0xBBFFFFu;
-constexpr int kColourBuffer = 0x2;
-
-int liveTextures(const std::vector<Texture*>& textures) {
-    int count = 0;
-    for (Texture* texture : textures) count += texture != nullptr;
-    return count;
-}
+constexpr uint32_t white = 0xFFFFFFFFu;
+constexpr uint32_t dimmedWhite = 0x4F4F4Fu;  // white under black at alpha 176: 79/255
+constexpr uint32_t cursorShade = 0xBBFFFFu;
+constexpr int colourBuffer = 0x2;
 
 // Records the hooks with the number of engine textures alive at each, and
 // delivered actions; held input comes from arrays the frame body changes.
-class OverlayEngine : public HarnessEngine {
+class OverlayEngine : public TestEngine {
 public:
     OverlayEngine(TweakOverlay& overlay, FrameBody body)
-        : HarnessEngine(std::move(body)), overlay(overlay) {
+        : TestEngine(std::move(body)), overlay(overlay) {
         setOverlay(&overlay);
         setHeldInput(keys, SDLK_LAST, &buttons);
     }
 
-    void onInit() override { events.emplace_back("init", liveTextures(textures)); }
+    void onInit() override { events.emplace_back("init", liveTextures()); }
     void onUpdate(float dt) override {
-        if (framesRun() == 0) events.emplace_back("update", liveTextures(textures));
-        HarnessEngine::onUpdate(dt);
+        if (framesRun() == 0) events.emplace_back("update", liveTextures());
+        TestEngine::onUpdate(dt);
     }
     void onAction(int action) override { actions.push_back(action); }
     void onExit() override {
-        events.emplace_back("exit", liveTextures(textures));
-        overlayDetached = overlay_() == nullptr;
+        events.emplace_back("exit", liveTextures());
+        overlayDetached = installedOverlay() == nullptr;
     }
     // The overlay draws after onUpdate: look at the window just before it is shown.
     void swapBuffers() override {
         if (captured.empty()) captured = readPixels(0, 0, getWidth(), getHeight());
-        HarnessEngine::swapBuffers();
+        TestEngine::swapBuffers();
     }
 
-    TweakOverlay* overlay_() const { return Engine::overlay; }
+    TweakOverlay* installedOverlay() const { return Engine::overlay; }
 
     TweakOverlay& overlay;
     uint8_t keys[SDLK_LAST] = {};
@@ -124,8 +119,8 @@ TEST(OverlayInEngine, ActiveOverlayTakesKeysWhileMouseReachesApplication) {
 TEST(OverlayInEngine, ActiveBarDarkensBottomRowsAndShowsTypedText) {
     TweakOverlay overlay(nullptr);
     OverlayEngine engine(overlay, [&](Engine& e, int, float) {
-        e.setClearColor(kWhite);
-        e.clear(kColourBuffer);
+        e.setClearColor(white);
+        e.clear(colourBuffer);
         overlay.onKey(3);   // Tab
         overlay.onKey(24);  // h
         overlay.onKey(25);  // i
@@ -138,9 +133,9 @@ TEST(OverlayInEngine, ActiveBarDarkensBottomRowsAndShowsTypedText) {
 
     int notWhite = 0, notDimmed = 0;
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 160; ++x) notWhite += channelDistance(at(x, y), kWhite) > 2;
+        for (int x = 0; x < 160; ++x) notWhite += channelDistance(at(x, y), white) > 2;
     for (int y = 64; y < 96; ++y)
-        for (int x = 32; x < 160; ++x) notDimmed += channelDistance(at(x, y), kDimmedWhite) > 3;
+        for (int x = 32; x < 160; ++x) notDimmed += channelDistance(at(x, y), dimmedWhite) > 3;
     EXPECT_EQ(notWhite, 0) << "above the bar";
     EXPECT_EQ(notDimmed, 0) << "the bar right of the text";
 
@@ -156,19 +151,19 @@ TEST(OverlayInEngine, ActiveBarDarkensBottomRowsAndShowsTypedText) {
         EXPECT_GT(inked, 20) << "glyph " << glyph;
     }
     // The glyph's transparent background shows the bar.
-    EXPECT_LE(channelDistance(at(0, 65), kDimmedWhite), 3);
+    EXPECT_LE(channelDistance(at(0, 65), dimmedWhite), 3);
 }
 
 TEST(OverlayInEngine, ClosedOverlayDrawsNothing) {
     TweakOverlay overlay(nullptr);
     OverlayEngine engine(overlay, [&](Engine& e, int, float) {
-        e.setClearColor(kWhite);
-        e.clear(kColourBuffer);
+        e.setClearColor(white);
+        e.clear(colourBuffer);
         return false;
     });
     ASSERT_TRUE(runEngine(engine));
     int notWhite = 0;
-    for (uint32_t pixel : engine.captured) notWhite += channelDistance(pixel, kWhite) > 2;
+    for (uint32_t pixel : engine.captured) notWhite += channelDistance(pixel, white) > 2;
     EXPECT_EQ(notWhite, 0);
 }
 
@@ -177,8 +172,8 @@ TEST(OverlayDrawing, CursorBlockAndApplicationStatesRestored) {
         [](Engine& engine) {
             TweakOverlay overlay(nullptr);
             overlay.start();
-            engine.setClearColor(kWhite);
-            engine.clear(kColourBuffer);
+            engine.setClearColor(white);
+            engine.clear(colourBuffer);
             engine.setRenderState(4, 25);  // blending off, not yet bound to a texture
             engine.setRenderState(6, 36);  // wireframe: the bar must still be filled
             engine.setTextureStage(1);
@@ -190,9 +185,9 @@ TEST(OverlayDrawing, CursorBlockAndApplicationStatesRestored) {
             EXPECT_EQ(engine.getTextureStage(), 1);
             engine.setTextureStage(0);
 
-            EXPECT_LE(channelDistance(readRgb(8, 48), kCursorShade), 2) << "cursor block";
-            EXPECT_LE(channelDistance(readRgb(40, 48), kDimmedWhite), 3) << "bar";
-            EXPECT_LE(channelDistance(readRgb(40, 31), kWhite), 2) << "above the bar";
+            EXPECT_LE(channelDistance(readRgb(8, 48), cursorShade), 2) << "cursor block";
+            EXPECT_LE(channelDistance(readRgb(40, 48), dimmedWhite), 3) << "bar";
+            EXPECT_LE(channelDistance(readRgb(40, 31), white), 2) << "above the bar";
             overlay.shutdown();
         },
         HarnessOptions{64, 64}));
@@ -203,13 +198,13 @@ TEST(OverlayDrawing, LongLineShowsItsEnd) {
         [](Engine& engine) {
             TweakOverlay overlay(nullptr);
             overlay.start();
-            engine.setClearColor(kWhite);
-            engine.clear(kColourBuffer);
+            engine.setClearColor(white);
+            engine.clear(colourBuffer);
             overlay.onKey(3);
             for (int action = 17; action < 27; ++action) overlay.onKey(action);  // a to j
             overlay.update(0.6f);
             // Four glyphs fit in 64 pixels: "HIJ#", the cursor last.
-            EXPECT_LE(channelDistance(readRgb(56, 48), kCursorShade), 2);
+            EXPECT_LE(channelDistance(readRgb(56, 48), cursorShade), 2);
             overlay.shutdown();
         },
         HarnessOptions{64, 64}));

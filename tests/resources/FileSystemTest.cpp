@@ -2,17 +2,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "TestFiles.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/DiskFileWriter.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/FileWriter.h"
-
-using testfiles::ScratchFolder;
+#include "tests/support/FileBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ class WorkingDirectory {
 public:
     explicit WorkingDirectory(const std::string& path) {
         char buffer[4096];
-        previous_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
+        previous = getcwd(buffer, sizeof buffer) ? buffer : "/";
         EXPECT_EQ(0, chdir(path.c_str()));
     }
-    ~WorkingDirectory() { EXPECT_EQ(0, chdir(previous_.c_str())); }
+    ~WorkingDirectory() { EXPECT_EQ(0, chdir(previous.c_str())); }
 
 private:
-    std::string previous_;
+    std::string previous;
 };
 
 }  // namespace
@@ -76,10 +76,10 @@ TEST(FileData, EmptyFileStillHasADataPointer) {
 }
 
 TEST(DirectoryFileSystem, ReadsFilesBelowTheBasePathUnderTheRequestedName) {
-    ScratchFolder folder;
-    testfiles::writeText(folder / "demo.xml", "<demo/>");
-    testfiles::writeText(folder / "sub/inner.txt", "inner");
-    testfiles::writeText(folder / "empty.bin", "");
+    TemporaryFolder folder;
+    folder.write("demo.xml", "<demo/>");
+    folder.write("sub/inner.txt", "inner");
+    folder.write("empty.bin", "");
 
     DirectoryFileSystem files(folder.path());
     std::unique_ptr<FileData> demo(files.read("demo.xml"));
@@ -99,8 +99,8 @@ TEST(DirectoryFileSystem, ReadsFilesBelowTheBasePathUnderTheRequestedName) {
 }
 
 TEST(DirectoryFileSystem, YieldsNullForWhatIsNotAReadableRegularFile) {
-    ScratchFolder folder;
-    testfiles::writeText(folder / "sub/inner.txt", "inner");
+    TemporaryFolder folder;
+    folder.write("sub/inner.txt", "inner");
     DirectoryFileSystem files(folder.path());
     EXPECT_EQ(nullptr, files.read("missing.txt"));
     EXPECT_EQ(nullptr, files.read("sub"));  // a folder
@@ -113,8 +113,8 @@ TEST(DirectoryFileSystem, YieldsNullForWhatIsNotAReadableRegularFile) {
 }
 
 TEST(DirectoryFileSystem, EmptyBasePathMeansWorkingDirectory) {
-    ScratchFolder folder;
-    testfiles::writeText(folder / "x.png", "not really a png");
+    TemporaryFolder folder;
+    folder.write("x.png", "not really a png");
     WorkingDirectory inside(folder.path());
 
     DirectoryFileSystem empty("");
@@ -127,9 +127,9 @@ TEST(DirectoryFileSystem, EmptyBasePathMeansWorkingDirectory) {
 }
 
 TEST(CurrentFileSystem, StartsOnWorkingDirectoryAndFollowsSetCurrent) {
-    ScratchFolder folder;
-    testfiles::writeText(folder / "only-here.txt", "here");
-    testfiles::writeText(folder / "cwd.txt", "cwd");
+    TemporaryFolder folder;
+    folder.write("only-here.txt", "here");
+    folder.write("cwd.txt", "cwd");
     WorkingDirectory inside(folder.path());
 
     FileSystem* initial = currentFileSystem();
@@ -140,7 +140,7 @@ TEST(CurrentFileSystem, StartsOnWorkingDirectoryAndFollowsSetCurrent) {
 
     // The current pointer does not own: the caller deletes its file system,
     // which puts the working directory back in charge.
-    auto* other = new DirectoryFileSystem(folder / "elsewhere");
+    auto* other = new DirectoryFileSystem(folder.file("elsewhere"));
     setCurrentFileSystem(other);
     EXPECT_EQ(other, currentFileSystem());
     EXPECT_EQ(nullptr, readFile("cwd.txt"));
@@ -166,19 +166,19 @@ TEST(MissingFileReport, IsOneTaggedLineNamingTheFile) {
 }
 
 TEST(DiskFileWriter, WritesTheBytesUnderTheFileName) {
-    ScratchFolder folder;
-    const std::string path = folder / "out.bin";
+    TemporaryFolder folder;
+    const std::string path = folder.file("out.bin");
     const char bytes[] = {'\x00', '\xff', 'q'};
     FileData file(path, bytes, sizeof bytes);
 
     FileWriter* writer = currentFileWriter();
     ASSERT_NE(nullptr, dynamic_cast<DiskFileWriter*>(writer));
     writer->write(&file);
-    EXPECT_EQ(std::vector<uint8_t>({0x00, 0xff, 'q'}), testfiles::readBytes(path));
+    EXPECT_EQ(std::vector<uint8_t>({0x00, 0xff, 'q'}), readFileBytes(path));
 
     // A file that cannot be created is simply not written.
-    FileData unwritable(folder / "no/such/folder/out.bin", bytes, sizeof bytes);
+    FileData unwritable(folder.file("no/such/folder/out.bin"), bytes, sizeof bytes);
     writer->write(&unwritable);
     writer->write(nullptr);
-    EXPECT_FALSE(std::filesystem::exists(folder / "no"));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("no")));
 }

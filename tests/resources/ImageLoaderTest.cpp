@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/Image.h"
 #include "resources/ImageLoader.h"
-
-using testfiles::ScratchFolder;
+#include "tests/support/FileBytes.h"
+#include "tests/support/ImageMagick.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -25,24 +25,27 @@ uint32_t alpha(uint32_t word) { return word >> 24; }
 class ImageLoaderTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = new ScratchFolder;
-        const std::string dir = folder->path() + "/";
+        folder = new TemporaryFolder;
         // 2 x 2 RGBA pixels, top row first: half-transparent red, transparent
         // green, opaque blue, a quarter-opaque dark blue-grey.
-        testfiles::writeBytes(dir + "rgba.raw", {255, 0, 0, 128, 0, 255, 0, 0,  //
-                                                 0, 0, 255, 255, 10, 20, 30, 64});
-        testfiles::writeBytes(dir + "rgb.raw", {255, 0, 0, 0, 255, 0,  //
-                                                0, 0, 255, 200, 100, 50});
-        const std::string commands[] = {
-            "convert -size 2x2 -depth 8 rgba:rgba.raw PNG32:rgba.png",
-            "convert -size 2x2 -depth 8 rgb:rgb.raw PNG8:palette.png",
-            "convert -size 2x2 -depth 8 rgb:rgb.raw BMP3:bottom-up.bmp",
-            "convert -size 32x32 xc:red xc:blue -append -quality 95 top.jpg",
-            "convert -size 96x96 plasma:fractal -seed 7 big.jpg",
-            "convert -size 96x96 gradient:yellow-navy big.png",
+        folder->write("rgba.raw", std::vector<uint8_t>{255, 0, 0, 128, 0, 255, 0, 0,  //
+                                                       0, 0, 255, 255, 10, 20, 30, 64});
+        folder->write("rgb.raw", std::vector<uint8_t>{255, 0, 0, 0, 255, 0,  //
+                                                      0, 0, 255, 200, 100, 50});
+        const struct {
+            const char* arguments;
+            const char* output;
+        } images[] = {
+            {"-size 2x2 -depth 8 rgba:rgba.raw", "PNG32:rgba.png"},
+            {"-size 2x2 -depth 8 rgb:rgb.raw", "PNG8:palette.png"},
+            {"-size 2x2 -depth 8 rgb:rgb.raw", "BMP3:bottom-up.bmp"},
+            {"-size 32x32 xc:red xc:blue -append -quality 95", "top.jpg"},
+            {"-size 96x96 plasma:fractal -seed 7", "big.jpg"},
+            {"-size 96x96 gradient:yellow-navy", "big.png"},
         };
-        for (const std::string& command : commands) {
-            ASSERT_TRUE(testfiles::run("cd " + folder->path() + " && " + command)) << command;
+        for (const auto& image : images) {
+            ASSERT_FALSE(makeImage(image.arguments, image.output, folder->path()).empty())
+                << image.arguments << " " << image.output;
         }
     }
     static void TearDownTestSuite() {
@@ -51,7 +54,7 @@ protected:
     }
 
     static std::vector<uint8_t> bytes(const std::string& name) {
-        return testfiles::readBytes(*folder / name);
+        return readFileBytes(folder->file(name));
     }
     static std::unique_ptr<Image> decode(const std::vector<uint8_t>& data,
                                          bool forceOpaque = false) {
@@ -59,10 +62,10 @@ protected:
         return std::unique_ptr<Image>(loadImage(&file, forceOpaque));
     }
 
-    static ScratchFolder* folder;
+    static TemporaryFolder* folder;
 };
 
-ScratchFolder* ImageLoaderTest::folder = nullptr;
+TemporaryFolder* ImageLoaderTest::folder = nullptr;
 
 TEST_F(ImageLoaderTest, LosslessFormatsDecodeExactlyTopRowFirstAndOpaque) {
     const uint32_t rgb[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFC86432};
@@ -190,7 +193,7 @@ TEST_F(ImageLoaderTest, AbsurdDeclaredSizesYieldNull) {
 
 TEST_F(ImageLoaderTest, ByNameReportsWhatItCannotReadOrDecode) {
     DirectoryFileSystem files(folder->path());
-    testfiles::writeText(*folder / "garbage.jpg", "not an image at all");
+    folder->write("garbage.jpg", "not an image at all");
     setCurrentFileSystem(&files);
 
     std::unique_ptr<Image> image(loadImage("palette.png", false));

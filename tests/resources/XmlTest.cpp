@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "TestFiles.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/XmlAttribute.h"
 #include "resources/XmlDocument.h"
 #include "resources/XmlNode.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -265,8 +265,8 @@ TEST(XmlNode, CreateChildAppendsAnUnlinkedElement) {
 }
 
 TEST(XmlDocument, LoadByNameReadsThroughTheCurrentFileSystem) {
-    testfiles::ScratchFolder folder;
-    testfiles::writeText(folder / "demo.xml", "<demo><init/></demo>");
+    TemporaryFolder folder;
+    folder.write("demo.xml", "<demo><init/></demo>");
     DirectoryFileSystem files(folder.path());
     setCurrentFileSystem(&files);
 

@@ -6,16 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "TestFiles.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/ZipFileSystem.h"
-
-using testfiles::ScratchFolder;
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
-const std::string kNestedTorus = [] {
+const std::string nestedTorus = [] {
     std::string text;
     for (int i = 0; i < 20; ++i) text += "nested torus ";
     return text;
@@ -24,25 +22,23 @@ const std::string kNestedTorus = [] {
 class ZipFileSystemTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = new ScratchFolder;
-        ASSERT_TRUE(
-            testfiles::run("python3 " RESOURCES_TEST_DIR "/make_archives.py " + folder->path()));
+        folder = new TemporaryFolder;
+        ASSERT_TRUE(folder->run("python3 " RESOURCES_TEST_DIR "/make_archives.py ."));
         // The same kind of tree again, packed by the zip tool, which also
         // stores entries for the folders themselves.
-        const std::string tree = *folder / "tree";
-        testfiles::writeText(tree + "/Torus.cmsh", "torus from zip");
-        testfiles::writeText(tree + "/Meshes/Ring.CMSH", "ring from zip");
-        testfiles::writeText(tree + "/Meshes/Deep/Blob.xml", "<blob/>");
-        testfiles::writeText(tree + "/empty.txt", "");
-        ASSERT_TRUE(testfiles::run("cd " + tree + " && zip -q -r -0 ../tool-stored.zip ."));
-        ASSERT_TRUE(testfiles::run("cd " + tree + " && zip -q -r -9 ../tool-deflated.zip ."));
+        folder->write("tree/Torus.cmsh", "torus from zip");
+        folder->write("tree/Meshes/Ring.CMSH", "ring from zip");
+        folder->write("tree/Meshes/Deep/Blob.xml", "<blob/>");
+        folder->write("tree/empty.txt", "");
+        ASSERT_TRUE(folder->run("cd tree && zip -q -r -0 ../tool-stored.zip ."));
+        ASSERT_TRUE(folder->run("cd tree && zip -q -r -9 ../tool-deflated.zip ."));
     }
     static void TearDownTestSuite() {
         delete folder;
         folder = nullptr;
     }
 
-    static std::string archive(const std::string& name) { return *folder / name; }
+    static std::string archive(const std::string& name) { return folder->file(name); }
 
     // The member's bytes as text, or nothing when the read yields null.
     static std::optional<std::string> read(ZipFileSystem& zip, const char* name) {
@@ -52,10 +48,10 @@ protected:
         return std::string(reinterpret_cast<const char*>(file->data()), file->size());
     }
 
-    static ScratchFolder* folder;
+    static TemporaryFolder* folder;
 };
 
-ScratchFolder* ZipFileSystemTest::folder = nullptr;
+TemporaryFolder* ZipFileSystemTest::folder = nullptr;
 
 TEST_F(ZipFileSystemTest, FindsMembersByWholePathIgnoringCase) {
     const struct {
@@ -64,8 +60,8 @@ TEST_F(ZipFileSystemTest, FindsMembersByWholePathIgnoringCase) {
     } cases[] = {
         {"torus.cmsh", "stored torus"},
         {"TORUS.CMSH", "stored torus"},
-        {"meshes/torus.cmsh", kNestedTorus},
-        {"MESHES/TORUS.cmsh", kNestedTorus},
+        {"meshes/torus.cmsh", nestedTorus},
+        {"MESHES/TORUS.cmsh", nestedTorus},
         {"level/deep/ring.txt", "ring in a deep folder"},
         {"Level/Deep/Ring.txt", "ring in a deep folder"},
         {"empty.bin", ""},
@@ -162,7 +158,7 @@ TEST_F(ZipFileSystemTest, ServesReadFileWhileCurrent) {
     ASSERT_NE(nullptr, file);
     EXPECT_EQ("Meshes/Torus.cmsh", file->name());
     EXPECT_EQ("CMSH", file->extension());
-    EXPECT_EQ(kNestedTorus.size(), file->size());
+    EXPECT_EQ(nestedTorus.size(), file->size());
     delete zip;
     EXPECT_NE(zip, currentFileSystem());
 }

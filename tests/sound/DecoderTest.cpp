@@ -39,7 +39,7 @@ const std::string garbageText = "This is plain text and neither a tracker module
 
 class MpegStreamTest : public testing::Test {
 protected:
-    TempFolder folder;
+    TemporaryFolder folder;
 };
 
 TEST_F(MpegStreamTest, DecodesTheWholeSineAtTheMixRate) {

@@ -75,7 +75,7 @@ protected:
     }
     void TearDown() override { setCurrentSoundSystem(nullptr); }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     std::vector<uint8_t> mp3;
 };
 

@@ -40,7 +40,7 @@ protected:
         return all;
     }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     std::vector<uint8_t> mp3;
 };
 

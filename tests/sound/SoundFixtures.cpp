@@ -1,11 +1,9 @@
 #include "SoundFixtures.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "geometry/Pi.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
@@ -26,17 +24,6 @@ void put16BigEndian(std::vector<uint8_t>& out, unsigned value) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/dozivi-sound-XXXXXX";
-    if (mkdtemp(pattern)) folder = pattern;
-}
-
-TempFolder::~TempFolder() {
-    if (folder.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
 std::vector<uint8_t> sineWav(double frequency, double seconds, int sampleRate, double amplitude) {
     const uint32_t frames = static_cast<uint32_t>(seconds * sampleRate);
     std::vector<uint8_t> wav;
@@ -52,25 +39,18 @@ std::vector<uint8_t> sineWav(double frequency, double seconds, int sampleRate, d
     put16(wav, 16);                                     // bits per sample
     wav.insert(wav.end(), {'d', 'a', 't', 'a'});
     put32(wav, 2 * frames);
-    const double pi = 3.14159265358979323846;
     for (uint32_t n = 0; n < frames; ++n) {
-        double value = amplitude * std::sin(2.0 * pi * frequency * n / sampleRate);
+        double value = amplitude * std::sin(2.0 * pi<double> * frequency * n / sampleRate);
         put16(wav, static_cast<uint16_t>(static_cast<int16_t>(std::lrint(value * 32767.0))));
     }
     return wav;
 }
 
-std::vector<uint8_t> sineMp3(const TempFolder& folder, double frequency, double seconds,
+std::vector<uint8_t> sineMp3(const TemporaryFolder& folder, double frequency, double seconds,
                              int sampleRate, double amplitude) {
-    const std::string wavPath = folder.path() + "/sine.wav";
-    const std::string mp3Path = folder.path() + "/sine.mp3";
-    std::vector<uint8_t> wav = sineWav(frequency, seconds, sampleRate, amplitude);
-    std::ofstream(wavPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-    const std::string command = "lame --quiet -b 128 '" + wavPath + "' '" + mp3Path + "'";
-    if (std::system(command.c_str()) != 0) return {};
-    std::ifstream in(mp3Path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    folder.write("sine.wav", sineWav(frequency, seconds, sampleRate, amplitude));
+    if (!folder.run("lame --quiet -b 128 sine.wav sine.mp3")) return {};
+    return readFileBytes(folder.file("sine.mp3"));
 }
 
 std::vector<uint8_t> squareWaveModule() {

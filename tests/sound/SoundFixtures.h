@@ -6,24 +6,13 @@
 #include <string>
 #include <vector>
 
-// A private folder under /tmp, removed with everything in it at destruction.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return folder; }
-
-private:
-    std::string folder;
-};
+#include "tests/support/TemporaryFolder.h"
 
 // 16-bit mono WAV bytes of a sine of `frequency` Hz.
 std::vector<uint8_t> sineWav(double frequency, double seconds, int sampleRate, double amplitude);
 
 // The MP3 lame makes of sineWav(...); empty when lame fails.
-std::vector<uint8_t> sineMp3(const TempFolder& folder, double frequency, double seconds,
+std::vector<uint8_t> sineMp3(const TemporaryFolder& folder, double frequency, double seconds,
                              int sampleRate, double amplitude);
 
 // A 4-channel "M.K." module: one pattern that plays a looped square-wave

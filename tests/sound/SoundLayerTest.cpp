@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), true));
     }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     std::vector<uint8_t> mp3;
 };
 

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "SoundFixtures.h"
+#include "geometry/Pi.h"
 
 namespace {
 
 std::vector<float> sine(double frequency, double amplitude, int rate = 44100) {
     std::vector<float> samples(SpectrumAnalyser::windowSize);
     for (size_t n = 0; n < samples.size(); ++n)
-        samples[n] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * frequency * n / rate));
+        samples[n] =
+            static_cast<float>(amplitude * std::sin(2.0 * pi<double> * frequency * n / rate));
     return samples;
 }
 

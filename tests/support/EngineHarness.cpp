@@ -1,9 +1,10 @@
 // GL test harness: a HarnessEngine that runs test code inside its frames and
-// back-buffer read-back with a top-left origin.
+// the frame-buffer read-back (colour, depth, stencil) with a top-left origin.
 #include "tests/support/EngineHarness.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -44,23 +45,44 @@ bool runFrames(HarnessEngine::FrameBody body, const HarnessOptions& options) {
     return runEngine(engine, options);
 }
 
-std::vector<uint32_t> readPixels(int x, int y, int width, int height) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    if (pixels.empty()) return pixels;
+namespace {
+
+// A width x height block of one GL read-back format whose top-left corner is
+// (x, y), top row first. GL's rows run bottom-up from the window's lower edge.
+template <typename Value>
+std::vector<Value> readBlock(int x, int y, int width, int height, GLenum format, GLenum type) {
+    std::vector<Value> block(static_cast<size_t>(width) * height);
+    if (block.empty()) return block;
     Engine* engine = currentEngine();
     int windowHeight = engine ? engine->getHeight() : 0;
-    std::vector<uint32_t> rows(pixels.size());
+    std::vector<Value> rows(block.size());
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    // GL's rows run bottom-up from the window's lower edge.
-    glReadPixels(x, windowHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
-                 rows.data());
+    glReadPixels(x, windowHeight - y - height, width, height, format, type, rows.data());
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
-            pixels[static_cast<size_t>(row) * width + column] =
+            block[static_cast<size_t>(row) * width + column] =
                 rows[static_cast<size_t>(height - 1 - row) * width + column];
-    return pixels;
+    return block;
 }
+
+}  // namespace
+
+std::vector<uint32_t> readPixels(int x, int y, int width, int height) {
+    // Colour comes through the engine's own read-back; depth and stencil,
+    // which only tests look at, are read here.
+    Engine* engine = currentEngine();
+    return engine ? engine->readPixels(x, y, width, height)
+                  : std::vector<uint32_t>(static_cast<size_t>(std::max(width * height, 0)));
+}
+
+std::vector<float> readDepths(int x, int y, int width, int height) {
+    return readBlock<float>(x, y, width, height, GL_DEPTH_COMPONENT, GL_FLOAT);
+}
+
+float readDepth(int x, int y) { return readDepths(x, y, 1, 1)[0]; }
+
+int readStencil(int x, int y) { return readBlock<GLint>(x, y, 1, 1, GL_STENCIL_INDEX, GL_INT)[0]; }
 
 uint32_t readPixel(int x, int y) { return readPixels(x, y, 1, 1)[0]; }
 

@@ -12,13 +12,16 @@
 //     }
 // The body runs inside the first onUpdate, after the engine has reset its
 // render states, render target and texture stage, and before swapBuffers, so
-// readPixel and readPixels see the back buffer the body drew into.
+// readPixel, readPixels and the depth and stencil reads see the buffers the
+// body drew into. Tests read the frame buffer only through these.
 //
 // Several frames: runFrames calls its body once per frame with the frame
 // number (from 0) and that frame's dt until the body returns false.
 //
-// Your own engine subclass (to record slot calls, say): derive from
-// HarnessEngine, override what you need and pass it to runEngine:
+// TestEngine (TestEngine.h) is a HarnessEngine that records the drawing slots
+// and counts live objects. Your own engine subclass, for what only your test
+// needs: derive from HarnessEngine (or TestEngine), override what you need and
+// pass it to runEngine:
 //     struct Recorder : HarnessEngine {
 //         using HarnessEngine::HarnessEngine;
 //         std::vector<int> values;
@@ -79,5 +82,10 @@ uint32_t readPixel(int x, int y);
 uint32_t readRgb(int x, int y);
 // A width x height block whose top-left corner is (x, y), top row first.
 std::vector<uint32_t> readPixels(int x, int y, int width, int height);
+// Depth values of the block, top row first, from 0 (near) to 1 (far).
+std::vector<float> readDepths(int x, int y, int width, int height);
+float readDepth(int x, int y);
+// The stencil value at (x, y).
+int readStencil(int x, int y);
 // Largest difference of one of the three colour channels of two words.
 int channelDistance(uint32_t a, uint32_t b);

@@ -1,6 +1,7 @@
 // The make-data program as the build runs it: the three files, the same bytes
 // from two runs, and a configuration the demo's own XML reader understands.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 #include "resources/DirectoryFileSystem.h"
 #include "resources/XmlAttribute.h"
 #include "resources/XmlDocument.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/tools/ShowDataFixture.h"
 #include "tools/DataBuilder.h"
 
@@ -19,43 +22,36 @@
 
 namespace {
 
+#ifndef DOZIVI_SANITIZED
 const char* const showFiles[] = {"demo.xml", "vorsel.zip", "tulvo3.mp3"};
 
-void removeFolder(const std::string& folder) {
-    for (const char* name : showFiles) std::remove((folder + "/" + name).c_str());
-    std::remove(folder.c_str());
-}
-
-#ifndef DOZIVI_SANITIZED
-// Runs make-data into a fresh folder; returns the folder and the seconds taken.
-std::string runMakeData(double& seconds) {
-    std::string folder = makeTemporaryFolder();
+// Runs make-data into the folder; true when it succeeded, and the seconds taken.
+bool runMakeData(const TemporaryFolder& folder, double& seconds) {
     auto start = std::chrono::steady_clock::now();
-    std::string command = std::string("'") + MAKE_DATA_PROGRAM + "' '" + folder + "'";
+    std::string command = std::string("'") + MAKE_DATA_PROGRAM + "' '" + folder.path() + "'";
     int status = std::system(command.c_str());
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return status == 0 ? folder : std::string();
+    return status == 0 && !folder.path().empty();
 }
 
 // The whole builder, music included, twice. Skipped under the sanitizers,
 // whose instrumented synthesiser is many times slower than the real build.
 TEST(MakeData, TwoRunsWriteTheSameBytesWithinAMinute) {
     double first = 0, second = 0;
-    std::string a = runMakeData(first);
-    std::string b = runMakeData(second);
-    ASSERT_FALSE(a.empty());
-    ASSERT_FALSE(b.empty());
+    TemporaryFolder a, b;
+    const bool madeA = runMakeData(a, first);
+    const bool madeB = runMakeData(b, second);
+    ASSERT_TRUE(madeA);
+    ASSERT_TRUE(madeB);
     for (const char* name : showFiles) {
-        std::vector<uint8_t> left = readWholeFile(a + "/" + name);
-        std::vector<uint8_t> right = readWholeFile(b + "/" + name);
+        std::vector<uint8_t> left = readFileBytes(a.file(name));
+        std::vector<uint8_t> right = readFileBytes(b.file(name));
         EXPECT_GT(left.size(), 1000u) << name;
         EXPECT_TRUE(left == right) << name << " differs between runs";
     }
     std::printf("make-data took %.1f s and %.1f s\n", first, second);
     EXPECT_LT(first, 60.0);
     EXPECT_LT(second, 60.0);
-    removeFolder(a);
-    removeFolder(b);
 }
 #endif
 
@@ -64,29 +60,27 @@ TEST(MakeData, TwoRunsWriteTheSameBytesWithinAMinute) {
 // process built (or this one, when it ran first).
 TEST(MakeData, ArchiveAndConfigurationRepeatExactly) {
     ASSERT_FALSE(ShowDataFixture::archivePath().empty());
-    std::string folder = makeTemporaryFolder();
+    TemporaryFolder folder;
     DataBuilder builder;
-    ASSERT_TRUE(builder.writeArchive(folder + "/vorsel.zip"));
-    ASSERT_TRUE(builder.writeConfig(folder + "/demo.xml"));
-    EXPECT_TRUE(readWholeFile(folder + "/vorsel.zip") ==
-                readWholeFile(ShowDataFixture::archivePath()));
+    ASSERT_TRUE(builder.writeArchive(folder.file("vorsel.zip")));
+    ASSERT_TRUE(builder.writeConfig(folder.file("demo.xml")));
+    EXPECT_TRUE(readFileBytes(folder.file("vorsel.zip")) ==
+                readFileBytes(ShowDataFixture::archivePath()));
     const std::string config = DataBuilder::configText();
-    EXPECT_TRUE(readWholeFile(folder + "/demo.xml") ==
+    EXPECT_TRUE(readFileBytes(folder.file("demo.xml")) ==
                 std::vector<uint8_t>(config.begin(), config.end()));
-    removeFolder(folder);
 }
 
 TEST(MakeData, MissingFontFailsWithoutLeavingAnArchive) {
-    std::string folder = makeTemporaryFolder();
+    TemporaryFolder folder;
     DataBuilder builder;
-    builder.fontPath = folder + "/no-such-font.ttf";
+    builder.fontPath = folder.file("no-such-font.ttf");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(builder.writeArchive(folder + "/vorsel.zip"));
+    EXPECT_FALSE(builder.writeArchive(folder.file("vorsel.zip")));
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("make-data: cannot read"), std::string::npos) << errors;
-    EXPECT_TRUE(readWholeFile(folder + "/vorsel.zip").empty());
-    EXPECT_TRUE(readWholeFile(folder + "/vorsel.zip.part").empty());
-    removeFolder(folder);
+    EXPECT_TRUE(readFileBytes(folder.file("vorsel.zip")).empty());
+    EXPECT_TRUE(readFileBytes(folder.file("vorsel.zip.part")).empty());
 }
 
 std::string attribute(XmlNode* node, const char* name) {
@@ -96,9 +90,9 @@ std::string attribute(XmlNode* node, const char* name) {
 
 // Read the way the demo reads it: elements found below the root by name.
 TEST(MakeData, ConfigurationOpensTheBlobInAWindowWithVsync) {
-    std::string folder = makeTemporaryFolder();
-    ASSERT_TRUE(DataBuilder().writeConfig(folder + "/demo.xml"));
-    DirectoryFileSystem directory(folder);
+    TemporaryFolder folder;
+    ASSERT_TRUE(DataBuilder().writeConfig(folder.file("demo.xml")));
+    DirectoryFileSystem directory(folder.path());
     setCurrentFileSystem(&directory);
     std::unique_ptr<XmlDocument> config(loadXmlDocument("demo.xml"));
     setCurrentFileSystem(nullptr);
@@ -117,11 +111,10 @@ TEST(MakeData, ConfigurationOpensTheBlobInAWindowWithVsync) {
     EXPECT_EQ(attribute(effect, "num"), "3");
     EXPECT_EQ(attribute(effect, "cam"), "2");
 
-    std::vector<uint8_t> bytes = readWholeFile(folder + "/demo.xml");
+    std::vector<uint8_t> bytes = readFileBytes(folder.file("demo.xml"));
     std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>"),
               std::string::npos);
-    removeFolder(folder);
 }
 
 }  // namespace

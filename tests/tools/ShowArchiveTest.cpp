@@ -17,7 +17,8 @@
 #include "resources/FileData.h"
 #include "resources/Image.h"
 #include "resources/ZipFileSystem.h"
-#include "tests/geometry/HeadlessEngine.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TestEngine.h"
 #include "tests/tools/ShowDataFixture.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST_F(ShowArchive, FontIsLiberationSansWithItsLicenceBeside) {
     std::unique_ptr<FileData> license = read("arial-license.txt");
     ASSERT_TRUE(font && license);
     std::vector<uint8_t> original =
-        readWholeFile("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+        readFileBytes("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
     ASSERT_EQ(font->size(), original.size());
     EXPECT_EQ(std::memcmp(font->data(), original.data(), original.size()), 0);
     std::string text(reinterpret_cast<const char*>(license->data()), license->size());
@@ -213,7 +214,7 @@ const MeshExpectation meshes[] = {
 
 class ShowMeshes : public ShowArchive {
 protected:
-    HeadlessEngine engine;
+    TestEngine engine;
 };
 
 TEST_F(ShowMeshes, EveryMeshLoadsWithTexturedMaterialsAndFitsItsScene) {

@@ -2,11 +2,8 @@
 #include "tests/tools/ShowDataFixture.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fstream>
-#include <iterator>
 
 #include <minizip/unzip.h>
 
@@ -26,20 +23,6 @@ bool newerThanThisProgram(const std::string& path) {
 }
 
 }  // namespace
-
-std::string makeTemporaryFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dozivi-data-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
-}
-
-std::vector<uint8_t> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-}
 
 const std::string& ShowDataFixture::archivePath() {
     static std::string path;

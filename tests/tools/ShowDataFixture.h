@@ -1,8 +1,7 @@
-// Builds the show's archive once per test program into a temporary folder and
-// lists its members the way an unzip tool sees them.
+// Builds the show's archive once for all test programs into the build folder
+// and lists its members the way an unzip tool sees them.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,3 @@ public:
     // Member names in archive order, read from the zip's central directory.
     static std::vector<std::string> memberNames();
 };
-
-// A fresh empty folder under the system's temporary folder.
-std::string makeTemporaryFolder();
-// The whole file, or an empty vector when it cannot be read.
-std::vector<uint8_t> readWholeFile(const std::string& path);

@@ -1,0 +1,11 @@
+// Whole-file reads for the tests.
+#include "tests/support/FileBytes.h"
+
+#include <fstream>
+#include <iterator>
+
+std::vector<uint8_t> readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+}
