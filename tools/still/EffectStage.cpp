@@ -80,6 +80,17 @@ void EffectStage::init(Engine& engine) {
     }
 }
 
+void EffectStage::initAsTheShow(Engine& engine) {
+    // Every effect, in the order the show creates them: their inits draw from
+    // the C library's rand (the blob's noise, for one), so only this order
+    // gives the numbers the show's effects get.
+    tower = make<SegmentTowerEffect>(engine);
+    torus = make<TorusStackEffect>(engine);
+    fan = make<ObjectFanEffect>(engine);
+    blobEffect = make<BlobEffect>(engine);
+    overlay = make<FlashOverlayEffect>(engine);
+}
+
 Effect* EffectStage::effect() {
     switch (stageKind) {
     case torusStack: return torus;

@@ -32,6 +32,10 @@ public:
 
     // Creates the effect and runs its init; files come from the current file system.
     void init(Engine& engine);
+    // Creates and inits all the show's effects in the show's order, so that
+    // in a fresh process this stage's effect draws the same random numbers
+    // as the show's (effect-still does this).
+    void initAsTheShow(Engine& engine);
 
     // The camera mode the show runs at a demo time: the timeline's, or before
     // its first switch the configured one.

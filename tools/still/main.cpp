@@ -73,7 +73,7 @@ public:
             return;
         }
         setCurrentFileSystem(&zip);
-        stage->init(*this);
+        stage->initAsTheShow(*this);
         setCurrentFileSystem(nullptr);
     }
 
