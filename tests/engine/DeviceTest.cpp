@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include "engine/EngineConstants.h"
 #include "tests/support/EngineHarness.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(Device, ViewportOriginIsTheTopLeftCorner) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
         engine.setClearColor(0xFF00FF00u);
-        engine.clear(0x2);
+        engine.clear(ClearFlag::colour);
         glDisable(GL_SCISSOR_TEST);
         EXPECT_EQ(readRgb(8, 10), 0x00FF00u);
         EXPECT_EQ(readRgb(27, 39), 0x00FF00u);
@@ -73,7 +74,7 @@ TEST(Device, ViewportOriginIsTheTopLeftCorner) {
 
 TEST(Device, LoadMatrixIsUntransposedGetAndMultTranspose) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
-        engine.setMatrixMode(1);
+        engine.setMatrixMode(MatrixMode::modelView);
         engine.loadMatrix(translation(1, 2, 3));
         float held[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, held);
@@ -98,7 +99,7 @@ TEST(Device, LoadMatrixIsUntransposedGetAndMultTranspose) {
 
 TEST(Device, GetMatrixReadsProjectionOnlyForModeZero) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
-        engine.setMatrixMode(0);
+        engine.setMatrixMode(MatrixMode::projection);
         EXPECT_EQ(engine.getMatrixMode(), 0);
         GLint mode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -113,14 +114,14 @@ TEST(Device, GetMatrixReadsProjectionOnlyForModeZero) {
 
         EXPECT_EQ(engine.getMatrix().m[7], 7);
         EXPECT_EQ(engine.getMatrix().m[3], 0);
-        engine.setMatrixMode(0);
+        engine.setMatrixMode(MatrixMode::projection);
         EXPECT_EQ(engine.getMatrix().m[3], 5);
     }));
 }
 
 TEST(Device, MatrixSlotsActOnTheCurrentStack) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
-        engine.setMatrixMode(1);
+        engine.setMatrixMode(MatrixMode::modelView);
         engine.loadIdentity();
         engine.pushMatrix();
         engine.translate(1, 2, 3);
@@ -177,7 +178,7 @@ TEST(Device, ClearTouchesOnlyTheFlaggedBuffers) {
 TEST(Device, ClearColourConvertsEachChannel) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
         engine.setClearColor(0xFF336699u);
-        engine.clear(0x2);
+        engine.clear(ClearFlag::colour);
         EXPECT_EQ(readRgb(0, 0), 0x336699u);
         float colour[4];
         glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
@@ -198,7 +199,7 @@ TEST(Device, ColourMaskAndFrustumReachGl) {
         EXPECT_FALSE(mask[3]);
         engine.setColorMask(true, true, true, true);
 
-        engine.setMatrixMode(0);
+        engine.setMatrixMode(MatrixMode::projection);
         engine.loadIdentity();
         engine.setFrustum(-1, 1, -1, 1, 1, 3);
         float held[16];

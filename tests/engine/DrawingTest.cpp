@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/EngineConstants.h"
 #include "engine/IndexBuffer.h"
 #include "engine/Vertex.h"
 #include "engine/VertexBuffer.h"
@@ -16,14 +17,14 @@ namespace {
 // no depth test, culling or texturing.
 void flatSetup(Engine& engine) {
     engine.setClearColor(0);
-    engine.clear(0x2 | 0x4);
-    engine.setMatrixMode(0);
+    engine.clear(ClearFlag::colour | ClearFlag::depth);
+    engine.setMatrixMode(MatrixMode::projection);
     engine.loadIdentity();
-    engine.setMatrixMode(1);
+    engine.setMatrixMode(MatrixMode::modelView);
     engine.loadIdentity();
-    engine.setRenderState(0, 0);
-    engine.setRenderState(3, 22);
-    engine.setRenderState(5, 31);
+    engine.setRenderState(RenderState::depth, RenderState::depthOff);
+    engine.setRenderState(RenderState::culling, RenderState::cullOff);
+    engine.setRenderState(RenderState::texturing, RenderState::texturingOff);
 }
 
 Vertex at(float x, float y, uint32_t colour) {
@@ -58,7 +59,7 @@ TEST(Drawing, ImmediateAndArrayDrawsReadTheColourWordDifferently) {
         flatSetup(engine);
         const uint32_t word = 0x80FF0000u;  // alpha 128, red byte 255
 
-        engine.setRenderState(4, 25);
+        engine.setRenderState(RenderState::blend, RenderState::blendOff);
         Vertex left[3] = {at(-1, -1, word), at(-0.1f, -1, word), at(-1, 1, word)};
         engine.drawTriangle(left);
 
@@ -76,9 +77,10 @@ TEST(Drawing, ImmediateAndArrayDrawsReadTheColourWordDifferently) {
         indices->unlock();
         engine.setVertexBuffer(vertices);
         engine.setIndexBuffer(indices);
-        engine.setRenderState(4, 28);  // colour array on, alpha blending
+        engine.setRenderState(RenderState::blend,
+                              RenderState::blendAlpha);  // colour array on, alpha blending
         engine.drawIndexedTriangles(0, 3, 0, 3);
-        engine.setRenderState(4, 25);
+        engine.setRenderState(RenderState::blend, RenderState::blendOff);
 
         EXPECT_EQ(readRgb(5, 40), 0xFF0000u);  // red, alpha ignored
         // Blue at alpha 128 over black.
@@ -97,7 +99,7 @@ TEST(Drawing, WhiteIsTheSameOnBothPaths) {
         v[1] = at(1, -1, ~0u);
         v[2] = at(1, 1, ~0u);
         engine.setVertexBuffer(vertices);
-        engine.setRenderState(4, 28);
+        engine.setRenderState(RenderState::blend, RenderState::blendAlpha);
         engine.drawTriangleStrip(0, 3);
         EXPECT_EQ(readRgb(5, 40), 0xFFFFFFu);
         EXPECT_EQ(readRgb(60, 40), 0xFFFFFFu);
@@ -121,7 +123,7 @@ TEST(Drawing, BothBufferPathsDrawTheIndexedRange) {
 
             engine.setVertexBuffer(vertices);
             engine.setIndexBuffer(indices);
-            engine.setRenderState(4, 28);
+            engine.setRenderState(RenderState::blend, RenderState::blendAlpha);
             int before = engine.getPrimitiveCount();
             engine.drawIndexedTriangles(0, 1, 6, 3);
             EXPECT_EQ(engine.getPrimitiveCount(), before + 3);
@@ -190,7 +192,7 @@ TEST(Drawing, StripsDrawFromTheVertexBuffer) {
         v[3] = at(1, 1, 0xFF0000FFu);
         vertices->unlock();
         engine.setVertexBuffer(vertices);
-        engine.setRenderState(4, 28);
+        engine.setRenderState(RenderState::blend, RenderState::blendAlpha);
         int before = engine.getPrimitiveCount();
         engine.drawTriangleStrip(0, 4);
         EXPECT_EQ(engine.getPrimitiveCount(), before + 2);
@@ -329,11 +331,11 @@ TEST(Drawing, WithoutExtendedFeaturesClientMemoryAndOneUnit) {
             glClientActiveTextureARB(GL_TEXTURE0_ARB);
             engine.setTextureStage(0);
 
-            engine.setRenderState(4, 28);
+            engine.setRenderState(RenderState::blend, RenderState::blendAlpha);
             engine.drawIndexedTriangles(0, 9, 0, 9);
             EXPECT_EQ(readRgb(4, 4), 0xFFFFFFu);
             EXPECT_EQ(readRgb(32, 60), 0xFFFFFFu);
-            engine.setRenderState(4, 25);
+            engine.setRenderState(RenderState::blend, RenderState::blendOff);
 
             Vertex triangle[3] = {at(-1, -1, 0xFF0000FFu), at(1, -1, 0xFF0000FFu),
                                   at(0, 1, 0xFF0000FFu)};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineConstants.h"
 #include "engine/IndexBuffer.h"
 #include "engine/Light.h"
 #include "engine/Texture.h"
@@ -246,7 +247,7 @@ TEST(Lifecycle, FramesStartWithoutRenderTargetOnStageZero) {
             target = engine.createTexture(true, nullptr, 16, 16);
             engine.setRenderTarget(target);
             engine.setClearColor(0xFFFF0000u);
-            engine.clear(0x2);
+            engine.clear(ClearFlag::colour);
             engine.setTextureStage(1);
             return true;
         }

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/EngineConstants.h"
 #include "engine/Light.h"
 #include "engine/Vertex.h"
 #include "tests/support/EngineHarness.h"
@@ -108,7 +109,7 @@ TEST(Lights, LightingGoesOffWithTheLastEnabledLight) {
 
 TEST(Lights, EachKindSetsItsOwnParameters) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
-        engine.setMatrixMode(1);
+        engine.setMatrixMode(MatrixMode::modelView);
         engine.loadIdentity();
         LightDesc directional = describe(0), spot = describe(1), point = describe(2);
         Light* lights[3] = {createLight(&directional), createLight(&spot), createLight(&point)};
@@ -145,7 +146,7 @@ TEST(Lights, EachKindSetsItsOwnParameters) {
 
 TEST(Lights, PositionsGoThroughTheCurrentModelview) {
     ASSERT_TRUE(runInEngine([](Engine& engine) {
-        engine.setMatrixMode(1);
+        engine.setMatrixMode(MatrixMode::modelView);
         engine.loadIdentity();
         engine.translate(10, 0, 0);
         LightDesc d = describe(2);
@@ -197,14 +198,14 @@ TEST(Lights, DirectionalLightShinesAlongItsDirection) {
     for (const Case& c : cases) {
         ASSERT_TRUE(runInEngine([&](Engine& engine) {
             engine.setClearColor(0);
-            engine.clear(0x2);
-            engine.setMatrixMode(0);
+            engine.clear(ClearFlag::colour);
+            engine.setMatrixMode(MatrixMode::projection);
             engine.loadIdentity();
-            engine.setMatrixMode(1);
+            engine.setMatrixMode(MatrixMode::modelView);
             engine.loadIdentity();
-            engine.setRenderState(0, 0);
-            engine.setRenderState(3, 22);
-            engine.setRenderState(5, 31);
+            engine.setRenderState(RenderState::depth, RenderState::depthOff);
+            engine.setRenderState(RenderState::culling, RenderState::cullOff);
+            engine.setRenderState(RenderState::texturing, RenderState::texturingOff);
             LightDesc d = {};
             d.type = 0;
             d.direction[2] = c.z;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "geometry/Matrix.h"
 #include "tests/support/CurrentFolder.h"
@@ -205,7 +206,7 @@ TEST(TextureDrawing, DrawPutsTheImageUprightAtItsWindowPosition) {
         ASSERT_TRUE(runInEngine(
             [](Engine& engine) {
                 engine.setClearColor(0xFF000000);
-                engine.clear(0x2);
+                engine.clear(ClearFlag::colour);
                 Texture* texture = loadTexture(false, "quad.png", true);
                 ASSERT_NE(texture, nullptr);
                 texture->draw(10, 20);
@@ -236,19 +237,19 @@ TEST(TextureDrawing, DrawRectRestoresStatesMatricesAndStage) {
         Texture* stageOne = createTexture(false, 8, 8);
         engine.setTextureStage(1);
         engine.setTexture(stageOne);
-        engine.setMatrixMode(0);
+        engine.setMatrixMode(MatrixMode::projection);
         Matrix projection;
         projection.m[0] = 2.0f;
         engine.loadMatrix(projection);
-        engine.setMatrixMode(1);
+        engine.setMatrixMode(MatrixMode::modelView);
         engine.loadIdentity();
         engine.translate(1.0f, 2.0f, 3.0f);
         const Matrix modelview = engine.getMatrix();
-        engine.setRenderState(0, 1);
-        engine.setRenderState(3, 23);
-        engine.setRenderState(4, 25);
-        engine.setRenderState(5, 31);
-        engine.setMatrixMode(0);
+        engine.setRenderState(RenderState::depth, RenderState::depthLess);
+        engine.setRenderState(RenderState::culling, RenderState::cullBackCounterClockwise);
+        engine.setRenderState(RenderState::blend, RenderState::blendOff);
+        engine.setRenderState(RenderState::texturing, RenderState::texturingOff);
+        engine.setMatrixMode(MatrixMode::projection);
         glColor4f(0.5f, 0.25f, 0.0f, 1.0f);
 
         texture->draw(0, 0);
@@ -259,7 +260,7 @@ TEST(TextureDrawing, DrawRectRestoresStatesMatricesAndStage) {
         const int values[] = {1, 23, 25, 31};
         for (int k = 0; k < 4; ++k) EXPECT_EQ(engine.getRenderState(types[k]), values[k]);
         EXPECT_EQ(engine.getMatrix().m[0], 2.0f);
-        engine.setMatrixMode(1);
+        engine.setMatrixMode(MatrixMode::modelView);
         for (int k = 0; k < 16; ++k) EXPECT_EQ(engine.getMatrix().m[k], modelview.m[k]) << k;
 
         float colour[4] = {};
@@ -300,7 +301,7 @@ TEST(RenderTarget, CopiesIntoTheTextureOnlyWhenSwitchedAway) {
             auto filled = [](uint32_t colour) { return std::vector<uint32_t>(64 * 64, colour); };
             auto clearTo = [&](uint32_t colour) {
                 engine.setClearColor(0xFF000000 | colour);
-                engine.clear(0x2);
+                engine.clear(ClearFlag::colour);
             };
 
             engine.setRenderTarget(target);

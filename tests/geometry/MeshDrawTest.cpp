@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineConstants.h"
 #include "engine/IndexBuffer.h"
 #include "engine/Texture.h"
 #include "engine/Vertex.h"
@@ -225,15 +226,16 @@ std::vector<uint8_t> cubeXml() {
 // Draws the mesh turned so that three faces show, on black; returns the frame.
 std::vector<uint32_t> drawTurned(Engine& e, Mesh* mesh) {
     e.setClearColor(0xFF000000u);
-    e.clear(0x2 | 0x4);
-    e.setMatrixMode(0);
+    e.clear(ClearFlag::colour | ClearFlag::depth);
+    e.setMatrixMode(MatrixMode::projection);
     e.loadIdentity();
-    e.setMatrixMode(1);
+    e.setMatrixMode(MatrixMode::modelView);
     e.loadIdentity();
     e.rotate(30, 1, 0, 0);
     e.rotate(40, 0, 1, 0);
-    e.setRenderState(0, 1);   // depth test, nearer wins
-    e.setRenderState(3, 23);  // back faces culled
+    e.setRenderState(RenderState::depth, RenderState::depthLess);  // depth test, nearer wins
+    e.setRenderState(RenderState::culling,
+                     RenderState::cullBackCounterClockwise);  // back faces culled
     mesh->draw();
     return readPixels(0, 0, 64, 64);
 }
@@ -301,12 +303,12 @@ TEST(MeshDrawTest, MaterialTextureComesFromTheCurrentFileSystem) {
         EXPECT_EQ(mesh->materialAt(1)->textures[0], nullptr);
 
         e.setClearColor(0xFF000000u);
-        e.clear(0x2 | 0x4);
-        e.setMatrixMode(0);
+        e.clear(ClearFlag::colour | ClearFlag::depth);
+        e.setMatrixMode(MatrixMode::projection);
         e.loadIdentity();
-        e.setMatrixMode(1);
+        e.setMatrixMode(MatrixMode::modelView);
         e.loadIdentity();
-        e.setRenderState(0, 0);
+        e.setRenderState(RenderState::depth, RenderState::depthOff);
         mesh->draw();
         EXPECT_EQ(readRgb(16, 32), 0x3366CCu);  // textured
         EXPECT_EQ(readRgb(48, 32), 0xFFFFFFu);  // untextured, not the left quad's texture

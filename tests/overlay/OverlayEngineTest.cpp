@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "overlay/TweakOverlay.h"
 #include "tests/support/EngineHarness.h"
@@ -174,8 +175,12 @@ TEST(OverlayDrawing, CursorBlockAndApplicationStatesRestored) {
             overlay.start();
             engine.setClearColor(white);
             engine.clear(colourBuffer);
-            engine.setRenderState(4, 25);  // blending off, not yet bound to a texture
-            engine.setRenderState(6, 36);  // wireframe: the bar must still be filled
+            engine.setRenderState(
+                RenderState::blend,
+                RenderState::blendOff);  // blending off, not yet bound to a texture
+            engine.setRenderState(
+                RenderState::fill,
+                RenderState::fillWireframe);  // wireframe: the bar must still be filled
             engine.setTextureStage(1);
 
             overlay.onKey(3);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "resources/FileData.h"
 #include "resources/Font.h"
@@ -260,7 +261,7 @@ TEST(TextDrawing, LaysOutCapitalsLineFeedsSpacesAndUnknownBytes) {
             font.setGlyph(solidGlyph(16, 16, 0x00FF00), 'B');
             const int blendBefore = engine.getRenderState(4);
             engine.setClearColor(0xFF404040);
-            engine.clear(0x2);
+            engine.clear(ClearFlag::colour);
 
             // "a" and "b" fall back to the capitals; the space and the byte 1
             // advance by the width of "I"; a line feed returns to x 4.
@@ -300,7 +301,7 @@ TEST(TextDrawing, FontWithoutCapitalIStillAdvances) {
             Font font("A");
             font.setGlyph(solidGlyph(8, 16, 0xFF0000), 'A');
             engine.setClearColor(0xFF000000);
-            engine.clear(0x2);
+            engine.clear(ClearFlag::colour);
             // Spaces and unknown bytes advance half a line (8 pixels); lines are
             // as high as the glyphs.
             font.drawText(0, 0, "A ?A\nA");

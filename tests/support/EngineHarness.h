@@ -6,7 +6,7 @@
 //     TEST(Clear, Red) {
 //         ASSERT_TRUE(runInEngine([](Engine& engine) {
 //             engine.setClearColor(0xFFFF0000);
-//             engine.clear(0x2);
+//             engine.clear(ClearFlag::colour);
 //             EXPECT_EQ(readRgb(0, 0), 0xFF0000u);
 //         }));
 //     }

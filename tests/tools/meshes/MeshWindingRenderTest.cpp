@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "engine/EngineConstants.h"
 #include "geometry/Matrix.h"
 #include "geometry/Mesh.h"
 #include "resources/ZipFileSystem.h"
@@ -21,17 +22,17 @@ const int noCulling = 22, counterClockwiseFront = 23, clockwiseFront = 24;
 
 std::vector<float> drawDepth(Engine& engine, Mesh& mesh, int cullState, float distance, float yaw,
                              float pitch) {
-    engine.clear(6);
-    engine.setMatrixMode(0);
+    engine.clear(ClearFlag::colour | ClearFlag::depth);
+    engine.setMatrixMode(MatrixMode::projection);
     Matrix projection;
     projection.setPerspective(0.1f, 1000, 45, 1);
     engine.loadMatrix(projection);
-    engine.setMatrixMode(1);
+    engine.setMatrixMode(MatrixMode::modelView);
     engine.loadMatrix(lookAt(0, 0, 0, 0, 0, 400, 0, 1, 0));  // the demo's still camera
     engine.translate(0, 0, distance);
     engine.rotate(pitch, 1, 0, 0);
     engine.rotate(yaw, 0, 1, 0);
-    engine.setRenderState(0, 1);
+    engine.setRenderState(RenderState::depth, RenderState::depthLess);
     engine.setRenderState(3, cullState);
     mesh.draw();
     return readDepths(0, 0, size, size);
