@@ -5,8 +5,7 @@
 
 #include "effects/BlobEffect.h"
 #include "engine/Engine.h"
-#include "resources/FileData.h"
-#include "resources/FileSystem.h"
+#include "tests/support/MemoryFileSystem.h"
 
 namespace {
 
@@ -17,21 +16,16 @@ public:
     long long triangles = 0;
 };
 
-class NoFiles : public FileSystem {
-public:
-    FileData* read(const char*) override { return nullptr; }
-};
-
 enum Part { wholeFrame, updateOnly, polygoniseOnly };
 
 void run(benchmark::State& state, Part part) {
     const float time = static_cast<float>(state.range(0)) / 100;
-    NoFiles files;  // no environment map: the benchmark needs no data
-    setCurrentFileSystem(&files);
     CountingEngine engine;
     auto* blob = new BlobEffect;
-    blob->init(&engine);
-    setCurrentFileSystem(nullptr);
+    {
+        MemoryFileSystem noFiles;  // no environment map: the benchmark needs no data
+        blob->init(&engine);
+    }
 
     blob->time = time;
     blob->update();

@@ -7,55 +7,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include <memory>
 #include <vector>
 
-#include <unistd.h>
+#include "tests/sound/SoundFixtures.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
-void put(std::ofstream& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// Ten seconds of a 1 kHz sine with a little noise, encoded by the lame tool.
+// Ten seconds of a 1 kHz sine, encoded by the lame tool.
 std::vector<uint8_t> makeMp3() {
-    const std::string base = "/tmp/dozivi-bench-sound-" + std::to_string(getpid());
-    const int rate = 44100, frames = rate * 10;
-    {
-        std::ofstream wav(base + ".wav", std::ios::binary);
-        wav.write("RIFF", 4);
-        put(wav, 36 + 2 * frames, 4);
-        wav.write("WAVEfmt ", 8);
-        put(wav, 16, 4);
-        put(wav, 1, 2);
-        put(wav, 1, 2);
-        put(wav, rate, 4);
-        put(wav, rate * 2, 4);
-        put(wav, 2, 2);
-        put(wav, 16, 2);
-        wav.write("data", 4);
-        put(wav, 2 * frames, 4);
-        for (int n = 0; n < frames; ++n) {
-            double v = 0.5 * std::sin(2.0 * M_PI * 1000.0 * n / rate) +
-                       0.05 * (std::rand() / double(RAND_MAX) - 0.5);
-            put(wav, static_cast<uint16_t>(static_cast<int16_t>(v * 32767.0)), 2);
-        }
-    }
-    const std::string command = "lame --quiet -b 192 " + base + ".wav " + base + ".mp3";
-    std::vector<uint8_t> bytes;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream in(base + ".mp3", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::remove((base + ".wav").c_str());
-    std::remove((base + ".mp3").c_str());
-    return bytes;
+    TemporaryFolder folder;
+    return sineMp3(folder, 1000.0, 10.0, 44100, 0.5);
 }
 
 void getSpectrum64(benchmark::State& state) {
