@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/Pi.h"
 #include "tools/music/Filter.h"
 #include "tools/music/Oscillator.h"
 
@@ -150,7 +151,7 @@ void EffectSynth::grains(StereoBuffer& bus, double start, double end, float from
                 value = band.process(noise.white()) * 2.0f;
             }
             if (i % hold == 0) held = value;
-            const float env = std::sin(3.14159265f * u);
+            const float env = std::sin(pi<float> * u);
             bus.add(first + i, held * env * level * gainLeft, held * env * level * gainRight);
         }
     }

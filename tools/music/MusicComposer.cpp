@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo/Timeline.h"
+#include "geometry/Pi.h"
 #include "tools/music/BeatGrid.h"
 #include "tools/music/DrumMachine.h"
 #include "tools/music/EffectSynth.h"
@@ -680,7 +681,7 @@ std::vector<int16_t> MusicComposer::mixDown() {
             fade = 0.0f;
         } else if (t > fadeStart) {
             const double x = (t - fadeStart) / (fadeEnd - fadeStart);
-            fade = static_cast<float>(0.5 + 0.5 * std::cos(3.141592653589793 * x));
+            fade = static_cast<float>(0.5 + 0.5 * std::cos(pi<double> * x));
         }
         // The dead stop before the capture cuts every tail, reverb included.
         const double gapFade = 0.004;

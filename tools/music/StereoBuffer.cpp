@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "geometry/Pi.h"
+
 namespace music {
 
 StereoBuffer::StereoBuffer(int sampleRate, size_t frames)
@@ -20,7 +22,7 @@ void StereoBuffer::mix(const StereoBuffer& other, float gain) {
 }
 
 void panGains(float pan, float& left, float& right) {
-    const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * 0.25f * 3.14159265f;
+    const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * 0.25f * pi<float>;
     left = std::cos(angle) * 1.41421356f;
     right = std::sin(angle) * 1.41421356f;
 }
