@@ -162,6 +162,17 @@ Picture screenshot(const std::string& path) {
     return picture;
 }
 
+// The window maps before the show has loaded its data and drawn a frame; a
+// slow build (the sanitizers) on a busy machine can take many seconds more.
+bool waitForDrawing(const ShowFolder& folder) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
+        if (screenshot(folder.file("first.ppm")).mean() > 2.0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+}
+
 // Keys are polled once per frame, so a tap that falls between two frames (or
 // into the start-up, before the first frame) is not seen: hold Escape for a
 // while, and again until the program has gone.
@@ -248,6 +259,7 @@ TEST_F(DemoRun, SpacePausesTheShow) {
     ShowFolder folder(demoXml("75"));
     Show show(folder);
     ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForDrawing(folder));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const Picture a = screenshot(folder.file("a.ppm"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -275,6 +287,7 @@ TEST_F(DemoRun, EveryPartOfTheShowDrawsADifferentPicture) {
         ShowFolder folder(demoXml(start));
         Show show(folder);
         ASSERT_TRUE(waitForWindow()) << start;
+        ASSERT_TRUE(waitForDrawing(folder)) << start;
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         pictures.push_back(screenshot(folder.file("shot.ppm")));
         const Picture& picture = pictures.back();
@@ -292,6 +305,7 @@ TEST_F(DemoRun, RedCyanStereoShowsBothColours) {
     ShowFolder folder(demoXml("35", "<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>"));
     Show show(folder);
     ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForDrawing(folder));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const Picture picture = screenshot(folder.file("stereo.ppm"));
     EXPECT_EQ(pressEscapeUntilEnded(show), 0) << show.errorText();
