@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         // Quiet enough that the capped spectrum still has one loudest band: a
         // full-scale sine would fill its band and both neighbours up to 1.0.
-        mp3 = sineMp3(folder, 1000.0, 2.0, 44100, 0.05);
+        mp3 = sineMp3(folder, 1000.0, 2.0, 44100, 0.03);
         ASSERT_FALSE(mp3.empty()) << "lame failed";
     }
     void TearDown() override { setCurrentSoundSystem(nullptr); }

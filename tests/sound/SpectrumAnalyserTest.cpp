@@ -58,20 +58,20 @@ INSTANTIATE_TEST_SUITE_P(Sines, SpectrumOfSine,
                              // little, never more than 1.5 dB.
                              SineCase{1000.0, 1.0, 23, 0.84f, 1.0f},
                              // The quietest sine that fills its band up to the sound system's cap.
-                             SineCase{40 * bandWidth, 1.0 / 18.0, 40, 0.99f / 18, 1.01f / 18}));
+                             SineCase{40 * bandWidth, 1.0 / 24.0, 40, 0.99f / 24, 1.01f / 24}));
 
 // The show's beat is tuned to this scale: a full-scale sine centred on a band
-// reads 18 there, so a sine 25 dB below full scale already reads 1.0.
-TEST(SpectrumAnalyser, AFullScaleSineReadsEighteen) {
-    EXPECT_EQ(SpectrumAnalyser::fullScaleSine, 18.0f);
+// reads 24 there, so a sine 28 dB below full scale already reads 1.0.
+TEST(SpectrumAnalyser, AFullScaleSineReadsTwentyFour) {
+    EXPECT_EQ(SpectrumAnalyser::fullScaleSine, 24.0f);
     SpectrumAnalyser analyser;
     analyser.setActive(true);
     std::vector<float> samples = sine(64 * bandWidth, 1.0);
     const float* bands = analyser.analyse(samples.data());
-    EXPECT_NEAR(bands[64], 18.0f, 0.05f);
+    EXPECT_NEAR(bands[64], 24.0f, 0.05f);
     // The Hann window's neighbours hold half as much; the rest is leakage.
-    EXPECT_NEAR(bands[63], 9.0f, 0.05f);
-    EXPECT_NEAR(bands[65], 9.0f, 0.05f);
+    EXPECT_NEAR(bands[63], 12.0f, 0.05f);
+    EXPECT_NEAR(bands[65], 12.0f, 0.05f);
     EXPECT_LT(bands[70], 0.01f);
 }
 
