@@ -17,6 +17,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/Random.h"
+#include "tools/music/MusicComposer.h"
 
 namespace {
 
@@ -154,6 +155,64 @@ TEST(BeatTrace, TheBuiltMusicMovesTheShowWithinItsRange) {
     EXPECT_LE(static_cast<double>(capped) / bands.size(), 0.02);
     std::printf("torus peak %.3f, show peak %.3f, %.2f %% of band values capped\n", torusPeak,
                 showPeak, 100.0 * capped / bands.size());
+}
+
+// The built music's kicks drive the beat in every groove: between one kick and
+// the next the beat swings by at least half its mean (the median over the
+// kicks), and it peaks within 0.15 s after at least 80 % of the kicks. The
+// cue hits meet their pictures within 20 ms.
+TEST(BeatTrace, TheBuiltMusicsKicksDriveTheBeat) {
+    const std::vector<uint8_t> mp3 = readFileBytes(std::string(DOZIVI_DATA_DIR) + "/tulvo3.mp3");
+    if (mp3.empty()) GTEST_SKIP() << "no built music in " << DOZIVI_DATA_DIR;
+    const std::vector<BeatTraceFrame> frames = traceAll(mp3, timeline::showEnd);
+    const MusicTimes times = musicTimes();
+    struct Section {
+        const char* what;
+        double from, to;
+    };
+    for (const Section& section : {Section{"entry", 11.03, 24.0}, Section{"groove", 24.0, 58.0},
+                                   Section{"closing", 81.0, 97.0}}) {
+        std::vector<double> kicks;
+        for (double k : times.kicks)
+            if (k >= section.from && k < section.to) kicks.push_back(k);
+        ASSERT_GT(kicks.size(), 20u) << section.what;
+        std::vector<double> swings;
+        int onTime = 0;
+        for (size_t i = 0; i + 1 < kicks.size(); ++i) {
+            if (kicks[i + 1] - kicks[i] > 0.6) continue;  // a gap in the pattern
+            float low = 1e9f, high = 0, peakTime = 0;
+            double sum = 0;
+            int count = 0;
+            for (const BeatTraceFrame& f : frames) {
+                if (f.time < kicks[i] || f.time >= kicks[i + 1]) continue;
+                if (f.beat > high) {
+                    high = f.beat;
+                    peakTime = f.time;
+                }
+                low = std::min(low, f.beat);
+                sum += f.beat;
+                ++count;
+            }
+            ASSERT_GT(count, 0);
+            swings.push_back((high - low) / (sum / count));
+            onTime += peakTime - kicks[i] <= 0.15;
+        }
+        std::sort(swings.begin(), swings.end());
+        const double median = swings[swings.size() / 2];
+        const double share = static_cast<double>(onTime) / swings.size();
+        EXPECT_GE(median, 0.5) << section.what;
+        EXPECT_GE(share, 0.8) << section.what;
+        std::printf("%s: %zu kicks, median swing %.2f of the mean, %.0f %% peak within 0.15 s\n",
+                    section.what, swings.size(), median, 100 * share);
+    }
+    int cues = 0;
+    for (const MusicCue& cue : times.cues) {
+        if (cue.what != "text flash" && cue.what != "build" && cue.what != "closing drums")
+            continue;
+        EXPECT_LE(std::fabs(cue.sound - cue.picture), 0.02) << cue.what << " at " << cue.picture;
+        ++cues;
+    }
+    EXPECT_EQ(cues, 6);
 }
 
 struct Refusal {
