@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/Pi.h"
 #include "tools/music/Filter.h"
 #include "tools/music/Oscillator.h"
 
@@ -15,7 +16,7 @@ namespace music {
 
 namespace {
 
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 2.0 * pi<double>;
 
 // Inharmonic partials of the metal voices (hats, cymbal), in Hz.
 constexpr double metalPartials[6] = {263.0, 401.5, 527.3, 691.1, 857.9, 1183.7};

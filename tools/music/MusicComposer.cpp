@@ -769,7 +769,7 @@ std::vector<int16_t> MusicComposer::mixDown() {
     }
 
     // Block DC and the subsonic rest of the kick sweeps (one pole at 15 Hz).
-    const float pole = std::exp(-6.2831853f * 15.0f / rate);
+    const float pole = std::exp(-2.0f * pi<float> * 15.0f / rate);
     for (int c = 0; c < 2; ++c) {
         float previousIn = 0.0f, previousOut = 0.0f;
         for (size_t f = 0; f < frames; ++f) {
