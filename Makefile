@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots
+.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot
 
 all: build
 
@@ -57,3 +57,7 @@ contact-sheet: build
 # A screenshot of each scene of the show, for the README.
 screenshots: build
 	@scripts/with-display scripts/screenshots $(BUILD) docs
+
+# The show's energy and beat traced from the built music, for the README.
+beat-plot: build
+	@scripts/beat-plot $(BUILD) docs/beat.png

@@ -65,7 +65,7 @@ bool Demo::readConfiguration() {
     rightColour = settings.rightColour;
     paused = false;
     time = 0;
-    energy = 0;
+    showBeat = ShowBeat();
     time = settings.start;
     scene = settings.scene;
     cameraMode = settings.cameraMode;
@@ -151,12 +151,7 @@ void Demo::advanceTime(float dtSeconds) {
     time += dtSeconds;
 }
 
-void Demo::updateBeat(const float* bands, int count) {
-    float sum = 0;
-    for (int i = 0; i < count; ++i) sum += bands[i];
-    energy = (2 * sum * sum * dt + 15 * energy) * 0.0625f;
-    beat = energy * energy * 0.25f;
-}
+void Demo::updateBeat(const float* bands, int count) { showBeat.update(bands, count, dt); }
 
 bool Demo::showEnded() const { return time > timeline::showEnd; }
 
@@ -250,11 +245,11 @@ void Demo::onUpdate(float dtSeconds) {
     }
 }
 
-void Demo::drawScene() { drawSceneEffect(*this, scene, sceneEffect(), beat); }
+void Demo::drawScene() { drawSceneEffect(*this, scene, sceneEffect(), showBeat.beat); }
 
 void Demo::animateCamera() {
     // Other modes keep the camera of the last animated frame.
-    if (animateShowCamera(cameraMode, time, beat, eye, target, up, fov))
+    if (animateShowCamera(cameraMode, time, showBeat.beat, eye, target, up, fov))
         eyeSeparation = focalLength * 0.05f;
 }
 

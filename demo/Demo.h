@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "demo/ShowBeat.h"
 #include "engine/Engine.h"
 
 class SegmentTowerEffect;
@@ -91,8 +92,7 @@ protected:
     SoundSystem* soundSystem = nullptr;
     Font* font = nullptr;
     float* spectrum = nullptr;
-    float energy = 0;
-    float beat = 0;
+    ShowBeat showBeat;
     Texture* captureTexture = nullptr;
     bool captured = false;
     bool capturing = false;

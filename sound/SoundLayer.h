@@ -51,7 +51,9 @@ bool FSOUND_Render(int16_t* out, int frames);
 SpectrumAnalyser* FSOUND_DSP_GetFFTUnit();
 bool FSOUND_DSP_SetActive(SpectrumAnalyser* unit, bool active);
 // 512 non-negative band magnitudes of the latest 1024 samples played, lowest
-// band first; a full-scale sine reads about 1.0. All zero while the unit is
+// band first; a full-scale sine centred on a band reads 24.0 there
+// (SpectrumAnalyser::fullScaleSine), and nothing caps the values here: the
+// sound system caps what it hands out at 1.0. All zero while the unit is
 // inactive or the layer is closed. Valid until the next call or FSOUND_Close.
 const float* FSOUND_DSP_GetSpectrum();
 

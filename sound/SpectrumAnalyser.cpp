@@ -32,8 +32,9 @@ const float* SpectrumAnalyser::analyse(const float* samples) {
     if (!isActive || !fft) return magnitudes.data();
     for (size_t n = 0; n < weighted.size(); ++n) weighted[n] = samples[n] * window[n];
     kiss_fftr(fft, weighted.data(), reinterpret_cast<kiss_fft_cpx*>(spectrum.data()));
-    // Twice |X| over the window's sum brings a full-scale sine to 1.0.
-    const float scale = 4.0f / windowSize;
+    // Twice |X| over the window's sum brings a full-scale sine to 1.0, and
+    // fullScaleSine lifts that to the reading the show's beat is tuned for.
+    const float scale = fullScaleSine * 4.0f / windowSize;
     for (size_t k = 0; k < magnitudes.size(); ++k)
         magnitudes[k] = scale * std::hypot(spectrum[2 * k], spectrum[2 * k + 1]);
     return magnitudes.data();

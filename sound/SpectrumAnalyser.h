@@ -1,7 +1,9 @@
 // The spectrum unit: turns a window of 1024 mono samples into 512 band
-// magnitudes, lowest band first, through a Hann window and a real FFT. Scaled
-// so that a full-scale sine reads about 1.0 in its band. While inactive its
-// bands are all zero.
+// magnitudes, lowest band first, through a Hann window and a real FFT. A
+// full-scale sine centred on a band reads `fullScaleSine` (24.0) there: music
+// mixed well below full scale still fills the bands the show sums, and the
+// sound system caps each band it hands out at 1.0. While inactive its bands are
+// all zero.
 #pragma once
 
 #include <vector>
@@ -12,6 +14,8 @@ class SpectrumAnalyser {
 public:
     static constexpr int windowSize = 1024;
     static constexpr int bandCount = windowSize / 2;
+    // What a full-scale sine centred on a band reads in that band.
+    static constexpr float fullScaleSine = 24.0f;
 
     SpectrumAnalyser();
     ~SpectrumAnalyser();

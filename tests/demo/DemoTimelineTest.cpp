@@ -22,17 +22,16 @@ struct MaskCall {
 
 class TestDemo : public Demo {
 public:
-    using Demo::beat;
     using Demo::cameraMode;
     using Demo::captured;
     using Demo::capturing;
     using Demo::dt;
-    using Demo::energy;
     using Demo::eyeSeparation;
     using Demo::focalLength;
     using Demo::leftColour;
     using Demo::rightColour;
     using Demo::scene;
+    using Demo::showBeat;
     using Demo::stereo;
     using Demo::time;
 
@@ -141,17 +140,17 @@ TEST(DemoBeat, EnergyDecaysBy15Over16InSilenceAndFollowsTheSpectrum) {
     bands[8] = 0.25f;  // sum 0.75
     demo.updateBeat(bands.data(), 64);
     const float first = (2 * 0.75f * 0.75f * 0.02f) / 16;
-    EXPECT_FLOAT_EQ(demo.energy, first);
-    EXPECT_FLOAT_EQ(demo.beat, first * first * 0.25f);
+    EXPECT_FLOAT_EQ(demo.showBeat.energy, first);
+    EXPECT_FLOAT_EQ(demo.showBeat.beat, first * first * 0.25f);
 
     std::vector<float> silence(64, 0.0f);
     float expected = first;
     for (int frame = 0; frame < 10; ++frame) {
         demo.updateBeat(silence.data(), 64);
         expected *= 15.0f / 16.0f;
-        EXPECT_NEAR(demo.energy, expected, 1e-9);
+        EXPECT_NEAR(demo.showBeat.energy, expected, 1e-9);
     }
-    EXPECT_NEAR(demo.beat, expected * expected * 0.25f, 1e-12);
+    EXPECT_NEAR(demo.showBeat.beat, expected * expected * 0.25f, 1e-12);
 }
 
 TEST(DemoBeat, PauseFreezesTimeAndKeepsTheLastDt) {

@@ -70,7 +70,9 @@ bool staysSilent(SoundSystem& system) {
 class FmodSoundSystemTest : public testing::Test {
 protected:
     void SetUp() override {
-        mp3 = sineMp3(folder, 1000.0, 2.0, 44100, 0.9);
+        // Quiet enough that the capped spectrum still has one loudest band: a
+        // full-scale sine would fill its band and both neighbours up to 1.0.
+        mp3 = sineMp3(folder, 1000.0, 2.0, 44100, 0.03);
         ASSERT_FALSE(mp3.empty()) << "lame failed";
     }
     void TearDown() override { setCurrentSoundSystem(nullptr); }

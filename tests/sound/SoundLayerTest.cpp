@@ -1,6 +1,7 @@
 // The sound layer's calls over a real SDL audio device (the dummy driver in
 // the test environment, which plays in real time).
 #include "sound/SoundLayer.h"
+#include "sound/SpectrumAnalyser.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +110,10 @@ TEST_F(SoundLayer, StreamPlaysAndTheSpectrumFollowsTheFftUnit) {
     EXPECT_EQ(loudestValue(), 0.0f);
     EXPECT_TRUE(FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), true));
     EXPECT_GT(loudestValue(), 0.1f) << "the unit reads what already played";
-    // The sine has amplitude 0.5 and lies between bands.
-    EXPECT_LE(loudestValue(), 0.55f);
+    // The sine has amplitude 0.5 and lies between bands: at most half a
+    // full-scale sine's reading.
+    EXPECT_LE(loudestValue(), 0.5f * SpectrumAnalyser::fullScaleSine);
+    EXPECT_GT(loudestValue(), 0.4f * SpectrumAnalyser::fullScaleSine);
 }
 
 TEST_F(SoundLayer, LoadsTakeBytesFromMemoryAtAnOffset) {

@@ -24,7 +24,7 @@ struct SineCase {
     double frequency;
     double amplitude;
     int band;         // expected loudest band
-    float low, high;  // expected range of that band's magnitude
+    float low, high;  // expected range of that band's magnitude, over a full-scale sine's reading
 };
 
 void PrintTo(const SineCase& c, std::ostream* out) {
@@ -33,15 +33,15 @@ void PrintTo(const SineCase& c, std::ostream* out) {
 
 class SpectrumOfSine : public testing::TestWithParam<SineCase> {};
 
-TEST_P(SpectrumOfSine, PeaksInItsBandWithAmplitudeScaledToOne) {
+TEST_P(SpectrumOfSine, PeaksInItsBandInProportionToItsAmplitude) {
     const SineCase& c = GetParam();
     SpectrumAnalyser analyser;
     analyser.setActive(true);
     std::vector<float> samples = sine(c.frequency, c.amplitude);
     const float* bands = analyser.analyse(samples.data());
     EXPECT_EQ(loudestBand(bands, SpectrumAnalyser::bandCount), c.band);
-    EXPECT_GE(bands[c.band], c.low);
-    EXPECT_LE(bands[c.band], c.high);
+    EXPECT_GE(bands[c.band], c.low * SpectrumAnalyser::fullScaleSine);
+    EXPECT_LE(bands[c.band], c.high * SpectrumAnalyser::fullScaleSine);
     EXPECT_TRUE(
         std::all_of(bands, bands + SpectrumAnalyser::bandCount, [](float v) { return v >= 0.0f; }));
 }
@@ -56,7 +56,24 @@ INSTANTIATE_TEST_SUITE_P(Sines, SpectrumOfSine,
                              SineCase{500 * bandWidth, 1.0, 500, 0.99f, 1.01f},
                              // 1 kHz lies between bands 23 and 24 (23.2): the Hann window loses a
                              // little, never more than 1.5 dB.
-                             SineCase{1000.0, 1.0, 23, 0.84f, 1.0f}));
+                             SineCase{1000.0, 1.0, 23, 0.84f, 1.0f},
+                             // The quietest sine that fills its band up to the sound system's cap.
+                             SineCase{40 * bandWidth, 1.0 / 24.0, 40, 0.99f / 24, 1.01f / 24}));
+
+// The show's beat is tuned to this scale: a full-scale sine centred on a band
+// reads 24 there, so a sine 28 dB below full scale already reads 1.0.
+TEST(SpectrumAnalyser, AFullScaleSineReadsTwentyFour) {
+    EXPECT_EQ(SpectrumAnalyser::fullScaleSine, 24.0f);
+    SpectrumAnalyser analyser;
+    analyser.setActive(true);
+    std::vector<float> samples = sine(64 * bandWidth, 1.0);
+    const float* bands = analyser.analyse(samples.data());
+    EXPECT_NEAR(bands[64], 24.0f, 0.05f);
+    // The Hann window's neighbours hold half as much; the rest is leakage.
+    EXPECT_NEAR(bands[63], 12.0f, 0.05f);
+    EXPECT_NEAR(bands[65], 12.0f, 0.05f);
+    EXPECT_LT(bands[70], 0.01f);
+}
 
 TEST(SpectrumAnalyser, SilenceAndInactiveUnitGiveZeros) {
     SpectrumAnalyser analyser;

@@ -1,12 +1,14 @@
 // Drum voices. The kick is a sine whose pitch falls fast from a click to a sub
-// tone, then saturated: the sub fills the lowest spectrum band and the
-// saturation's overtones reach the bands above it, which is what makes the
-// show's beat follow the kick.
+// tone, then saturated, over a knock and a burst of noise: the sub fills the
+// lowest spectrum band, and the knock and the burst reach every band the show's
+// beat reads for a few hundredths of a second, which is what makes the beat
+// follow the kick.
 #include "tools/music/DrumMachine.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/Pi.h"
 #include "tools/music/Filter.h"
 #include "tools/music/Oscillator.h"
 
@@ -14,7 +16,7 @@ namespace music {
 
 namespace {
 
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 2.0 * pi<double>;
 
 // Inharmonic partials of the metal voices (hats, cymbal), in Hz.
 constexpr double metalPartials[6] = {263.0, 401.5, 527.3, 691.1, 857.9, 1183.7};
@@ -29,11 +31,18 @@ void DrumMachine::kick(StereoBuffer& bus, double time, float velocity) {
     const int length = static_cast<int>(0.36 * rate);
     const double tail = 44.0 + random.range(-0.4f, 0.4f);
     // The knock sits on multiples of rate/128 Hz: the show's beat reads every
-    // eighth band of a 1024-sample spectrum, and these are those bands.
+    // eighth band of a 1024-sample spectrum, and these are those bands. The
+    // higher partials die away faster, like a beater on a tight skin.
     const double knock = rate / 128.0;
+    constexpr int knockPartials = 8;
     Random click(random.nextWord());
-    Filter clickTone(FilterMode::HighPass);
-    clickTone.set(1800.0, 0.7, rate);
+    Filter attackLow(FilterMode::HighPass), attackHigh(FilterMode::LowPass);
+    attackLow.set(250.0, 0.7, rate);
+    attackHigh.set(11000.0, 0.7, rate);
+    // The saturated body keeps its weight but not its overtones: those would
+    // reach the beat's bands and hold them up long after the hit.
+    Filter bodyTone(FilterMode::LowPass);
+    bodyTone.set(170.0, 0.7, rate);
     double phase = 0.0;
     for (int i = 0; i < length; ++i) {
         const double t = static_cast<double>(i) / rate;
@@ -43,13 +52,16 @@ void DrumMachine::kick(StereoBuffer& bus, double time, float velocity) {
         double amp = t < 0.0015 ? t / 0.0015 : std::exp(-(t - 0.0015) / 0.13);
         if (t > 0.28) amp *= (0.36 - t) / 0.08;  // fade the tail out
         const double driven = std::tanh(2.6 * body * amp) / std::tanh(2.6);
-        const double knocked =
-            (std::sin(twoPi * knock * t) * 0.40 + std::sin(twoPi * 2.0 * knock * t) * 0.2 +
-             std::sin(twoPi * 3.0 * knock * t) * 0.08) *
-            std::exp(-t / 0.06) * std::min(1.0, t / 0.001);
-        const float snap =
-            clickTone.process(click.white()) * std::exp(-static_cast<float>(t) / 0.0025f) * 0.35f;
-        const float value = static_cast<float>(driven * 0.8 + knocked) + snap;
+        double knocked = 0.0;
+        for (int n = 1; n <= knockPartials; ++n)
+            knocked += std::sin(twoPi * n * knock * t) * (0.45 / std::sqrt(n)) *
+                       std::exp(-t * (30.0 + 8.0 * n));
+        knocked *= std::min(1.0, t / 0.001);
+        // The attack: a short burst of noise over the whole band.
+        const float burst = attackHigh.process(attackLow.process(click.white())) *
+                            std::exp(-static_cast<float>(t) / 0.008f) * 1.4f;
+        const float value = bodyTone.process(static_cast<float>(driven * 0.8)) +
+                            static_cast<float>(knocked) + burst;
         bus.add(first + i, value * velocity, value * velocity);
     }
 }
@@ -96,10 +108,10 @@ void DrumMachine::clap(StereoBuffer& bus, double time, float velocity) {
         float env = 0.0f;
         for (float start : slaps)
             if (t >= start) env = std::max(env, std::exp(-(t - start) / 0.0045f));
-        if (t >= 0.03f) env = std::max(env, 0.75f * std::exp(-(t - 0.03f) / 0.1f));
+        if (t >= 0.03f) env = std::max(env, 0.6f * std::exp(-(t - 0.03f) / 0.06f));
         const float left = toneLeft.process(noise.white()) * env * 2.2f * velocity;
         const float right = toneRight.process(noise.white()) * env * 2.2f * velocity;
-        out(bus, first + i, left, right, 0.35f);
+        out(bus, first + i, left, right, 0.2f);
     }
 }
 

@@ -2,7 +2,13 @@
 // 147 beats per minute, in four sections whose first bars fall on the scene
 // changes at 11.03, 23.994 and 68 seconds; the cues inside the sections (the
 // flash, the fill, the text stabs, the ribbon lead, the build-up) are placed on
-// the sixteenth-note grid nearest to the picture's times.
+// the sixteenth-note grid nearest to the picture's times, or on the picture's
+// times themselves where the grid is too coarse for them.
+//
+// The show reads its beat from 64 spectrum bands 344 Hz apart, so the mix is
+// made for them: every kick starts with a broadband knock that fills those
+// bands for a few hundredths of a second, and between the kicks the grooves
+// keep little sustained energy there (quiet pads, few open hats, a dark bass).
 #include "tools/music/MusicComposer.h"
 
 #include <algorithm>
@@ -24,7 +30,7 @@ namespace music {
 namespace {
 
 constexpr double pieceLength = 100.5;  // seconds, silence after the fade
-constexpr double fadeStart = 96.0;
+constexpr double fadeStart = 96.5;
 constexpr double fadeEnd = 99.0;
 // Bus levels into the master.
 constexpr float drumLevel = 0.46f;
@@ -34,6 +40,7 @@ constexpr float toneLevel = 1.75f;
 constexpr double grooveEntry = timeline::torusStackStart;
 constexpr double fullGroove = timeline::objectFanStart;
 constexpr double capture = timeline::captureTime;
+constexpr double slide = timeline::slideStart;
 // Picture cues inside the sections.
 constexpr double blobFlood = 10.83;
 constexpr double raggedShell = 6.9;
@@ -47,11 +54,62 @@ constexpr double buildStart = 58.0;
 // A cue may sound at most this much before its picture: a little early still
 // reads as together, late does not.
 constexpr double cueLead = 0.035;
+// Cues that must meet their picture within this are placed on the picture's
+// time when no sixteenth-note line is that close.
+constexpr double cueTolerance = 0.02;
 
 // Beat lengths: the entry section fits 32 beats between its two scene
 // changes, the groove 108, and the intro and the closing use the groove's.
 constexpr double grooveBeat = (capture - fullGroove) / 108.0;
 constexpr double entryBeat = (fullGroove - grooveEntry) / 32.0;
+// The closing's quiet half stretches its eight bars from the capture to the
+// slide, so that the drums return with the slide on the groove's tempo.
+constexpr double quietBeat = (slide - capture) / 32.0;
+
+// The grids of the sections. The closing has two: the quiet bars 0 to 7 from
+// the capture, and the drums from bar 8, which falls on the slide.
+BeatGrid introGrid() { return BeatGrid(grooveEntry, grooveBeat); }
+BeatGrid entryGrid() { return BeatGrid(grooveEntry, entryBeat); }
+BeatGrid grooveGrid() { return BeatGrid(fullGroove, grooveBeat); }
+BeatGrid quietGrid() { return BeatGrid(capture, quietBeat); }
+BeatGrid closingGrid() { return BeatGrid(slide - 32.0 * grooveBeat, grooveBeat); }
+
+// The groove's last bar, cut one beat short of the capture, and the bar the
+// closing lands on.
+constexpr int grooveLastBar = 26;
+constexpr int closingLastBar = 17;
+
+// A cue on the grid when a sixteenth-note line lies close enough before or
+// after the picture, otherwise on the picture itself.
+double cueTime(const BeatGrid& grid, double picture) {
+    const double line = grid.snap(picture, cueTolerance);
+    return line <= picture + cueTolerance ? line : picture;
+}
+
+// Every kick of the piece and the cue hits, from the grids; the composer plays
+// its kicks and places its cues from this.
+MusicTimes schedule() {
+    MusicTimes times;
+    const BeatGrid entry = entryGrid(), groove = grooveGrid(), closing = closingGrid();
+    for (int beat = 0; beat < 32; ++beat) {
+        const double t = entry.at(0, beat * 4);
+        if (!(t > fillStart && t < fillEnd)) times.kicks.push_back(t);  // the fill has none
+    }
+    for (int bar = 0; bar < grooveLastBar; ++bar)
+        for (int beat = 0; beat < 4; ++beat) times.kicks.push_back(groove.at(bar, beat * 4));
+    for (int bar = 8; bar < closingLastBar; ++bar)
+        for (int beat = 0; beat < 4; ++beat) times.kicks.push_back(closing.at(bar, beat * 4));
+    times.kicks.push_back(closing.at(closingLastBar));  // the last hit
+
+    times.cues.push_back({"blob flood", blobFlood, blobFlood});
+    times.cues.push_back({"torus flash", torusFlash, cueTime(entry, torusFlash)});
+    for (double flash : textFlashes)
+        times.cues.push_back({"text flash", flash, cueTime(groove, flash)});
+    times.cues.push_back({"build", buildStart, cueTime(groove, buildStart)});
+    times.cues.push_back({"capture", capture, capture});
+    times.cues.push_back({"closing drums", slide, closing.at(8)});
+    return times;
+}
 
 using Chord = std::vector<float>;
 
@@ -114,7 +172,7 @@ const MelodyNote ribbonLead[] = {
 };
 
 // The closing theme: sixteen bars in two phrases, the second climbing higher,
-// then the last two bars that resolve it.
+// then the bar that resolves it and the landing.
 const MelodyNote closingTheme[] = {
     {0, 16, 77},   {16, 8, 74},  {24, 8, 77},                 // Bb
     {32, 16, 79},  {48, 8, 76},  {56, 8, 72},                 // C
@@ -124,9 +182,8 @@ const MelodyNote closingTheme[] = {
     {160, 16, 79}, {176, 8, 81}, {184, 8, 79},                // C
     {192, 16, 76}, {208, 8, 81}, {216, 8, 84},                // Am
     {224, 32, 86},                                            // Dm
-    {256, 8, 86},  {264, 4, 84}, {268, 4, 81},                // Dm
-    {272, 4, 82},  {276, 4, 81}, {280, 4, 79}, {284, 4, 76},  // Bb, C
-    {288, 24, 74},                                            // Dm
+    {256, 4, 86},  {260, 4, 81}, {264, 4, 82}, {268, 4, 76},  // Dm, Bb, C
+    {272, 24, 74},                                            // Dm
 };
 
 // Number of notes of a melody that start before the given bar.
@@ -159,10 +216,10 @@ Patch bassPatch() {
     p.detune = 8.0f;
     p.amp = Envelope(0.002f, 0.12f, 0.6f, 0.03f);
     p.filterEnvelope = Envelope(0.001f, 0.06f, 0.0f, 0.05f);
-    p.cutoff = 260.0f;
-    p.envelopeOctaves = 2.0f;
+    p.cutoff = 200.0f;
+    p.envelopeOctaves = 1.4f;
     p.resonance = 1.1f;
-    p.drive = 0.4f;
+    p.drive = 0.3f;
     p.gain = 0.42f;
     return p;
 }
@@ -184,8 +241,8 @@ Patch pluckPatch() {
     p.width = 0.6f;
     p.amp = Envelope(0.001f, 0.14f, 0.0f, 0.08f);
     p.filterEnvelope = Envelope(0.001f, 0.07f, 0.0f, 0.05f);
-    p.cutoff = 700.0f;
-    p.envelopeOctaves = 3.0f;
+    p.cutoff = 600.0f;
+    p.envelopeOctaves = 2.0f;
     p.keyTracking = 0.5f;
     p.resonance = 1.6f;
     p.gain = 0.085f;
@@ -262,7 +319,7 @@ private:
                   float velocity);
     void melody(const MelodyNote* notes, size_t count, const BeatGrid& grid, int firstBar,
                 const Patch& patch, const Routing& routing, float transpose = 0.0f);
-    void stab(double time, const Harmony& harmony);
+    void stab(double time, const Harmony& harmony, float velocity = 1.0f);
 
     int rate;
     StereoBuffer drums;  // drums and effects, never ducked
@@ -278,7 +335,8 @@ private:
     const Patch pluck = pluckPatch();
     const Patch stabSound = stabPatch();
     Routing dry, wet, echoing;
-    BeatGrid introGrid, entryGrid, grooveGrid, closingGrid;
+    BeatGrid introGrid, entryGrid, grooveGrid, quietGrid, closingGrid;
+    const MusicTimes times = schedule();
 };
 
 MusicComposer::MusicComposer(int sampleRate)
@@ -290,10 +348,11 @@ MusicComposer::MusicComposer(int sampleRate)
       drumMachine(0xD121),
       synth(0x5EED),
       effects(0xF00D),
-      introGrid(grooveEntry, grooveBeat),
-      entryGrid(grooveEntry, entryBeat),
-      grooveGrid(fullGroove, grooveBeat),
-      closingGrid(capture, grooveBeat) {
+      introGrid(music::introGrid()),
+      entryGrid(music::entryGrid()),
+      grooveGrid(music::grooveGrid()),
+      quietGrid(music::quietGrid()),
+      closingGrid(music::closingGrid()) {
     drumMachine.setReverbSend(&reverbSend);
     dry.dry = &tones;
     wet = dry;
@@ -371,14 +430,14 @@ void MusicComposer::melody(const MelodyNote* notes, size_t count, const BeatGrid
 
 // A chord hit for the text flashes: a wide saw chord with its root below,
 // a clap, and a reversed swell leading into it.
-void MusicComposer::stab(double time, const Harmony& harmony) {
+void MusicComposer::stab(double time, const Harmony& harmony, float velocity) {
     Chord notes = harmony.stab;
     notes.push_back(harmony.root + 24.0f);
     Routing routing = echoing;
     routing.reverbLevel = 0.8f;
-    chord(stabSound, notes, time, 0.12f, 1.0f, routing, 1.4f);
-    drumMachine.clap(drums, time, 0.55f);
-    effects.reverseSwell(drums, time, 0.3, 0.12f);
+    chord(stabSound, notes, time, 0.12f, velocity, routing, 1.4f);
+    drumMachine.clap(drums, time, 0.55f * velocity);
+    effects.reverseSwell(drums, time, 0.3, 0.12f * velocity);
 }
 
 // Intro: a slow pad over a drone while the blob hides; a riser and a ragged
@@ -419,61 +478,59 @@ void MusicComposer::intro() {
     melody(introFigure, sizeof introFigure / sizeof introFigure[0], introGrid, -6, bell,
            bellRouting);
 
-    effects.noiseSweep(drums, 4.5, blobFlood, 300.0, 9000.0, 0.01f, 0.26f);
-    effects.toneRiser(tones, 6.2, blobFlood, 62.0f, 86.0f, 0.2f);
-    effects.grains(drums, raggedShell, blobFlood, 7.0f, 70.0f, 0.22f);
-    effects.reverseSwell(drums, blobFlood, 1.4, 0.3f);
-    effects.impact(drums, blobFlood, 0.9f);
-    drumMachine.crash(drums, blobFlood, 0.8f);
+    effects.noiseSweep(drums, 4.5, blobFlood, 300.0, 9000.0, 0.01f, 0.12f);
+    effects.toneRiser(tones, 6.2, blobFlood, 62.0f, 86.0f, 0.12f);
+    effects.grains(drums, raggedShell, blobFlood, 7.0f, 70.0f, 0.14f);
+    effects.reverseSwell(drums, blobFlood, 1.4, 0.15f);
+    effects.impact(drums, blobFlood, 0.35f);
+    drumMachine.crash(drums, blobFlood, 0.3f);
     Patch hit = stabPatch();
     hit.amp = Envelope(0.001f, 0.8f, 0.0f, 0.6f);
     Routing hitRouting = wet;
-    hitRouting.reverbLevel = 1.0f;
-    chord(hit, {38, 50, 57, 62, 65, 69}, blobFlood, 0.3f, 1.0f, hitRouting);
+    hitRouting.reverbLevel = 0.5f;
+    chord(hit, {38, 50, 57, 62, 65, 69}, blobFlood, 0.3f, 0.4f, hitRouting, 0.6f);
 }
 
 // Drums and bass enter with the torus scene; a crash and stab on the flash,
-// a snare and tom fill under the overlay burst.
+// a snare and tom fill under the overlay burst. The kicks come from the
+// schedule; between them only a short bass note, a hat and, later, a clap.
 void MusicComposer::entry() {
     const BeatGrid& g = entryGrid;
     Patch pad = padPatch();
     pad.amp = Envelope(0.6f, 1.0f, 1.0f, 0.5f);
+    pad.cutoff = 600.0f;
+    pad.gain *= 0.45f;
     for (int beat = 0; beat < 32; ++beat) {
         const double t = g.at(0, beat * 4);
         const bool inFill = t > fillStart && t < fillEnd;
-        if (!inFill) kick(t);
         const int bar = beat / 4;
         const Harmony& harmony = entryLoop[bar / 2];
         if (!inFill) {
             Note note;
             note.time = g.at(0, beat * 4 + 2);
-            note.gate = static_cast<float>(g.beat() * 0.35);
+            note.gate = static_cast<float>(g.beat() * 0.3);
             note.pitch = harmony.root;
-            note.brightness = 0.7f + 0.05f * bar;
+            note.brightness = 0.55f + 0.03f * bar;
             synth.play(bass, note, dry);
-            drumMachine.closedHat(drums, g.at(0, beat * 4 + 2), 0.6f, 0.2f);
-            if (bar >= 4) {
-                drumMachine.closedHat(drums, g.at(0, beat * 4 + 1), 0.22f, -0.3f);
-                drumMachine.closedHat(drums, g.at(0, beat * 4 + 3), 0.3f, -0.3f);
-                if (beat % 2 == 1) drumMachine.clap(drums, t, 0.7f);
-            }
+            drumMachine.closedHat(drums, g.at(0, beat * 4 + 2), 0.45f, 0.2f);
+            if (bar >= 4 && beat % 2 == 1) drumMachine.clap(drums, t, 0.55f);
         }
         if (beat % 8 == 0) {
             chord(pad, harmony.pad, t, static_cast<float>(g.bar() * 2 - 0.2), 0.8f, wet,
-                  0.8f + 0.1f * bar);
+                  0.6f + 0.05f * bar);
         }
         if (bar >= 4 && beat % 4 == 0)
-            arpeggio(g, bar, harmony.stab, 0.6f + 0.1f * (bar - 4), 0.7f);
+            arpeggio(g, bar, harmony.stab, 0.45f + 0.05f * (bar - 4), 0.4f);
     }
     // The flash: crash and a stab on the beat that meets it.
-    const double flash = g.snap(torusFlash, cueLead);
-    drumMachine.crash(drums, flash, 0.9f);
-    stab(flash, entryLoop[1]);
+    const double flash = cueTime(g, torusFlash);
+    drumMachine.crash(drums, flash, 0.45f);
+    stab(flash, entryLoop[1], 0.6f);
     // The fill rises to its peak in the middle, where the overlay flashes most.
     int step = 0;
     for (double t = g.snap(fillStart, 0.0); t < fillEnd; t += g.beat() * 0.25, ++step) {
         const float strength =
-            0.35f + 0.65f * static_cast<float>(std::sin(3.14159265 * (t - fillStart)));
+            0.2f + 0.4f * static_cast<float>(std::sin(pi<double> * (t - fillStart)));
         if (step < 6 || step % 2 == 0) {
             drumMachine.snare(drums, t, strength, step % 2 == 0 ? -0.2f : 0.2f);
         } else {
@@ -484,83 +541,100 @@ void MusicComposer::entry() {
     }
     drumMachine.crash(drums, g.snap(fillEnd, 0.0), 0.6f);
     // Last bar: a sweep up into the groove.
-    effects.noiseSweep(drums, g.at(7), fullGroove, 400.0, 8000.0, 0.02f, 0.2f);
+    effects.noiseSweep(drums, g.at(7), fullGroove, 400.0, 8000.0, 0.01f, 0.12f);
     effects.reverseSwell(drums, fullGroove, 0.8, 0.2f);
 }
 
 // The full groove under the fan scene: 27 bars, the lead under the ribbons,
 // stabs on the text flashes, a build-up to a silent beat before the capture.
+// The pad is quiet and dark and the open hat sparse, so that what the
+// spectrum sees between kicks is mostly the hats' and claps' short hits.
 void MusicComposer::groove() {
     const BeatGrid& g = grooveGrid;
     Patch pad = padPatch();
     pad.amp = Envelope(0.6f, 1.0f, 1.0f, 0.35f);  // chords change every bar here
+    pad.cutoff = 600.0f;
+    pad.gain *= 0.4f;
     const Patch lead = leadPatch();
-    const int buildBar = static_cast<int>(std::ceil((buildStart - fullGroove) / g.bar() - 0.3));
-    const int lastBar = 26;
+    // The build starts on the sixteenth that meets the overlay's build; the
+    // arrangement rises from the first whole bar after it.
+    const double buildCue = cueTime(g, buildStart);
+    const int buildStep =
+        static_cast<int>(std::lround((buildCue - fullGroove) / (g.beat() * 0.25)));
+    const int buildBar = (buildStep + 15) / 16;
+    const int lastBar = grooveLastBar;
     for (int bar = 0; bar <= lastBar; ++bar) {
         const Harmony& harmony = grooveLoop[bar % 4];
         const bool building = bar >= buildBar;
         const float rise =
             building ? static_cast<float>(bar - buildBar + 1) / (lastBar - buildBar + 1) : 0.0f;
         for (int beat = 0; beat < 4; ++beat) {
-            if (bar < lastBar) kick(g.at(bar, beat * 4));
             if (bar < 25 && (beat == 1 || beat == 3))
-                drumMachine.clap(drums, g.at(bar, beat * 4), 0.75f);
-            for (int step = 0; step < 4; ++step) {
-                const float velocity = step == 2 ? 0.55f : (step == 0 ? 0.25f : 0.35f);
-                if (bar < lastBar)
-                    drumMachine.closedHat(drums, g.at(bar, beat * 4 + step), velocity,
-                                          step % 2 ? 0.3f : -0.2f);
+                drumMachine.clap(drums, g.at(bar, beat * 4), 0.6f);
+            if (bar < lastBar) {
+                drumMachine.closedHat(drums, g.at(bar, beat * 4 + 2), 0.3f, 0.3f);
+                drumMachine.closedHat(drums, g.at(bar, beat * 4 + 3), 0.12f, -0.2f);
             }
-            if (!building && !(bar >= 16 && bar < 18))
-                drumMachine.openHat(drums, g.at(bar, beat * 4 + 2), 0.28f, 0.25f);
+            if (!building && bar % 2 == 1 && beat == 3)
+                drumMachine.openHat(drums, g.at(bar, beat * 4 + 2), 0.2f, 0.25f);
         }
-        if (bar < lastBar) rollingBass(g, bar, harmony.root, 1.0f + 0.8f * rise);
-        arpeggio(g, bar, harmony.stab, (bar >= 16 ? 1.2f : 0.8f + 0.04f * (bar % 8)) + 1.5f * rise,
-                 bar < 8 ? 0.8f : 1.0f);
+        if (bar < lastBar) rollingBass(g, bar, harmony.root, 0.45f + 0.5f * rise);
+        arpeggio(g, bar, harmony.stab, (bar >= 16 ? 0.8f : 0.55f + 0.03f * (bar % 8)) + 1.2f * rise,
+                 bar < 8 ? 0.35f : 0.45f);
         chord(pad, harmony.pad, g.at(bar), static_cast<float>(g.bar() - 0.05), 0.7f + 0.5f * rise,
-              wet, 1.0f + rise);
-        if (bar % 8 == 0 && bar < buildBar) drumMachine.crash(drums, g.at(bar), 0.7f);
+              wet, 0.8f + rise);
+        if (bar % 8 == 0 && bar < buildBar) drumMachine.crash(drums, g.at(bar), 0.35f);
     }
     // Lead under the ribbons.
     Routing leadRouting = echoing;
     leadRouting.echoLevel = 0.3f;
+    Patch quietLead = lead;  // under the kicks, with a softer bite
+    quietLead.gain *= 0.5f;
+    quietLead.envelopeOctaves = 0.8f;
     const int ribbonBar = static_cast<int>(std::floor((ribbonsStart - fullGroove) / g.bar()));
-    melody(ribbonLead, sizeof ribbonLead / sizeof ribbonLead[0], g, ribbonBar, lead, leadRouting);
+    melody(ribbonLead, sizeof ribbonLead / sizeof ribbonLead[0], g, ribbonBar, quietLead,
+           leadRouting);
     // After the ribbons the bell answers the lead's first four bars an octave down.
     Patch bell = bellPatch();
-    bell.gain = 0.09f;
+    bell.gain = 0.07f;
     melody(ribbonLead, notesBefore(ribbonLead, 4), g, 16, bell, echoing, -12.0f);
     // Stabs on the four text flashes, each on the chord of its bar.
     for (double flash : textFlashes) {
-        const double t = g.snap(flash, cueLead);
+        const double t = cueTime(g, flash);
         const int bar = static_cast<int>(std::floor((t - fullGroove) / g.bar() + 1e-9));
         stab(t, grooveLoop[bar % 4]);
     }
-    // Build-up: a snare roll that doubles its speed every two bars, a noise
-    // sweep and a rising chord, cut one beat short of the capture.
+    // Build-up: a crash on the overlay's build, then a snare roll that doubles
+    // its speed every two bars, a noise sweep and a rising chord, cut one beat
+    // short of the capture.
     const double cut = g.at(lastBar, 14);
-    for (int bar = buildBar; bar <= lastBar; ++bar) {
-        const int division = bar - buildBar < 2 ? 4 : (bar - buildBar < 4 ? 2 : 1);
-        for (int step = 0; step < 16; step += division) {
-            const double t = g.at(bar, step);
-            if (t >= cut) break;
-            const float progress =
-                static_cast<float>((t - g.at(buildBar)) / (cut - g.at(buildBar)));
-            drumMachine.snare(drums, t, 0.25f + 0.6f * progress, 0.0f);
-        }
+    drumMachine.crash(drums, buildCue, 0.6f);
+    for (int step = buildStep;; ++step) {
+        const double t = g.at(0, step);
+        if (t >= cut) break;
+        const int since = step - buildStep;
+        const int division = since < 32 ? 4 : (since < 64 ? 2 : 1);
+        if (since % division != 0) continue;
+        const float progress = static_cast<float>((t - buildCue) / (cut - buildCue));
+        drumMachine.snare(drums, t, 0.2f + 0.35f * progress, 0.0f);
     }
     gapStart = cut;
     gapEnd = capture;
-    effects.noiseSweep(drums, g.at(buildBar), cut, 200.0, 10000.0, 0.015f, 0.32f);
-    effects.toneRiser(tones, g.at(buildBar + 2), cut, 50.0f, 86.0f, 0.22f);
+    effects.noiseSweep(drums, buildCue, cut, 200.0, 10000.0, 0.01f, 0.1f);
+    effects.toneRiser(tones, g.at(buildBar + 2), cut, 50.0f, 86.0f, 0.2f);
 }
 
 // The closing: the impact at the capture, a quiet theme over the captured
 // picture, then drums again from the slide at 82 s, a climax, and the fade.
+// The quiet half runs on its own, slightly slower grid so that its eight bars
+// end on the slide.
 void MusicComposer::closing() {
+    const BeatGrid& q = quietGrid;
     const BeatGrid& g = closingGrid;
     const Patch pad = padPatch();
+    Patch drumsPad = padPatch();
+    drumsPad.cutoff = 650.0f;
+    drumsPad.gain *= 0.3f;
     const Patch bell = bellPatch();
     const Patch lead = leadPatch();
     effects.impact(drums, capture, 1.0f);
@@ -579,67 +653,68 @@ void MusicComposer::closing() {
     for (int bar = 0; bar < 16; bar += 2) {
         const Harmony& harmony = closingLoop[(bar / 2) % 4];
         const bool drumsBack = bar >= 8;
+        const BeatGrid& grid = drumsBack ? g : q;
         const float lift = drumsBack ? 0.15f + 0.05f * (bar - 8) : 0.0f;
-        chord(pad, harmony.pad, g.at(bar), static_cast<float>(g.bar() * 2 - 0.1), 0.4f + lift, wet,
-              0.7f + lift);
+        chord(drumsBack ? drumsPad : pad, harmony.pad, grid.at(bar),
+              static_cast<float>(grid.bar() * 2 - 0.1), 0.4f + lift, wet, 0.7f + lift);
         if (!drumsBack) {
             Note low;
-            low.time = g.at(bar);
-            low.gate = static_cast<float>(g.bar() * 2 - 0.2);
+            low.time = grid.at(bar);
+            low.gate = static_cast<float>(grid.bar() * 2 - 0.2);
             low.pitch = harmony.root;
             synth.play(sub, low, dry);
         }
     }
-    // Final bars: D minor, then B-flat to C, landing on D minor.
-    chord(pad, grooveLoop[0].pad, g.at(16), static_cast<float>(g.bar() - 0.05), 1.3f, wet, 1.6f);
-    chord(pad, grooveLoop[1].pad, g.at(17), static_cast<float>(g.bar() * 0.5 - 0.05), 1.3f, wet,
-          1.6f);
-    chord(pad, grooveLoop[3].pad, g.at(17, 8), static_cast<float>(g.bar() * 0.5 - 0.05), 1.3f, wet,
-          1.6f);
+    // The last bar: D minor, then B-flat and C, landing on D minor.
+    const int end = closingLastBar;
+    const float gateHalf = static_cast<float>(g.bar() * 0.5 - 0.05);
+    const float gateQuarter = static_cast<float>(g.bar() * 0.25 - 0.05);
+    chord(drumsPad, grooveLoop[0].pad, g.at(end - 1), gateHalf, 1.3f, wet, 1.4f);
+    chord(drumsPad, grooveLoop[1].pad, g.at(end - 1, 8), gateQuarter, 1.3f, wet, 1.4f);
+    chord(drumsPad, grooveLoop[3].pad, g.at(end - 1, 12), gateQuarter, 1.3f, wet, 1.4f);
     Patch last = padPatch();
     last.amp = Envelope(0.01f, 1.0f, 1.0f, 1.5f);
-    chord(last, {50, 57, 62, 65, 69, 74}, g.at(18), 1.5f, 1.4f, wet, 1.3f);
-    const Harmony finalHarmonies[2] = {grooveLoop[0], grooveLoop[1]};
+    chord(last, {50, 57, 62, 65, 69, 74}, g.at(end), 1.5f, 1.4f, wet, 1.3f);
 
-    // The first phrase on the bell alone; the second on the lead, doubled by
-    // the bell an octave down.
+    // The first phrase on the bell alone over the quiet grid; the second on the
+    // lead, doubled by the bell an octave down, with the drums.
     const size_t phrase = notesBefore(closingTheme, 8);
     const size_t total = sizeof closingTheme / sizeof closingTheme[0];
-    melody(closingTheme, phrase, g, 0, bell, bellRouting);
-    melody(closingTheme + phrase, total - phrase, g, 0, bell, bellRouting, -12.0f);
-    melody(closingTheme + phrase, total - phrase, g, 0, lead, echoing);
+    melody(closingTheme, phrase, q, 0, bell, bellRouting);
+    Patch quietBell = bell;  // both under the kicks, with a softer bite
+    quietBell.gain *= 0.5f;
+    melody(closingTheme + phrase, total - phrase, g, 0, quietBell, bellRouting, -12.0f);
+    Patch quietLead = lead;
+    quietLead.gain *= 0.45f;
+    quietLead.envelopeOctaves = 0.8f;
+    melody(closingTheme + phrase, total - phrase, g, 0, quietLead, echoing);
 
     // Shaker in the quiet part, a swell back into the drums.
     for (int step = 64; step < 128; ++step)
-        drumMachine.shaker(drums, g.at(0, step), step % 4 == 2 ? 0.45f : 0.25f, 0.3f);
+        drumMachine.shaker(drums, q.at(0, step), step % 4 == 2 ? 0.45f : 0.25f, 0.3f);
     for (int step = 112; step < 128; step += 2)
-        drumMachine.snare(drums, g.at(0, step), 0.1f + 0.3f * (step - 112) / 16.0f, -0.1f);
+        drumMachine.snare(drums, q.at(0, step), 0.1f + 0.3f * (step - 112) / 16.0f, -0.1f);
     effects.reverseSwell(drums, g.at(8), 1.2, 0.25f);
 
-    for (int bar = 8; bar < 18; ++bar) {
-        const Harmony& harmony =
-            bar < 16 ? closingLoop[((bar - 8) / 2) % 4] : finalHarmonies[bar - 16];
+    for (int bar = 8; bar < end; ++bar) {
+        const Harmony& harmony = bar < 16 ? closingLoop[((bar - 8) / 2) % 4] : grooveLoop[0];
         const float energy = std::min(1.0f, 0.55f + 0.06f * (bar - 8));
         for (int beat = 0; beat < 4; ++beat) {
-            kick(g.at(bar, beat * 4), 0.9f + 0.1f * energy);
             if (bar >= 12 && (beat == 1 || beat == 3))
-                drumMachine.clap(drums, g.at(bar, beat * 4), 0.75f);
-            for (int step = 0; step < 4; ++step) {
-                const float velocity = (step == 2 ? 0.55f : 0.3f) * energy;
-                drumMachine.closedHat(drums, g.at(bar, beat * 4 + step), velocity,
-                                      step % 2 ? 0.3f : -0.2f);
-            }
-            if (bar >= 12) drumMachine.openHat(drums, g.at(bar, beat * 4 + 2), 0.28f, 0.25f);
+                drumMachine.clap(drums, g.at(bar, beat * 4), 0.6f);
+            drumMachine.closedHat(drums, g.at(bar, beat * 4 + 2), 0.35f * energy, 0.3f);
+            drumMachine.closedHat(drums, g.at(bar, beat * 4 + 3), 0.12f * energy, -0.2f);
+            if (bar >= 12 && bar % 2 == 1 && beat == 3)
+                drumMachine.openHat(drums, g.at(bar, beat * 4 + 2), 0.2f, 0.25f);
         }
-        rollingBass(g, bar, harmony.root, 0.8f + 0.6f * energy);
-        if (bar >= 12) arpeggio(g, bar, harmony.stab, 0.8f + 0.6f * energy, 0.9f);
+        rollingBass(g, bar, harmony.root, 0.4f + 0.3f * energy);
+        if (bar >= 12) arpeggio(g, bar, harmony.stab, 0.55f + 0.4f * energy, 0.4f);
     }
-    effects.noiseSweep(drums, g.at(14), g.at(16), 300.0, 9000.0, 0.02f, 0.25f);
-    for (int bar : {8, 12, 16}) drumMachine.crash(drums, g.at(bar), 0.8f);
+    effects.noiseSweep(drums, g.at(14), g.at(16), 300.0, 9000.0, 0.01f, 0.15f);
+    for (int bar : {8, 12, 16}) drumMachine.crash(drums, g.at(bar), 0.35f);
     // The last hit.
-    kick(g.at(18));
-    drumMachine.crash(drums, g.at(18), 0.9f);
-    effects.impact(drums, g.at(18), 0.6f);
+    drumMachine.crash(drums, g.at(end), 0.9f);
+    effects.impact(drums, g.at(end), 0.6f);
 }
 
 std::vector<int16_t> MusicComposer::compose() {
@@ -647,6 +722,7 @@ std::vector<int16_t> MusicComposer::compose() {
     entry();
     groove();
     closing();
+    for (double t : times.kicks) kick(t);
     return mixDown();
 }
 
@@ -667,7 +743,7 @@ std::vector<int16_t> MusicComposer::mixDown() {
             if (f < 0 || static_cast<size_t>(f) >= frames) continue;
             const float t = static_cast<float>(i) / rate;
             const float depth = t < 0.004f ? t / 0.004f : std::exp(-(t - 0.004f) / 0.075f);
-            duck[f] = std::min(duck[f], 1.0f - 0.7f * depth);
+            duck[f] = std::min(duck[f], 1.0f - 0.5f * depth);
         }
     }
 
@@ -693,7 +769,7 @@ std::vector<int16_t> MusicComposer::mixDown() {
     }
 
     // Block DC and the subsonic rest of the kick sweeps (one pole at 15 Hz).
-    const float pole = std::exp(-6.2831853f * 15.0f / rate);
+    const float pole = std::exp(-2.0f * pi<float> * 15.0f / rate);
     for (int c = 0; c < 2; ++c) {
         float previousIn = 0.0f, previousOut = 0.0f;
         for (size_t f = 0; f < frames; ++f) {
@@ -735,3 +811,5 @@ std::vector<int16_t> MusicComposer::mixDown() {
 std::vector<int16_t> composeMusic(int sampleRate) {
     return music::MusicComposer(sampleRate).compose();
 }
+
+MusicTimes musicTimes() { return music::schedule(); }

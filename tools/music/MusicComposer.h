@@ -4,8 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Renders the whole piece (about 100.5 seconds) as interleaved 16-bit stereo
 // at sampleRate frames per second. Two calls give identical samples.
 std::vector<int16_t> composeMusic(int sampleRate);
+
+// A hit in the music that answers a moment of the picture.
+struct MusicCue {
+    std::string what;
+    double picture;  // seconds of demo time the picture changes at
+    double sound;    // seconds the hit starts at
+};
+
+// When the piece's kicks and cue hits sound, in seconds, as composeMusic
+// places them: what the show's beat and the picture are meant to meet.
+struct MusicTimes {
+    std::vector<double> kicks;  // in order
+    std::vector<MusicCue> cues;
+};
+MusicTimes musicTimes();

@@ -1,0 +1,94 @@
+// beat-trace FILE [--fps N] [--from S] [--to S]: the show's beat for a piece of
+// music, one line per frame: demo time, the sum of the 64 sampled bands, the
+// energy and the beat. The trace always starts at 0 s, as the show's music
+// does; --from and --to only choose which frames are printed (by default up to
+// the show's end at 99.5 s).
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "demo/Timeline.h"
+#include "tools/trace/BeatTrace.h"
+
+namespace {
+
+const char* const usage = "usage: beat-trace FILE [--fps N] [--from S] [--to S]";
+
+int refuse(const std::string& what) {
+    std::fprintf(stderr, "beat-trace: %s\n", what.c_str());
+    return 1;
+}
+
+bool readNumber(const char* text, double& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && errno == 0 && std::isfinite(value);
+}
+
+// False when the file cannot be opened or a read fails (a folder, say).
+bool readWhole(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+std::string seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", value);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string path;
+    double fps = 60, from = 0, to = timeline::showEnd;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        double* option = arg == "--fps"    ? &fps
+                         : arg == "--from" ? &from
+                         : arg == "--to"   ? &to
+                                           : nullptr;
+        if (option) {
+            if (i + 1 >= argc) return refuse(arg + " needs a number; " + usage);
+            if (!readNumber(argv[++i], *option))
+                return refuse(arg + " needs a number, not \"" + argv[i] + "\"");
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return refuse("unknown option \"" + arg + "\"; " + usage);
+        } else if (path.empty()) {
+            path = arg;
+        } else {
+            return refuse(std::string("one music file only; ") + usage);
+        }
+    }
+    if (path.empty()) return refuse(usage);
+    if (!(fps > 0) || fps != std::floor(fps) || fps > 1000)
+        return refuse("--fps must be a whole number of frames per second from 1 to 1000");
+    if (from < 0 || !(to > from) || to > 3600)
+        return refuse("the range from " + seconds(from) + " to " + seconds(to) +
+                      " is empty or outside 0 to 3600 s");
+
+    std::vector<uint8_t> bytes;
+    if (!readWhole(path, bytes)) return refuse("cannot read \"" + path + "\"");
+    BeatTrace trace(static_cast<int>(fps));
+    if (!trace.play(bytes, path))
+        return refuse("\"" + path + "\" is neither MPEG audio nor a module");
+    for (;;) {
+        const BeatTraceFrame frame = trace.next();
+        if (frame.time > to) break;
+        if (frame.time >= from)
+            std::printf("%.4f %.6f %.6f %.6f\n", frame.time, frame.sum, frame.energy, frame.beat);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
