@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -134,6 +135,11 @@ public:
                     float uLeft, float vBottom, float uRight, float vTop);
     // How many layers drawLayers sums in one pass (1 when it draws one per pass).
     int layerUnits();
+    // Runs `draws` into the back buffer and waits for them, then clears the
+    // buffer and puts back every GL state and every state the engine keeps:
+    // the driver builds the code for those state combinations now instead of
+    // in the frame that first needs them. Nothing drawn is ever shown.
+    void warmUp(const std::function<void()>& draws);
     void pollEvents();
     void handleKeys();
     void frame();

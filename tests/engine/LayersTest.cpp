@@ -1,6 +1,7 @@
 // Stacked full-window layers on a real GL: summing them in the texture units
 // gives the very pixels of one additive drawRect per layer, with and without
-// the extended path, and leaves no unit combining afterwards.
+// the extended path, and leaves no unit combining afterwards. The warm-up
+// leaves neither pixels nor states behind.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -131,4 +132,49 @@ TEST(Layers, SummedInUnitsGiveThePixelsOfOnePassEach) {
         else
             EXPECT_EQ(pictures.units, 1);
     }
+}
+
+TEST(WarmUp, LeavesNoPixelsAndNoStates) {
+    HarnessOptions options;
+    options.width = windowWidth;
+    options.height = windowHeight;
+    ASSERT_TRUE(runInEngine(
+        [&](Engine& engine) {
+            engine.setClearColor(0xFF102030u);
+            engine.clear(ClearFlag::colour);
+            engine.setTextureStage(1);
+            engine.setMatrixMode(MatrixMode::projection);
+            const int blendBefore = engine.getRenderState(RenderState::blend);
+            GLfloat projection[16];
+            glGetFloatv(GL_PROJECTION_MATRIX, projection);
+
+            std::vector<Texture*> layers = makeLayers(3);
+            engine.warmUp([&] {
+                engine.setTextureStage(0);
+                engine.setMatrixMode(MatrixMode::modelView);
+                engine.translate(1, 2, 3);
+                engine.setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
+                glEnable(GL_FOG);
+                engine.drawLayers(layers.data(), 3, 0, 0, windowWidth, windowHeight, 0, 0, 1, 1);
+            });
+
+            // The warm-up's pictures are wiped; what was drawn before them too.
+            EXPECT_EQ(readRgb(5, 5), 0u);
+            EXPECT_EQ(readRgb(windowWidth - 1, windowHeight - 1), 0u);
+            EXPECT_EQ(engine.getTextureStage(), 1);
+            EXPECT_EQ(engine.getMatrixMode(), MatrixMode::projection);
+            EXPECT_EQ(engine.getRenderState(RenderState::blend), blendBefore);
+            EXPECT_FALSE(glIsEnabled(GL_FOG));
+            GLint active = 0;
+            glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+            EXPECT_EQ(active, GL_TEXTURE1_ARB);
+            GLfloat after[16];
+            glGetFloatv(GL_PROJECTION_MATRIX, after);
+            for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], projection[i]);
+            glMatrixMode(GL_MODELVIEW);
+            glGetFloatv(GL_MODELVIEW_MATRIX, after);
+            EXPECT_EQ(after[12], 0.0f);  // the translation is gone
+            for (Texture* layer : layers) delete layer;
+        },
+        options));
 }
