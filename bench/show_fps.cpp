@@ -8,7 +8,8 @@
 // writes the first frame, the frames at the heavy times (10.6, 20.8, 62, 88,
 // 94 s) and the capture frame (just after 68 s) as PPM files
 // for pixel comparison; the read-back is left out of the frame times.
-//   show-fps [DATA_FOLDER] [--stills FOLDER]
+// --until ends the show early, at a demo time, for a quick look at its start.
+//   show-fps [DATA_FOLDER] [--stills FOLDER] [--until SECONDS]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -106,6 +107,7 @@ public:
     void onUpdate(float dtSeconds) override {
         Demo::onUpdate(dtSeconds);
         frameTime = time;
+        if (time > until) quit();
     }
     void swapBuffers() override {
         if (!stillFolder.empty() && nextStill < std::size(stillTimes) &&
@@ -129,6 +131,7 @@ public:
     SwapClock clock;
     double frameTime = 0;
     double residentAfterStart = 0;
+    double until = 1e9;
     fs::path stillFolder;
     size_t nextStill = 0;
 };
@@ -228,7 +231,7 @@ void printRow(const char* name, const Stats& s, const Stats& base) {
     auto ms = [](double seconds) { return seconds * 1000.0; };
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf(
-        "| %-28s | %5d | %6.1f | %6.2f (%4.1f) | %6.2f (%4.1f) | %6.2f (%4.1f) | %7.2f (%5.1f) "
+        "| %-29s | %5d | %6.1f | %6.2f (%4.1f) | %6.2f (%4.1f) | %6.2f (%4.1f) | %7.2f (%5.1f) "
         "| %6.2f (%4.1f) | %6.2f (%4.1f) |\n",
         name, s.frames, s.mean > 0 ? 1.0 / s.mean : 0.0, ms(s.mean), ratio(s.mean, base.mean),
         ms(s.median), ratio(s.median, base.median), ms(s.p99), ratio(s.p99, base.p99), ms(s.worst),
@@ -242,13 +245,17 @@ int main(int argc, char** argv) {
     const double processStart = processStartSeconds();
     fs::path data = DOZIVI_DATA_DIR;
     fs::path stills;
+    double until = 1e9;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--stills" && i + 1 < argc) {
             stills = fs::absolute(argv[++i]);
             fs::create_directories(stills);
+        } else if (arg == "--until" && i + 1 < argc) {
+            until = std::atof(argv[++i]);
         } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: show-fps [DATA_FOLDER] [--stills FOLDER]\n");
+            std::fprintf(stderr,
+                         "usage: show-fps [DATA_FOLDER] [--stills FOLDER] [--until SECONDS]\n");
             return 2;
         } else {
             data = arg;
@@ -279,6 +286,7 @@ int main(int argc, char** argv) {
         TimedDemo demo;
         if (!demo.isConfigured()) return 1;
         demo.stillFolder = stills;
+        demo.until = until;
         demo.run(demo.configuredWidth(), demo.configuredHeight(), false, "dozivi", false, true);
         show = demo.clock.frames;
         residentAfterStart = demo.residentAfterStart;
@@ -308,9 +316,9 @@ int main(int argc, char** argv) {
     std::printf(
         "show-fps: whole show stepped at 1/60 s, 1024 x 768, vsync off; times in ms, "
         "(ratio to clear-and-swap)\n\n");
-    std::printf("| %-28s | %5s | %6s | %13s | %13s | %13s | %15s | %13s | %13s |\n", "stretch",
+    std::printf("| %-29s | %5s | %6s | %13s | %13s | %13s | %15s | %13s | %13s |\n", "stretch",
                 "frames", "fps", "mean", "median", "p99", "worst", "process CPU", "main CPU");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(31, '-').c_str(),
                 std::string(7, '-').c_str(), std::string(8, '-').c_str(),
                 std::string(15, '-').c_str(), std::string(15, '-').c_str(),
                 std::string(15, '-').c_str(), std::string(17, '-').c_str(),
