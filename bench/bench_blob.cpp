@@ -12,7 +12,11 @@ namespace {
 class CountingEngine : public Engine {
 public:
     void translate(float, float, float) override {}
-    void drawTriangle(const Vertex*) override { ++triangles; }
+    void setVertexBuffer(VertexBuffer*) override {}
+    void setIndexBuffer(IndexBuffer*) override {}
+    void drawIndexedTriangles(int, int, int, int indexCount) override {
+        triangles += indexCount / 3;
+    }
     long long triangles = 0;
 };
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "demo/Configuration.h"
@@ -101,6 +103,7 @@ void Demo::onInit() {
     captured = false;
     capturing = false;
     if (fullscreen) showPointer(false);
+    rehearse();
 
     soundSystem =
         steppedRate ? createOfflineSoundSystem(mixRate, true) : createSoundSystem(mixRate, true);
@@ -125,6 +128,108 @@ void Demo::onInit() {
     // rather than one that is about to be deleted.
     setCurrentFileSystem(nullptr);
     delete directory;
+}
+
+void Demo::rehearse() {
+    // What the draws below change in the show's own state, to be put back.
+    const float savedTime = time, savedDt = dt;
+    const int savedScene = scene, savedCamera = cameraMode;
+    float savedEye[3], savedTarget[3], savedUp[3];
+    std::memcpy(savedEye, eye, sizeof eye);
+    std::memcpy(savedTarget, target, sizeof target);
+    std::memcpy(savedUp, up, sizeof up);
+    const float savedFov = fov, savedSeparation = eyeSeparation;
+    const int flickerIndex = torus->flickerIndex;
+    const float flickerVBottom = torus->flickerVBottom, flickerVTop = torus->flickerVTop;
+    const float ribbonPhase = fan->ribbonPhase;
+    int frontSlots[FlashOverlayEffect::frontSlotCount];
+    int backSlots[FlashOverlayEffect::backSlotCount];
+    std::copy_n(flash->frontSlots, FlashOverlayEffect::frontSlotCount, frontSlots);
+    std::copy_n(flash->backSlots, FlashOverlayEffect::backSlotCount, backSlots);
+    // The effects' random choices come from a scratch generator, so the show
+    // draws the same numbers as without the rehearsal.
+    static char scratch[128];
+    char* showState = initstate(1, scratch, sizeof scratch);
+
+    auto drawAt = [&](int sceneShown, float at, bool backdrop) {
+        time = at;
+        dt = 0;  // nothing that moves with elapsed time moves
+        scene = sceneShown;
+        const timeline::Row row = timeline::at(at);
+        if (row.assigns) cameraMode = row.cameraMode;
+        setColorMask(true, true, true, true);
+        setClearColor(0);
+        setRenderState(RenderState::depth, RenderState::depthLess);
+        clear(ClearFlag::colour | ClearFlag::depth);
+        if (backdrop)
+            captureTexture->drawRect(0, getHeight() / 2, getWidth(), getHeight() + getHeight() / 2,
+                                     0, 0, 1, 1);
+        animateCamera();
+        Effect* effect = sceneEffect();
+        effect->time = time;
+        effect->dt = dt;
+        effect->update();
+        if (stereo) {
+            setupStereoPass(0);
+            drawScene();
+            clear(ClearFlag::depth);
+            setupStereoPass(1);
+            drawScene();
+        } else {
+            setupMonoCamera();
+            drawScene();
+        }
+        setColorMask(true, true, true, true);
+    };
+
+    warmUp([&] {
+        const struct {
+            int scene;
+            float time;
+        } takes[] = {{blobScene, 10.6f},     {torusStackScene, 14.5f}, {torusStackScene, 17.6f},
+                     {objectFanScene, 40},   {objectFanScene, 62},     {segmentTowerScene, 75},
+                     {segmentTowerScene, 90}};
+        for (const auto& take : takes) drawAt(take.scene, take.time, take.time > 82);
+
+        // The overlay with every number of images it can show at once.
+        const int slots = FlashOverlayEffect::frontSlotCount + FlashOverlayEffect::backSlotCount;
+        for (int count = 1; count <= slots; ++count) {
+            for (int i = 0; i < slots; ++i) {
+                int& slot = i < FlashOverlayEffect::frontSlotCount
+                                ? flash->frontSlots[i]
+                                : flash->backSlots[i - FlashOverlayEffect::frontSlotCount];
+                slot = i < count ? i : -1;
+            }
+            flash->draw();
+        }
+
+        // The capture frame: a square picture into the capture texture, copied
+        // out when the target is switched away and shown over the window.
+        setRenderTarget(captureTexture);
+        capturing = true;
+        drawAt(objectFanScene, 67.9f, false);
+        flash->draw();
+        capturing = false;
+        setRenderTarget(nullptr);
+        captureTexture->drawRect(0, 0, getWidth(), getHeight(), 0, 0, 1, 1);
+    });
+
+    setstate(showState);
+    time = savedTime;
+    dt = savedDt;
+    scene = savedScene;
+    cameraMode = savedCamera;
+    std::memcpy(eye, savedEye, sizeof eye);
+    std::memcpy(target, savedTarget, sizeof target);
+    std::memcpy(up, savedUp, sizeof up);
+    fov = savedFov;
+    eyeSeparation = savedSeparation;
+    torus->flickerIndex = flickerIndex;
+    torus->flickerVBottom = flickerVBottom;
+    torus->flickerVTop = flickerVTop;
+    fan->ribbonPhase = ribbonPhase;
+    std::copy_n(frontSlots, FlashOverlayEffect::frontSlotCount, flash->frontSlots);
+    std::copy_n(backSlots, FlashOverlayEffect::backSlotCount, flash->backSlots);
 }
 
 void Demo::playStepped(int framesPerSecond, AudioOut audio) {

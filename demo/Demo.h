@@ -105,6 +105,9 @@ protected:
 
 private:
     void mixMusicUpTo(double seconds, bool deliver);
+    // Draws every scene, the image layers and the capture once, unseen, with
+    // the show's state left as it was.
+    void rehearse();
 
     int steppedRate = 0;  // frames per second of a stepped run, 0 when real-time
     AudioOut audioOut;

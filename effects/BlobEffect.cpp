@@ -1,6 +1,7 @@
 // BlobEffect: field, normals and surface are rebuilt on the processor every
 // frame; all storage lives in the object (the noise array is made once in
-// init), so a frame allocates nothing.
+// init, the surface array grows to the largest surface seen), so a frame
+// rarely allocates.
 #include "effects/BlobEffect.h"
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include "effects/MarchingCubesTables.h"
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
+#include "engine/IndexBuffer.h"
 #include "engine/Texture.h"
+#include "engine/VertexBuffer.h"
 
 namespace {
 
@@ -36,6 +39,44 @@ constexpr int cornerOffsets[8] = {
 BlobEffect::~BlobEffect() {
     delete envTexture;
     delete[] noise;
+    delete surfaceVertices;
+    delete surfaceIndices;
+}
+
+const Vertex* BlobEffect::surface() const {
+    return surfaceVertices ? surfaceVertices->vertices() : nullptr;
+}
+
+bool BlobEffect::reserveSurface(int count) {
+    if (count <= surfaceCapacity) return true;
+    // Grow by half again at least, so a growing surface reallocates rarely.
+    const int capacity = std::max(count, surfaceCapacity + surfaceCapacity / 2);
+    VertexBuffer* vertices = engine->createVertexBuffer(true, capacity);
+    IndexBuffer* indices = engine->createIndexBuffer(true, capacity);
+    if (!vertices || !indices) {
+        delete vertices;
+        delete indices;
+        return false;
+    }
+    if (surfaceVertices)
+        std::copy_n(surfaceVertices->vertices(), surfaceCount, vertices->vertices());
+    uint32_t* index = static_cast<uint32_t*>(indices->lock());
+    for (int i = 0; i < capacity; ++i) index[i] = static_cast<uint32_t>(i);
+    indices->unlock();
+    delete surfaceVertices;
+    delete surfaceIndices;
+    surfaceVertices = vertices;
+    surfaceIndices = indices;
+    surfaceCapacity = capacity;
+    return true;
+}
+
+void BlobEffect::drawSurface() {
+    if (surfaceCount == 0) return;
+    surfaceVertices->unlock();
+    engine->setVertexBuffer(surfaceVertices);
+    engine->setIndexBuffer(surfaceIndices);
+    engine->drawIndexedTriangles(0, surfaceCount, 0, surfaceCount);
 }
 
 void BlobEffect::init(Engine* engine) {
@@ -160,6 +201,7 @@ void BlobEffect::draw() {
 void BlobEffect::polygonise() {
     engine->translate(0, 0, 300);
     const float level = threshold;
+    surfaceCount = 0;
 
     for (int z = 1; z < side; ++z) {
         for (int y = 0; y < side - 1; ++y) {
@@ -204,9 +246,14 @@ void BlobEffect::polygonise() {
                 }
 
                 const int8_t* edges = marchingCubesTriangleTable[cellCase];
-                for (int k = 0; edges[k] >= 0; ++k) {
+                int corners = 0;
+                while (edges[corners] >= 0) ++corners;
+                if (!reserveSurface(surfaceCount + corners)) return;
+                Vertex* out = surfaceVertices->vertices() + surfaceCount;
+                for (int k = 0; k < corners; ++k) {
                     const Vertex& source = edgeVertices[edges[k]];
-                    Vertex& corner = triangle[k % 3];
+                    Vertex& corner = out[k];
+                    corner = Vertex{};
                     corner.x = 10 * source.x;
                     corner.y = 10 * source.y;
                     corner.z = 10 * source.z - 40;
@@ -214,9 +261,10 @@ void BlobEffect::polygonise() {
                     corner.ny = source.ny;
                     corner.nz = source.nz;
                     corner.colour = 0xFFFFFFFFu;
-                    if (k % 3 == 2) engine->drawTriangle(triangle);
                 }
+                surfaceCount += corners;
             }
         }
     }
+    drawSurface();
 }

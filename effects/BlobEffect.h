@@ -7,6 +7,8 @@
 #include "engine/Vertex.h"
 
 class Texture;
+class VertexBuffer;
+class IndexBuffer;
 
 class BlobEffect final : public Effect {
 public:
@@ -25,8 +27,12 @@ public:
     // Sets the render states and polygonises.
     void draw() override;
     // Moves the model-view 300 units in and draws the iso-surface of the
-    // current field, one immediate triangle at a time.
+    // current field: its triangles go into one vertex array (three vertices
+    // each) that is drawn in one indexed draw.
     void polygonise();
+    // The vertices polygonise last made, three a triangle.
+    const Vertex* surface() const;
+    int surfaceVertexCount() const { return surfaceCount; }
 
     // The time-driven divisor of the noise: large early (only a thin shell
     // shows), small later (the noise floods the volume).
@@ -39,9 +45,17 @@ public:
     Texture* envTexture = nullptr;
     int* noise = nullptr;  // noiseSide x noiseSide entries, each 0 to 31
     Vertex edgeVertices[12] = {};
-    Vertex triangle[3] = {};
     float threshold = 0.6f;
 
 private:
     void fillNoise();
+    // Room for at least `count` vertices in the surface array, keeping what
+    // is there; false when the engine gave no buffers.
+    bool reserveSurface(int count);
+    void drawSurface();
+
+    VertexBuffer* surfaceVertices = nullptr;  // system memory, rewritten every frame
+    IndexBuffer* surfaceIndices = nullptr;    // 0, 1, 2, ... over the whole capacity
+    int surfaceCapacity = 0;
+    int surfaceCount = 0;
 };

@@ -97,23 +97,29 @@ void FlashOverlayEffect::update() {
 }
 
 void FlashOverlayEffect::draw() {
-    const int width = engine->getWidth();
-    const int height = engine->getHeight();
+    // Every open slot lays its image over the whole window, front slots first;
+    // a missing image adds nothing (an untextured rectangle would blank the
+    // window in white). The engine sums the layers in its texture units where
+    // it can, which adds exactly what one pass per layer would.
+    Texture* layers[frontSlotCount + backSlotCount];
+    int count = 0;
     bool drewAny = false;
-    auto drawSlot = [&](Texture* image) {
-        engine->setTextureStage(0);
-        engine->setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
-        // A missing image adds nothing; an untextured rectangle would blank
-        // the window in white.
-        if (image) image->drawRect(0, 0, width, height, 0, 0, 1, 1);
-        drewAny = true;
-    };
     for (int i = 0; i < frontSlotCount; ++i)
-        if (frontSlots[i] >= 0) drawSlot(frontImages[frontSlots[i]]);
+        if (frontSlots[i] >= 0) {
+            layers[count++] = frontImages[frontSlots[i]];
+            drewAny = true;
+        }
     for (int i = 0; i < backSlotCount; ++i)
-        if (backSlots[i] >= 0) drawSlot(backImages[backSlots[i]]);
+        if (backSlots[i] >= 0) {
+            layers[count++] = backImages[backSlots[i]];
+            drewAny = true;
+        }
 
     if (drewAny) {
+        engine->setTextureStage(0);
+        engine->setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
+        engine->drawLayers(layers, count, 0, 0, engine->getWidth(), engine->getHeight(), 0, 0, 1,
+                           1);
         engine->setTextureStage(1);
         glDisable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

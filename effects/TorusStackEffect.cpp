@@ -213,10 +213,10 @@ void TorusStackEffect::drawRiders() {
 }
 
 void TorusStackEffect::drawFlicker(int width, int height) {
-    drawRectIfLoaded(flickerTextures[flickerIndex], 0, 0, width, height, 0, flickerVBottom, 1,
-                     flickerVTop);
-    drawRectIfLoaded(flickerTextures[std::rand() % 10], 0, 0, width, height, 0, flickerVBottom, 1,
-                     flickerVTop);
+    // The held image and a fresh random one, added over the window in one go
+    // where the engine can sum them in its texture units.
+    Texture* layers[2] = {flickerTextures[flickerIndex], flickerTextures[std::rand() % 10]};
+    engine->drawLayers(layers, 2, 0, 0, width, height, 0, flickerVBottom, 1, flickerVTop);
     if (std::rand() % 10 == 0) {
         // Coordinates above 1 repeat the image (texturingRepeat).
         flickerVBottom = static_cast<float>(std::rand() % 50) * 0.02f;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -124,6 +125,21 @@ public:
     // The back buffer's pixels in a rectangle given with a top-left origin, as
     // packed 0xAARRGGBB words, top row first: what this frame has drawn so far.
     std::vector<uint32_t> readPixels(int x, int y, int width, int height);
+    // Lays the textures over one screen rectangle with the same coordinates,
+    // each added to the picture as Texture::drawRect under the additive blend
+    // would add it, nulls left out. Where several texture units can add
+    // (GL_COMBINE), a group of up to eight opaque layers is summed in the units
+    // and the rectangle filled once; otherwise, or for a single layer, every
+    // layer is its own drawRect. The caller sets the blend as for drawRect.
+    void drawLayers(Texture* const* layers, int count, int left, int top, int right, int bottom,
+                    float uLeft, float vBottom, float uRight, float vTop);
+    // How many layers drawLayers sums in one pass (1 when it draws one per pass).
+    int layerUnits();
+    // Runs `draws` into the back buffer and waits for them, then clears the
+    // buffer and puts back every GL state and every state the engine keeps:
+    // the driver builds the code for those state combinations now instead of
+    // in the frame that first needs them. Nothing drawn is ever shown.
+    void warmUp(const std::function<void()>& draws);
     void pollEvents();
     void handleKeys();
     void frame();
@@ -158,6 +174,8 @@ private:
     void updateOverlay(float dt);
     void shutdownOverlay();
     void drawImmediate(unsigned primitive, const Vertex* v, int count);
+    void drawLayerGroup(Texture* const* layers, int count, int left, int top, int right, int bottom,
+                        float uLeft, float vBottom, float uRight, float vTop);
     bool overlayIsActive();
     void sendKeyToOverlay(int action);
 

@@ -28,6 +28,8 @@ void Engine::setRenderTarget(Texture* target) {
     if (renderTarget) {
         // Rendering went to the lower-left corner of the back buffer; copy it
         // into the target's level 0 now that the target is switched away.
+        // The CPU copy stays what was uploaded, not what is rendered.
+        if (auto* texture = dynamic_cast<GlTexture*>(renderTarget)) texture->keepUploadedCopy();
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         glBindTexture(GL_TEXTURE_2D, renderTarget->getGlName());

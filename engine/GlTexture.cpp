@@ -1,6 +1,8 @@
 // GlTexture: a GL texture object with power-of-two storage and a CPU copy of
 // level 0. The copy is kept in GL's row order (bottom row first), so lock/unlock
-// edit exactly what GL samples.
+// edit exactly what GL samples. It is made on the first lock (most textures are
+// never edited, and GL keeps their pixels anyway) from what was uploaded, or
+// zeros for a texture made empty; a render-target copy never changes it.
 #include "engine/GlTexture.h"
 
 #include <GL/glew.h>
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "resources/Image.h"
@@ -35,8 +38,10 @@ GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int he
     textureHeight = nextPowerOfTwo(height);
     this->singleLevel = singleLevel;
 
+    // The level-0 words are built here for the upload and then dropped: GL
+    // holds them, and lock fetches them back when someone wants to edit.
     const size_t count = static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight);
-    pixels = new uint32_t[count]();
+    std::vector<uint32_t> level(count, 0u);
     if (source && count > 0) {
         // Images arrive top row first; GL wants the bottom row first.
         Image* image = createImage(source, width, height, true);
@@ -44,9 +49,10 @@ GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int he
             image->flipVertical();
             image->resample(textureWidth, textureHeight);
             if (image->width() == textureWidth && image->height() == textureHeight)
-                std::memcpy(pixels, image->pixels(), count * sizeof(uint32_t));
+                std::memcpy(level.data(), image->pixels(), count * sizeof(uint32_t));
             delete image;
         }
+        fetchOnLock = true;
     }
 
     GLuint name = 0;
@@ -61,10 +67,10 @@ GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int he
     if (count == 0) return;  // nothing to upload; GL rejects zero-sized mipmaps
     if (singleLevel) {
         glTexImage2D(GL_TEXTURE_2D, 0, 4, textureWidth, textureHeight, 0, GL_BGRA_EXT,
-                     GL_UNSIGNED_BYTE, pixels);
+                     GL_UNSIGNED_BYTE, level.data());
     } else {
         gluBuild2DMipmaps(GL_TEXTURE_2D, 4, textureWidth, textureHeight, GL_BGRA_EXT,
-                          GL_UNSIGNED_BYTE, pixels);
+                          GL_UNSIGNED_BYTE, level.data());
     }
 }
 
@@ -76,9 +82,32 @@ GlTexture::~GlTexture() {
     if (Engine* engine = currentEngine()) engine->releaseTexture(this);
 }
 
-uint32_t* GlTexture::lock() { return pixels; }
+void GlTexture::keepCopy() {
+    if (pixels) return;
+    const size_t count = static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight);
+    pixels = new uint32_t[count]();
+    if (!fetchOnLock || count == 0) return;
+    // Level 0 as uploaded: the 8-bit RGBA storage gives the words back
+    // unchanged. The unit's binding is left as it was.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, glName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+void GlTexture::keepUploadedCopy() {
+    if (fetchOnLock) keepCopy();
+}
+
+uint32_t* GlTexture::lock() {
+    keepCopy();
+    return pixels;
+}
 
 void GlTexture::unlock() {
+    keepCopy();
     glBindTexture(GL_TEXTURE_2D, glName);
     if (textureWidth == 0 || textureHeight == 0) return;
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth, textureHeight, GL_BGRA_EXT,

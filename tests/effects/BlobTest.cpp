@@ -19,7 +19,7 @@
 namespace {
 
 // A blob on an engine without a window, which collects the triangles
-// polygonise draws.
+// polygonise draws in its indexed draw.
 struct BlobOnRecorder {
     MemoryFileSystem files;  // empty: the environment map is missing
     TestEngine engine;
@@ -179,8 +179,9 @@ TEST(Blob, SphereFieldGivesAClosedSurface) {
                 blob.field[BlobEffect::index(x, y, z)] = 0.6f + (9.3f - d) * 0.1f;
             }
     blob.polygonise();
-    ASSERT_GT(rig.engine.triangles.size(), 500u);
-    EXPECT_EQ(checkClosedSurface(rig.engine.triangles), 2);  // a sphere's Euler characteristic
+    ASSERT_GT(rig.engine.indexedTriangles.size(), 500u);
+    EXPECT_EQ(checkClosedSurface(rig.engine.indexedTriangles),
+              2);  // a sphere's Euler characteristic
 }
 
 TEST(Blob, RandomFieldGivesClosedSurfaces) {
@@ -198,10 +199,10 @@ TEST(Blob, RandomFieldGivesClosedSurfaces) {
                     const bool inside = !onFace(x, y, z) && (state >> 8) % 100 < unsigned(density);
                     blob.field[BlobEffect::index(x, y, z)] = inside ? 1.0f : 0.0f;
                 }
-        rig.engine.triangles.clear();
+        rig.engine.indexedTriangles.clear();
         blob.polygonise();
-        ASSERT_GT(rig.engine.triangles.size(), 1000u);
-        checkClosedSurface(rig.engine.triangles);
+        ASSERT_GT(rig.engine.indexedTriangles.size(), 1000u);
+        checkClosedSurface(rig.engine.indexedTriangles);
     }
 }
 
@@ -211,9 +212,9 @@ TEST(Blob, UniformFieldsDrawNothing) {
     blob.threshold = 0.6f;
     for (float value : {1.2f, 0.0f}) {
         for (float& f : blob.field) f = value;
-        rig.engine.triangles.clear();
+        rig.engine.indexedTriangles.clear();
         blob.polygonise();
-        EXPECT_TRUE(rig.engine.triangles.empty()) << "field " << value;
+        EXPECT_TRUE(rig.engine.indexedTriangles.empty()) << "field " << value;
     }
 }
 
@@ -223,8 +224,8 @@ TEST(Blob, SurfaceLiesInsideTheScaledVolume) {
     blob.time = 10.9f;
     blob.update();
     blob.polygonise();
-    ASSERT_FALSE(rig.engine.triangles.empty());
-    for (const auto& triangle : rig.engine.triangles)
+    ASSERT_FALSE(rig.engine.indexedTriangles.empty());
+    for (const auto& triangle : rig.engine.indexedTriangles)
         for (const Vertex& v : triangle) {
             ASSERT_GE(v.x, -160);
             ASSERT_LE(v.x, 150);

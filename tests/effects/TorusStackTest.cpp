@@ -104,7 +104,10 @@ TEST(TorusStack, DrawShowsSliderAndFlashOnlyInTheirWindows) {
         auto* torus = new TorusStackEffect;
         torus->init(&e);
         // Two flicker rectangles and 256 streaks of two triangles each, then
-        // two triangles per slider or flash rectangle.
+        // two triangles per slider or flash rectangle. Where the engine sums
+        // the two flicker layers in its texture units, they pass no triangle
+        // through the drawing slots.
+        const int flicker = e.layerUnits() >= 2 ? 4 : 0;
         const struct {
             float time;
             int triangles;
@@ -114,7 +117,7 @@ TEST(TorusStack, DrawShowsSliderAndFlashOnlyInTheirWindows) {
             torus->time = c.time;
             torus->update();
             torus->draw();
-            EXPECT_EQ(static_cast<int>(recorder.triangles.size()), c.triangles) << c.time;
+            EXPECT_EQ(static_cast<int>(recorder.triangles.size()), c.triangles - flicker) << c.time;
         }
         delete torus;
     });

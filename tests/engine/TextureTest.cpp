@@ -362,3 +362,33 @@ TEST(TextureLoading, UnreadableFilesGiveNullWithOneLine) {
         EXPECT_EQ(texture->lock()[0], 0xFFFF0000u);
     }));
 }
+
+TEST(TextureStorage, CopyOfAPictureOutlivesRenderTargetUse) {
+    // The CPU copy is made on demand; a render-target copy into the texture
+    // must not become what lock returns.
+    HarnessOptions options;
+    options.width = 64;
+    options.height = 64;
+    ASSERT_TRUE(runInEngine(
+        [](Engine& engine) {
+            std::vector<uint32_t> source(16 * 16);
+            for (size_t i = 0; i < source.size(); ++i)
+                source[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010203u);
+            Texture* texture = createTexture(true, source.data(), 16, 16);
+            ASSERT_NE(texture, nullptr);
+            engine.setRenderTarget(texture);
+            engine.setClearColor(0xFFFF0000u);
+            engine.clear(ClearFlag::colour);
+            engine.setRenderTarget(nullptr);
+            EXPECT_EQ(readTextureLevel(texture), std::vector<uint32_t>(16 * 16, 0xFFFF0000u));
+
+            const uint32_t* words = texture->lock();
+            // Bottom row first: the source's last row comes first.
+            EXPECT_EQ(words[0], source[15 * 16]);
+            EXPECT_EQ(words[16 * 16 - 1], source[15]);
+            texture->unlock();
+            EXPECT_EQ(readTextureLevel(texture)[0], source[15 * 16]);
+            delete texture;
+        },
+        options));
+}

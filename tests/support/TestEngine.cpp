@@ -1,6 +1,8 @@
 // The tests' engine double: recording slots that reach GL only inside run.
 #include "tests/support/TestEngine.h"
 
+#include "engine/IndexBuffer.h"
+#include "engine/VertexBuffer.h"
 #include "tests/support/MemoryTexture.h"
 
 namespace {
@@ -65,6 +67,28 @@ void TestEngine::drawTriangle(const Vertex* v) {
     if (onDevice) HarnessEngine::drawTriangle(v);
 }
 
+void TestEngine::setVertexBuffer(VertexBuffer* buffer) {
+    currentVertices = buffer;
+    if (onDevice) HarnessEngine::setVertexBuffer(buffer);
+}
+
+void TestEngine::setIndexBuffer(IndexBuffer* buffer) {
+    currentIndices = buffer;
+    if (onDevice) HarnessEngine::setIndexBuffer(buffer);
+}
+
+void TestEngine::drawIndexedTriangles(int firstVertex, int vertexCount, int firstIndex,
+                                      int indexCount) {
+    if (recording && currentVertices && currentIndices) {
+        const Vertex* v = currentVertices->vertices();
+        const uint32_t* index = static_cast<const uint32_t*>(currentIndices->lock());
+        for (int i = firstIndex; i + 2 < firstIndex + indexCount; i += 3)
+            indexedTriangles.push_back({v[index[i]], v[index[i + 1]], v[index[i + 2]]});
+    }
+    if (onDevice)
+        HarnessEngine::drawIndexedTriangles(firstVertex, vertexCount, firstIndex, indexCount);
+}
+
 void TestEngine::setRenderState(int type, int value) {
     note(RecordedCall::renderState, static_cast<float>(type), static_cast<float>(value));
     if (onDevice) HarnessEngine::setRenderState(type, value);
@@ -83,6 +107,7 @@ void TestEngine::setLight(Light* light, bool enable) {
 void TestEngine::clearRecord() {
     calls.clear();
     triangles.clear();
+    indexedTriangles.clear();
 }
 
 size_t TestEngine::liveVertexBuffers() const { return live(vertexBuffers); }

@@ -49,6 +49,10 @@ public:
     void translate(float x, float y, float z) override;
     void rotate(float angle, float x, float y, float z) override;
     void drawTriangle(const Vertex* v) override;
+    void setVertexBuffer(VertexBuffer* buffer) override;
+    void setIndexBuffer(IndexBuffer* buffer) override;
+    void drawIndexedTriangles(int firstVertex, int vertexCount, int firstIndex,
+                              int indexCount) override;
     void setRenderState(int type, int value) override;
     void setTexture(Texture* texture) override;
     void setLight(Light* light, bool enable) override;
@@ -56,6 +60,8 @@ public:
     void clearRecord();
     std::vector<RecordedCall> calls;
     std::vector<std::array<Vertex, 3>> triangles;
+    // The triangles of indexed draws, read from the current buffers.
+    std::vector<std::array<Vertex, 3>> indexedTriangles;
     bool recording = true;
 
     // The engine's lists keep an empty slot where an object unlisted itself.
@@ -67,4 +73,6 @@ public:
 private:
     void note(RecordedCall::Op op, float a = 0, float b = 0, float c = 0, float d = 0);
     bool onDevice = false;  // inside run, where GL is there to reach
+    VertexBuffer* currentVertices = nullptr;
+    IndexBuffer* currentIndices = nullptr;
 };
