@@ -135,11 +135,12 @@ int main(int argc, char** argv) {
         settings.sampleRate = sampleRate;
         if (!encoder.open(path, settings)) return refuse(encoder.error());
         audio = [&](const int16_t* samples, int count) {
-            if (!encoder.addSound(samples, count)) stopRequested = 1;
+            // A failure is kept in encoder.error(); the next frame stops the run.
+            if (encoder.error().empty()) encoder.addSound(samples, count);
         };
         out = [&](int index, double time, const std::vector<uint32_t>& pixels) {
             progress.update(index, time);
-            return encoder.addFrame(pixels.data());
+            return encoder.error().empty() && encoder.addFrame(pixels.data());
         };
     }
 
@@ -147,15 +148,14 @@ int main(int argc, char** argv) {
     demo.run(options.width, options.height, false, "dozivi-capture", false, true);
     progress.end();
 
-    if (!demo.failed() && !demo.stoppedBySignal() && !encoder.error().empty())
-        return refuse(encoder.error() + "; no video written");
-    if (demo.failed() || !demo.completed()) {
+    // The engine has said why it could not start.
+    if (demo.failed()) return 1;
+    if (!encoder.error().empty()) return refuse(encoder.error() + "; no video written");
+    if (!demo.completed()) {
         encoder.abandon();
         if (demo.stoppedBySignal()) return refuse("interrupted; nothing written");
-        if (demo.failed()) return refuse("cannot open the window for rendering; nothing written");
-        if (demo.frameFailed())
-            return refuse(options.stills ? "cannot write the stills"
-                                         : encoder.error() + "; no video written");
+        // The PNG writer has named the file it could not write.
+        if (demo.frameFailed()) return 1;
         return refuse("the show stopped at frame " + std::to_string(demo.framesDone()) + " of " +
                       std::to_string(frames) + "; nothing written");
     }
