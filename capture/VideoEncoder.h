@@ -24,7 +24,7 @@ public:
         int fps = 60;
         int crf = 18;
         int sampleRate = 44100;  // 0: no sound track
-        int audioBitRate = 192000;
+        int audioBitRate = 256000;
     };
 
     VideoEncoder() = default;

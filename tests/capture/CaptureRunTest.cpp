@@ -185,6 +185,9 @@ TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
     ASSERT_EQ(file.luma.size(), 75u);
     EXPECT_NEAR(file.duration, 2.5, 0.05);
     EXPECT_NEAR(static_cast<double>(file.sound.size()) / 44100, 2.5, 1.0 / 30);
+    // The sound track ends with the last frame, to within a frame.
+    EXPECT_NEAR(file.audioStreamDuration, file.videoStreamDuration, 1.0 / 30);
+    EXPECT_NEAR(file.videoStreamDuration, 2.5, 1e-6);
 
     // The picture's cut: the largest change between neighbouring frames.
     size_t cut = 1;

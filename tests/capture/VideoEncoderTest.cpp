@@ -81,6 +81,8 @@ TEST(VideoEncoder, WritesStreamingH264AndAacTaggedBt709) {
     EXPECT_EQ(file.sampleRate, 44100);
     EXPECT_EQ(file.channels, 2);
     EXPECT_NEAR(file.duration, 1.5, 0.05);
+    EXPECT_NEAR(file.videoStreamDuration, 1.5, 1e-6);
+    EXPECT_NEAR(file.audioStreamDuration, 1.5, 1.0 / 30);
     // The sound covers the pictures, within a frame.
     EXPECT_NEAR(static_cast<double>(file.sound.size()) / 44100, 1.5, 1.0 / 30);
 

@@ -131,6 +131,8 @@ VideoFile readVideoFile(const std::string& path, bool keepLuma) {
             file.width = p->width;
             file.height = p->height;
             file.frameRate = av_q2d(stream->avg_frame_rate);
+            if (stream->duration > 0)
+                file.videoStreamDuration = stream->duration * av_q2d(stream->time_base);
             if (!video.open(stream)) file.error = "cannot decode the video";
         } else if (p->codec_type == AVMEDIA_TYPE_AUDIO && audioIndex < 0) {
             audioIndex = static_cast<int>(i);
@@ -138,6 +140,8 @@ VideoFile readVideoFile(const std::string& path, bool keepLuma) {
             file.sampleRate = p->sample_rate;
             file.channels = p->ch_layout.nb_channels;
             file.audioBitRate = p->bit_rate;
+            if (stream->duration > 0)
+                file.audioStreamDuration = stream->duration * av_q2d(stream->time_base);
             if (!audio.open(stream)) file.error = "cannot decode the sound";
         }
     }

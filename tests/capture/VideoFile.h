@@ -22,6 +22,8 @@ struct VideoFile {
     int sampleRate = 0;
     int channels = 0;
     int64_t audioBitRate = 0;
+    double videoStreamDuration = 0;  // as the container gives each stream's length
+    double audioStreamDuration = 0;
     int frames = 0;                          // decoded pictures
     std::vector<std::vector<uint8_t>> luma;  // one plane a frame, rows packed (when kept)
     std::vector<double> change;              // mean luma difference from the frame before

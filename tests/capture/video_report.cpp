@@ -76,9 +76,12 @@ int main(int argc, char** argv) {
                 file.colourSpace.c_str(), fps);
     std::printf("audio %s %d Hz, %d channels, %lld bit/s\n", file.audioCodec.c_str(),
                 file.sampleRate, file.channels, static_cast<long long>(file.audioBitRate));
-    std::printf("frames %d = %.3f s; sound %.3f s; container %.3f s\n", file.frames,
-                file.frames / fps,
-                file.sampleRate ? double(file.sound.size()) / file.sampleRate : 0, file.duration);
+    std::printf(
+        "frames %d = %.3f s; decoded sound %.3f s; streams: video %.3f s, sound %.3f s; "
+        "container %.3f s\n",
+        file.frames, file.frames / fps,
+        file.sampleRate ? double(file.sound.size()) / file.sampleRate : 0, file.videoStreamDuration,
+        file.audioStreamDuration, file.duration);
     std::printf("digest %016llx\n", static_cast<unsigned long long>(file.digest));
 
     VideoFile music;
