@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot
+.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet
 
 all: build
 
@@ -44,7 +44,7 @@ fuzz: deps
 	@JOBS=$(JOBS) scripts/run-fuzzers $(FUZZ_BUILD)
 
 bench: build
-	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps'
+	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps; $(BUILD)/bench/capture-fps'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
@@ -61,3 +61,11 @@ screenshots: build
 # The show's energy and beat traced from the built music, for the README.
 beat-plot: build
 	@scripts/beat-plot $(BUILD) docs/beat.png
+
+# Stills of the whole show every second at 1024x768, stepped as a capture is
+# at 60 frames a second (the rate the beat is tuned for), and contact sheets
+# of twenty (build/review/sheet-*.png).
+review-sheet: build
+	@rm -rf $(BUILD)/review
+	@cd $(BUILD)/data && SDL_AUDIODRIVER=dummy $(CURDIR)/scripts/with-display \
+	  ../capture/dozivi-capture --stills $(CURDIR)/$(BUILD)/review --size 1024x768 --fps 60 --every 1
