@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots
+.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots review-sheet
 
 all: build
 
@@ -44,7 +44,7 @@ fuzz: deps
 	@JOBS=$(JOBS) scripts/run-fuzzers $(FUZZ_BUILD)
 
 bench: build
-	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps'
+	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps; $(BUILD)/bench/capture-fps'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
@@ -57,3 +57,11 @@ contact-sheet: build
 # A screenshot of each scene of the show, for the README.
 screenshots: build
 	@scripts/with-display scripts/screenshots $(BUILD) docs
+
+# Stills of the whole show every second at 1024x768, stepped as a capture is
+# (at 30 frames a second, to take half the time of 60), and contact sheets of
+# twenty (build/review/sheet-*.png).
+review-sheet: build
+	@rm -rf $(BUILD)/review
+	@cd $(BUILD)/data && SDL_AUDIODRIVER=dummy $(CURDIR)/scripts/with-display \
+	  ../capture/dozivi-capture --stills $(CURDIR)/$(BUILD)/review --size 1024x768 --fps 30 --every 1

@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@
 #include "engine/GlDriverResidency.h"
 #include "engine/IndexBuffer.h"
 #include "engine/Light.h"
+#include "engine/OffscreenFramebuffer.h"
 #include "engine/SwapInterval.h"
 #include "engine/Texture.h"
 #include "engine/VertexBuffer.h"
@@ -21,6 +23,9 @@
 namespace {
 
 Engine* theEngine = nullptr;
+
+// The side of the window that carries the context of an off-screen run.
+constexpr int offscreenWindowSize = 256;
 
 // Starts SDL's video subsystem. Of SDL 1.2's video drivers only the X11 one
 // gives an OpenGL context; without a display SDL would otherwise fall back to
@@ -116,8 +121,13 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     if (fullscreen) flags |= SDL_FULLSCREEN;
     SDL_WM_SetCaption(caption.c_str(), nullptr);
 
-    if (!SDL_SetVideoMode(width, height, info->vfmt->BitsPerPixel, flags)) {
-        std::fprintf(stderr, "Video mode %dx%d%s failed: %s\n", width, height,
+    // Off-screen frames need no window of their size: a small one holds the
+    // context.
+    const int windowWidth = offscreenRequested ? std::min(width, offscreenWindowSize) : width;
+    const int windowHeight = offscreenRequested ? std::min(height, offscreenWindowSize) : height;
+    if (offscreenRequested) flags &= ~static_cast<Uint32>(SDL_FULLSCREEN);
+    if (!SDL_SetVideoMode(windowWidth, windowHeight, info->vfmt->BitsPerPixel, flags)) {
+        std::fprintf(stderr, "Video mode %dx%d%s failed: %s\n", windowWidth, windowHeight,
                      fullscreen ? " fullscreen" : "", SDL_GetError());
         stopAfterFailedStart();
         return;
@@ -127,6 +137,18 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     // Without GLEW's entry points the engine still draws through GL 1.1, on
     // client memory and one texture unit.
     loadExtensions();
+    if (offscreenRequested) {
+        offscreen = new OffscreenFramebuffer;
+        std::string error;
+        if (!offscreen->create(width, height, error)) {
+            std::fprintf(stderr, "Off-screen frame %dx%d failed: %s\n", width, height,
+                         error.c_str());
+            delete offscreen;
+            offscreen = nullptr;
+            stopAfterFailedStart();
+            return;
+        }
+    }
     if (hasExtendedFeatures()) setSwapInterval(vsync ? 1 : 0);
     if (!allowExtendedFeatures) setExtendedFeatures(false);
 
@@ -144,6 +166,8 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
 
     onExit();
     releaseAll();
+    delete offscreen;
+    offscreen = nullptr;
     SDL_Quit();
     installedCursor = nullptr;
 }

@@ -18,6 +18,7 @@ class Light;
 class VertexBuffer;
 class IndexBuffer;
 class TweakOverlay;
+class OffscreenFramebuffer;
 struct Vertex;
 
 struct DisplayMode {
@@ -137,6 +138,12 @@ public:
     // (0, the default, follows the clock). The first frame has no elapsed time
     // in either case, so frame k sees k steps.
     void setFixedFrameTime(float seconds) { fixedFrameTime = seconds; }
+    // Makes run draw every frame into an off-screen framebuffer of run's size
+    // instead of the window, which then only carries the GL context and opens
+    // small: frames of any size up to the driver's limit, whatever the screen's.
+    // readPixels reads the off-screen frame. Call before run.
+    void setOffscreen(bool on) { offscreenRequested = on; }
+    bool isOffscreen() const { return offscreenRequested; }
     // True when run could not start SDL video or open the window; it then wrote
     // one line to standard error and returned without calling any hook.
     bool failed() const { return runFailed; }
@@ -185,6 +192,8 @@ protected:
     int heldKeyCount = 0;
     const uint8_t* heldButtons = nullptr;
     void* installedCursor = nullptr;  // SDL_Cursor made by setCursor, freed by SDL_Quit
+    bool offscreenRequested = false;
+    OffscreenFramebuffer* offscreen = nullptr;  // bound for the whole run when requested
 
     // Render-device members.
     int matrixMode = MatrixMode::modelView;

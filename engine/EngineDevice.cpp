@@ -78,7 +78,7 @@ void Engine::swapBuffers() { SDL_GL_SwapBuffers(); }
 std::vector<uint32_t> Engine::readPixels(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0) return {};
     std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // GL's rows run bottom-up from the window's lower edge; BGRA bytes are
     // little-endian 0xAARRGGBB words.

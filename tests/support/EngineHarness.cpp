@@ -56,7 +56,10 @@ std::vector<Value> readBlock(int x, int y, int width, int height, GLenum format,
     Engine* engine = currentEngine();
     int windowHeight = engine ? engine->getHeight() : 0;
     std::vector<Value> rows(block.size());
-    glReadBuffer(GL_BACK);
+    // An off-screen frame (a bound framebuffer object) has no back buffer.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    if (framebuffer == 0) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, windowHeight - y - height, width, height, format, type, rows.data());
     for (int row = 0; row < height; ++row)

@@ -1,0 +1,52 @@
+// Each engine frame runs the show's own update, then reads the finished
+// picture back before the engine swaps.
+#include "capture/CaptureDemo.h"
+
+#include "demo/Timeline.h"
+
+void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out, AudioOut audio,
+                          const volatile std::sig_atomic_t* stop) {
+    total = frames;
+    done = 0;
+    this->wanted = std::move(wanted);
+    this->out = std::move(out);
+    this->stop = stop;
+    interrupted = false;
+    failedFrame = false;
+    setOffscreen(true);
+    playStepped(fps, std::move(audio));
+}
+
+void CaptureDemo::onUpdate(float dtSeconds) {
+    if (stop && *stop) {
+        interrupted = true;
+        quit();
+        return;
+    }
+    Demo::onUpdate(dtSeconds);
+    if (done == total) {
+        // The extra step: its music closes the last frame.
+        quit();
+        return;
+    }
+    if (quitRequested) return;  // the show ended before the range did
+    if (!wanted || wanted(done)) {
+        const std::vector<uint32_t> pixels = readPixels(0, 0, getWidth(), getHeight());
+        if (out && !out(done, time, pixels)) {
+            failedFrame = true;
+            quit();
+            return;
+        }
+    }
+    ++done;
+}
+
+const char* CaptureDemo::sceneName() const {
+    switch (scene) {
+    case torusStackScene: return "torus";
+    case segmentTowerScene: return "tower";
+    case objectFanScene: return "fan";
+    case blobScene: return "blob";
+    default: return "";
+    }
+}

@@ -1,0 +1,149 @@
+// Argument parsing for dozivi-capture: every value is checked here, before the
+// program opens a window or touches the output.
+#include "capture/CaptureOptions.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+const char* const captureUsage =
+    "usage: dozivi-capture OUT.mp4 [--size WxH] [--fps N] [--from S] [--to S] [--crf Q]\n"
+    "       dozivi-capture --stills DIR [--every S] [--size WxH] [--fps N] [--from S] [--to S]\n";
+
+namespace {
+
+bool readInt(const std::string& text, long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' &&
+           (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-');
+}
+
+bool readNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(out);
+}
+
+bool readSize(const std::string& text, long& width, long& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    return readInt(text.substr(0, x), width) && readInt(text.substr(x + 1), height);
+}
+
+}  // namespace
+
+bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::string& error) {
+    bool sawFrom = false;
+    bool sawEvery = false;
+    bool sawCrf = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            help = true;
+            return true;
+        }
+        if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
+            if (!output.empty()) {
+                error = "more than one output given (\"" + output + "\" and \"" + argument + "\")";
+                return false;
+            }
+            output = argument;
+            continue;
+        }
+        const bool takesValue = argument == "--size" || argument == "--fps" ||
+                                argument == "--from" || argument == "--to" || argument == "--crf" ||
+                                argument == "--every" || argument == "--stills";
+        if (!takesValue) {
+            error = "unknown option " + argument;
+            return false;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = argument + " needs a value";
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        long a = 0;
+        long b = 0;
+        double number = 0;
+        if (argument == "--stills") {
+            if (!output.empty()) {
+                error = "more than one output given (\"" + output + "\" and \"" + value + "\")";
+                return false;
+            }
+            stills = true;
+            output = value;
+        } else if (argument == "--size") {
+            if (!readSize(value, a, b)) {
+                error = "--size wants WIDTHxHEIGHT, not \"" + value + "\"";
+                return false;
+            }
+            if (a <= 0 || b <= 0 || a > maxSide || b > maxSide || a % 2 || b % 2) {
+                error = "--size " + value + " is not a size of even sides from 2 to 8192";
+                return false;
+            }
+            width = static_cast<int>(a);
+            height = static_cast<int>(b);
+        } else if (argument == "--fps") {
+            if (!readInt(value, a) || a < 1 || a > 240) {
+                error = "--fps wants a whole number from 1 to 240, not \"" + value + "\"";
+                return false;
+            }
+            fps = static_cast<int>(a);
+        } else if (argument == "--crf") {
+            if (!readInt(value, a) || a < 0 || a > 51) {
+                error = "--crf wants a whole number from 0 to 51, not \"" + value + "\"";
+                return false;
+            }
+            crf = static_cast<int>(a);
+            sawCrf = true;
+        } else {
+            if (!readNumber(value, number)) {
+                error = argument + " wants seconds, not \"" + value + "\"";
+                return false;
+            }
+            if (argument == "--every") {
+                if (!(number > 0) || number > showLength) {
+                    error = "--every wants seconds above 0 and at most 99.5, not \"" + value + "\"";
+                    return false;
+                }
+                every = number;
+                sawEvery = true;
+            } else if (number < 0 || number > showLength) {
+                error = argument + " " + value + " is outside the show (0 to 99.5 s)";
+                return false;
+            } else if (argument == "--from") {
+                from = number;
+                sawFrom = true;
+            } else {
+                to = number;
+            }
+        }
+    }
+    if (output.empty()) {
+        error = "no output given";
+        return false;
+    }
+    if (stills && sawCrf) {
+        error = "--crf is for video, not --stills";
+        return false;
+    }
+    if (!stills && sawEvery) {
+        error = "--every is for --stills";
+        return false;
+    }
+    if (sawFrom && !(to > from)) {
+        error = "the range is empty (--from must be before --to)";
+        return false;
+    }
+    return true;
+}
+
+int CaptureOptions::frameCount(double start) const {
+    return static_cast<int>(std::llround((to - start) * fps));
+}

@@ -1,0 +1,291 @@
+// The video file through libavformat, libavcodec and libswscale.
+#include "capture/VideoEncoder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+std::string describe(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// The container name libavformat would choose for a file name.
+const AVOutputFormat* formatFor(const std::string& path) {
+    return av_guess_format(nullptr, path.c_str(), nullptr);
+}
+
+}  // namespace
+
+VideoEncoder::~VideoEncoder() { abandon(); }
+
+std::string VideoEncoder::temporaryPath(const std::string& path) {
+    // Beside the output, so the rename stays on one file system; the
+    // extension is kept last for tools that look at it.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + name + ".partial";
+}
+
+bool VideoEncoder::knowsFormat(const std::string& path) {
+    const AVOutputFormat* container = formatFor(path);
+    return container && container->video_codec != AV_CODEC_ID_NONE &&
+           avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1;
+}
+
+bool VideoEncoder::fail(const std::string& what) {
+    if (message.empty()) message = what;
+    return false;
+}
+
+bool VideoEncoder::fail(const std::string& what, int code) {
+    return fail(what + ": " + describe(code));
+}
+
+bool VideoEncoder::open(const std::string& path, const Settings& wanted) {
+    abandon();
+    // The libraries' own statistics and notes stay out of the progress line;
+    // failures are reported through error().
+    av_log_set_level(AV_LOG_ERROR);
+    message.clear();
+    settings = wanted;
+    finalPath = path;
+    tempPath = temporaryPath(path);
+    videoFrames = 0;
+    soundSamples = 0;
+    pendingSound.clear();
+
+    const AVOutputFormat* container = formatFor(path);
+    if (!container) return fail("cannot tell a video format from the name \"" + path + "\"");
+    int code = avformat_alloc_output_context2(&format, container, nullptr, tempPath.c_str());
+    if (code < 0 || !format) return fail("cannot set up the container", code);
+
+    if (!openVideo() || (settings.sampleRate > 0 && !openSound())) {
+        close();
+        return false;
+    }
+
+    code = avio_open(&format->pb, tempPath.c_str(), AVIO_FLAG_WRITE);
+    if (code < 0) {
+        fail("cannot write \"" + tempPath + "\"", code);
+        close();
+        return false;
+    }
+    fileOpen = true;
+
+    AVDictionary* options = nullptr;
+    // The index goes to the front in a second pass, so players can start
+    // before the whole file has arrived.
+    if (std::strcmp(container->name, "mp4") == 0 || std::strcmp(container->name, "mov") == 0)
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    code = avformat_write_header(format, &options);
+    av_dict_free(&options);
+    if (code < 0) {
+        fail("cannot start the file", code);
+        abandon();
+        return false;
+    }
+    headerWritten = true;
+    packet = av_packet_alloc();
+    return packet != nullptr || fail("out of memory");
+}
+
+bool VideoEncoder::openVideo() {
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (!codec) return fail("the FFmpeg libraries have no H.264 encoder (libx264)");
+    videoStream = avformat_new_stream(format, nullptr);
+    video = avcodec_alloc_context3(codec);
+    if (!videoStream || !video) return fail("out of memory");
+
+    video->width = settings.width;
+    video->height = settings.height;
+    video->time_base = AVRational{1, settings.fps};
+    video->framerate = AVRational{settings.fps, 1};
+    video->pix_fmt = AV_PIX_FMT_YUV420P;
+    video->gop_size = settings.fps * 2;
+    // Limited-range BT.709, converted so below and tagged so players agree.
+    video->color_range = AVCOL_RANGE_MPEG;
+    video->colorspace = AVCOL_SPC_BT709;
+    video->color_primaries = AVCOL_PRI_BT709;
+    video->color_trc = AVCOL_TRC_BT709;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(video->priv_data, "preset", "fast", 0);
+    av_opt_set_int(video->priv_data, "crf", settings.crf, 0);
+
+    int code = avcodec_open2(video, codec, nullptr);
+    if (code < 0) return fail("cannot start the H.264 encoder", code);
+    code = avcodec_parameters_from_context(videoStream->codecpar, video);
+    if (code < 0) return fail("cannot describe the video stream", code);
+    videoStream->time_base = video->time_base;
+    videoStream->avg_frame_rate = video->framerate;
+
+    picture = av_frame_alloc();
+    if (!picture) return fail("out of memory");
+    picture->format = video->pix_fmt;
+    picture->width = settings.width;
+    picture->height = settings.height;
+    picture->color_range = video->color_range;
+    picture->colorspace = video->colorspace;
+    picture->color_primaries = video->color_primaries;
+    picture->color_trc = video->color_trc;
+    code = av_frame_get_buffer(picture, 0);
+    if (code < 0) return fail("cannot allocate a picture", code);
+
+    scaler =
+        sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA, settings.width,
+                       settings.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!scaler) return fail("cannot set up the colour conversion");
+    // Full-range RGB in, limited-range BT.709 out.
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(scaler, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    return true;
+}
+
+bool VideoEncoder::openSound() {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec) return fail("the FFmpeg libraries have no AAC encoder");
+    soundStream = avformat_new_stream(format, nullptr);
+    sound = avcodec_alloc_context3(codec);
+    if (!soundStream || !sound) return fail("out of memory");
+
+    sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    sound->sample_rate = settings.sampleRate;
+    sound->bit_rate = settings.audioBitRate;
+    sound->time_base = AVRational{1, settings.sampleRate};
+    av_channel_layout_default(&sound->ch_layout, 2);
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+    int code = avcodec_open2(sound, codec, nullptr);
+    if (code < 0) return fail("cannot start the AAC encoder", code);
+    code = avcodec_parameters_from_context(soundStream->codecpar, sound);
+    if (code < 0) return fail("cannot describe the sound stream", code);
+    soundStream->time_base = sound->time_base;
+
+    soundFrame = av_frame_alloc();
+    if (!soundFrame) return fail("out of memory");
+    soundFrame->format = sound->sample_fmt;
+    soundFrame->sample_rate = sound->sample_rate;
+    soundFrame->nb_samples = sound->frame_size;
+    code = av_channel_layout_copy(&soundFrame->ch_layout, &sound->ch_layout);
+    if (code >= 0) code = av_frame_get_buffer(soundFrame, 0);
+    if (code < 0) return fail("cannot allocate a sound block", code);
+    return true;
+}
+
+bool VideoEncoder::send(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+    int code = avcodec_send_frame(codec, frame);
+    if (code < 0) return fail("the encoder refused a frame", code);
+    for (;;) {
+        code = avcodec_receive_packet(codec, packet);
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
+        if (code < 0) return fail("the encoder failed", code);
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        code = av_interleaved_write_frame(format, packet);
+        if (code < 0) return fail("cannot write \"" + tempPath + "\"", code);
+    }
+}
+
+bool VideoEncoder::addFrame(const uint32_t* pixels) {
+    if (!headerWritten) return fail("the file is not open");
+    int code = av_frame_make_writable(picture);
+    if (code < 0) return fail("cannot reuse the picture", code);
+    const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels)};
+    const int stride[1] = {settings.width * 4};
+    sws_scale(scaler, source, stride, 0, settings.height, picture->data, picture->linesize);
+    picture->pts = videoFrames++;
+    return send(video, videoStream, picture);
+}
+
+bool VideoEncoder::encodeSoundBlock(int frames) {
+    int code = av_frame_make_writable(soundFrame);
+    if (code < 0) return fail("cannot reuse the sound block", code);
+    soundFrame->nb_samples = frames;
+    float* left = reinterpret_cast<float*>(soundFrame->data[0]);
+    float* right = reinterpret_cast<float*>(soundFrame->data[1]);
+    for (int i = 0; i < frames; ++i) {
+        left[i] = static_cast<float>(pendingSound[2 * static_cast<size_t>(i)]) / 32768.0f;
+        right[i] = static_cast<float>(pendingSound[2 * static_cast<size_t>(i) + 1]) / 32768.0f;
+    }
+    pendingSound.erase(pendingSound.begin(),
+                       pendingSound.begin() + 2 * static_cast<std::ptrdiff_t>(frames));
+    soundFrame->pts = soundSamples;
+    soundSamples += frames;
+    return send(sound, soundStream, soundFrame);
+}
+
+bool VideoEncoder::addSound(const int16_t* samples, int frames) {
+    if (!headerWritten) return fail("the file is not open");
+    if (!sound || frames <= 0) return true;
+    pendingSound.insert(pendingSound.end(), samples, samples + 2 * static_cast<size_t>(frames));
+    while (pendingSound.size() / 2 >= static_cast<size_t>(sound->frame_size))
+        if (!encodeSoundBlock(sound->frame_size)) return false;
+    return true;
+}
+
+bool VideoEncoder::finish() {
+    if (!headerWritten) return fail("the file is not open");
+    bool ok = true;
+    if (sound && !pendingSound.empty())
+        ok = encodeSoundBlock(static_cast<int>(pendingSound.size() / 2));
+    ok = ok && send(video, videoStream, nullptr);
+    if (ok && sound) ok = send(sound, soundStream, nullptr);
+    if (ok) {
+        const int code = av_write_trailer(format);
+        if (code < 0) ok = fail("cannot finish \"" + tempPath + "\"", code);
+    }
+    headerWritten = false;
+    if (fileOpen) {
+        const int code = avio_closep(&format->pb);
+        fileOpen = false;
+        if (ok && code < 0) ok = fail("cannot close \"" + tempPath + "\"", code);
+    }
+    if (ok && std::rename(tempPath.c_str(), finalPath.c_str()) != 0)
+        ok = fail("cannot rename \"" + tempPath + "\" to \"" + finalPath +
+                  "\": " + std::strerror(errno));
+    if (!ok) std::remove(tempPath.c_str());
+    close();
+    return ok;
+}
+
+void VideoEncoder::abandon() {
+    const bool hadFile = fileOpen;
+    if (fileOpen) {
+        avio_closep(&format->pb);
+        fileOpen = false;
+    }
+    headerWritten = false;
+    close();
+    if (hadFile) std::remove(tempPath.c_str());
+}
+
+void VideoEncoder::close() {
+    if (format && fileOpen) avio_closep(&format->pb);
+    fileOpen = false;
+    avformat_free_context(format);
+    format = nullptr;
+    videoStream = nullptr;
+    soundStream = nullptr;
+    avcodec_free_context(&video);
+    avcodec_free_context(&sound);
+    av_frame_free(&picture);
+    av_frame_free(&soundFrame);
+    av_packet_free(&packet);
+    sws_freeContext(scaler);
+    scaler = nullptr;
+    pendingSound.clear();
+}

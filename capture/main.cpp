@@ -1,0 +1,178 @@
+// dozivi-capture: the show, stepped frame by frame, into a video file with its
+// music, or into PNG stills and contact sheets for review. Run in the folder
+// holding "demo.xml", like the show.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/CaptureDemo.h"
+#include "capture/CaptureOptions.h"
+#include "capture/CaptureProgress.h"
+#include "capture/ReviewSheet.h"
+#include "capture/VideoEncoder.h"
+#include "tools/images/PngWriter.h"
+
+namespace {
+
+constexpr int sampleRate = 44100;  // the show's mix
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int) { stopRequested = 1; }
+
+int refuse(const std::string& what) {
+    std::fprintf(stderr, "dozivi-capture: %s\n", what.c_str());
+    return 1;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Whether a file can be made at `path`; the probe is removed again.
+bool canCreate(const std::string& path, std::string& reason) {
+    std::FILE* probe = std::fopen(path.c_str(), "wb");
+    if (!probe) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    std::fclose(probe);
+    std::remove(path.c_str());
+    return true;
+}
+
+std::string sizeText(long long bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+long long fileSize(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CaptureOptions options;
+    std::string error;
+    if (!options.parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
+        std::fprintf(stderr, "dozivi-capture: %s (--help for usage)\n", error.c_str());
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(captureUsage, stdout);
+        return 0;
+    }
+
+    // Reads "demo.xml" and refuses what the show refuses, with its messages.
+    CaptureDemo demo;
+    if (!demo.isConfigured()) return 1;
+    const double start = options.from >= 0 ? options.from : demo.configuredStart();
+    const int frames = options.frameCount(start);
+    if (start < 0 || start > CaptureOptions::showLength)
+        return refuse("the configured start lies outside the show (0 to 99.5 s)");
+    if (frames < 1) return refuse("the range is empty (the start must be before --to)");
+    demo.startAt(start);
+
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    CaptureProgress progress(frames, stderr);
+    CaptureDemo::AudioOut audio;
+    CaptureDemo::FrameWanted wanted;
+    CaptureDemo::FrameOut out;
+
+    VideoEncoder encoder;
+    std::unique_ptr<ReviewSheet> sheet;
+    int stillCount = 0;
+    if (options.stills) {
+        const std::string& folder = options.output;
+        if (!isFolder(folder) && mkdir(folder.c_str(), 0777) != 0)
+            return refuse("cannot make the folder \"" + folder + "\": " + std::strerror(errno));
+        if (!canCreate(folder + "/.dozivi-capture-probe", error))
+            return refuse("cannot write into \"" + folder + "\": " + error);
+        sheet = std::make_unique<ReviewSheet>(folder, options.width, options.height);
+        const double step = options.every * options.fps;
+        wanted = [step](int index) {
+            // Frames nearest to each multiple of the interval.
+            const long long nth = std::llround(index / step);
+            return std::llround(static_cast<double>(nth) * step) == index;
+        };
+        out = [&](int index, double time, const std::vector<uint32_t>& pixels) {
+            progress.update(index, time);
+            char name[64];
+            std::snprintf(name, sizeof name, "/still-%06.2f.png", time);
+            const std::vector<uint8_t> png = encodeRgbPng(pixels, options.width, options.height);
+            char label[64];
+            std::snprintf(label, sizeof label, "%.2f s  %s", time, demo.sceneName());
+            ++stillCount;
+            return !png.empty() && writeWholeFile(folder + name, png, "dozivi-capture") &&
+                   sheet->add(pixels, label);
+        };
+    } else {
+        const std::string& path = options.output;
+        if (isFolder(path)) return refuse("\"" + path + "\" is a folder, not a video file");
+        if (!VideoEncoder::knowsFormat(path))
+            return refuse("cannot tell a video format from the name \"" + path +
+                          "\" (use .mp4, .mov or .mkv)");
+        if (!canCreate(VideoEncoder::temporaryPath(path), error))
+            return refuse("cannot write \"" + path + "\": " + error);
+        VideoEncoder::Settings settings;
+        settings.width = options.width;
+        settings.height = options.height;
+        settings.fps = options.fps;
+        settings.crf = options.crf;
+        settings.sampleRate = sampleRate;
+        if (!encoder.open(path, settings)) return refuse(encoder.error());
+        audio = [&](const int16_t* samples, int count) {
+            // A failure is kept in encoder.error(); the next frame stops the run.
+            if (encoder.error().empty()) encoder.addSound(samples, count);
+        };
+        out = [&](int index, double time, const std::vector<uint32_t>& pixels) {
+            progress.update(index, time);
+            return encoder.error().empty() && encoder.addFrame(pixels.data());
+        };
+    }
+
+    demo.capture(options.fps, frames, wanted, out, audio, &stopRequested);
+    demo.run(options.width, options.height, false, "dozivi-capture", false, true);
+    progress.end();
+
+    // The engine has said why it could not start.
+    if (demo.failed()) return 1;
+    if (!encoder.error().empty()) return refuse(encoder.error() + "; no video written");
+    if (!demo.completed()) {
+        encoder.abandon();
+        if (demo.stoppedBySignal()) return refuse("interrupted; nothing written");
+        // The PNG writer has named the file it could not write.
+        if (demo.frameFailed()) return 1;
+        return refuse("the show stopped at frame " + std::to_string(demo.framesDone()) + " of " +
+                      std::to_string(frames) + "; nothing written");
+    }
+
+    char took[32];
+    const int seconds = static_cast<int>(progress.elapsedSeconds() + 0.5);
+    std::snprintf(took, sizeof took, "%d:%02d", seconds / 60, seconds % 60);
+    if (options.stills) {
+        if (!sheet->finish()) return refuse("cannot write the contact sheets");
+        std::fprintf(stderr, "dozivi-capture: wrote %d stills and %d sheets into \"%s\" in %s\n",
+                     stillCount, sheet->sheetsWritten(), options.output.c_str(), took);
+        return 0;
+    }
+    if (!encoder.finish()) return refuse(encoder.error() + "; no video written");
+    std::fprintf(
+        stderr, "dozivi-capture: wrote \"%s\": %d frames, %.3f s at %d fps, %dx%d, %s, in %s\n",
+        options.output.c_str(), frames, static_cast<double>(frames) / options.fps, options.fps,
+        options.width, options.height, sizeText(fileSize(options.output)).c_str(), took);
+    return 0;
+}
