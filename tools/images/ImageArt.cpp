@@ -649,7 +649,7 @@ Picture thrusterTexture() {
     return p;
 }
 
-Picture panelTexture() {  // tower hub: blue plates with rivets
+Picture panelTexture() {  // tower barrel: light Ice plates with rivets, an Ember seam
     Picture p(256, 256);
     LatticeNoise noise(8, 4201);
     paint(p, [&](float u, float v) {
@@ -659,7 +659,8 @@ Picture panelTexture() {  // tower hub: blue plates with rivets
         float rivet = 0;
         for (float cu : {0.1f, 0.9f})
             for (float cv : {0.1f, 0.9f}) rivet += gauss(std::hypot(pu - cu, pv - cv), 0.025f);
-        Rgb base = mix(Rgb{0.20f, 0.28f, 0.72f}, Rgb{0.34f, 0.44f, 0.98f}, noise.fractal(u, v, 4));
+        // Blue-leaning: the light and the material are both yellowish (see steel.jpg).
+        Rgb base = mix(Rgb{0.30f, 0.42f, 1.0f}, Rgb{0.46f, 0.62f, 1.0f}, noise.fractal(u, v, 4));
         return base * (1 - 0.7f * std::min(seam, 1.0f)) + warmWhite * (0.5f * rivet) +
                amber * (0.5f * gauss(pv - 0.5f, 0.03f));
     });

@@ -160,7 +160,7 @@ MeshBuilder towerSegment() {
             float a = -2 * pi<float> * s, r = radius(t);
             return Float3{r * std::cos(a), height * t, r * std::sin(a)};
         },
-        4, 1);
+        2, 0.5f);
     const Float3 centre{0, height * 0.5f, 0};
     for (float y : {0.0f, height}) {
         std::vector<Float3> cap;
