@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet
+.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness
 
 all: build
 
@@ -69,3 +69,10 @@ review-sheet: build
 	@rm -rf $(BUILD)/review
 	@cd $(BUILD)/data && SDL_AUDIODRIVER=dummy $(CURDIR)/scripts/with-display \
 	  ../capture/dozivi-capture --stills $(CURDIR)/$(BUILD)/review --size 1024x768 --fps 60 --every 1
+
+# Every frame's mean brightness over the whole stepped show at 1024x768 into
+# $(BUILD)/brightness.txt ("time mean black"); the runs of frames above 220 of
+# 255 and of black frames on the terminal.
+brightness: build
+	@cd $(BUILD)/data && SDL_AUDIODRIVER=dummy $(CURDIR)/scripts/with-display \
+	  ../tools/still/show-meter >$(CURDIR)/$(BUILD)/brightness.txt

@@ -157,23 +157,68 @@ TEST_F(ShowArchive, StreakIsBrightInTheMiddleAndAtItsHead) {
 }
 
 // The fan's ribbons draw with the environment map still bound on stage 1 and
-// sample it at (0, 0): its corners must be white, or the ribbons are tinted.
-TEST_F(ShowArchive, EnvironmentMapCornersAreWhite) {
+// sample it at (0, 0): its corners give the ribbons their colour, a mid Ice
+// that cannot white the screen out when the ribbons fly past the camera.
+TEST_F(ShowArchive, EnvironmentMapCornersGiveTheRibbonsTheirIce) {
     std::unique_ptr<Image> image = decode(*this, "paskat.jpg");
     ASSERT_TRUE(image);
     const int w = image->width(), h = image->height(), c = 16;
     const int corners[4][2] = {{0, 0}, {w - c, 0}, {0, h - c}, {w - c, h - c}};
     for (const auto& corner : corners) {
-        uint32_t lowest = 0xffffffff;  // darkest channel over the corner block
+        SCOPED_TRACE("corner at " + std::to_string(corner[0]) + ", " + std::to_string(corner[1]));
+        double sum[3] = {0, 0, 0};
         for (int y = corner[1]; y < corner[1] + c; ++y)
             for (int x = corner[0]; x < corner[0] + c; ++x) {
                 uint32_t p = image->pixels()[size_t(y) * w + x];
-                lowest = std::min({lowest, (p >> 16) & 255, (p >> 8) & 255, p & 255});
+                sum[0] += (p >> 16) & 255;
+                sum[1] += (p >> 8) & 255;
+                sum[2] += p & 255;
             }
-        EXPECT_GE(lowest, 250u) << "corner at " << corner[0] << ", " << corner[1];
+        const double r = sum[0] / (c * c), g = sum[1] / (c * c), b = sum[2] / (c * c);
+        EXPECT_GT(b, 1.8 * r) << "blue leads";
+        EXPECT_GT(g, 1.8 * r) << "green follows";
+        EXPECT_LT((r + g + b) / 3, 140) << "at most about half strength";
+        EXPECT_GT((r + g + b) / 3, 60) << "still clearly visible";
     }
-    // The disc itself is the dark-to-coloured sky, not washed out.
+    // The disc itself is the dark-to-coloured sky, not washed out, and its
+    // floor (the lower half) keeps some light for faces turned down.
     EXPECT_LT(measure(*image, w / 4, h / 4, 3 * w / 4, 3 * h / 4).mean, 0.6);
+    EXPECT_GT(measure(*image, w * 3 / 8, h * 5 / 8, w * 5 / 8, h * 3 / 4).mean, 0.08);
+}
+
+// The overlay images are stretched over a 4:3 window: circles are painted
+// three quarters as wide as tall so they come out round. Measured on the
+// emblem's ring and the dashed ring around it, the brightest texels of the
+// middle row and column.
+TEST_F(ShowArchive, OverlayRingsAreRoundOnA4To3Screen) {
+    for (const char* name : {"f0.jpg", "f7.jpg"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Image> image = decode(*this, name);
+        ASSERT_TRUE(image);
+        const int w = image->width(), h = image->height();
+        auto level = [&](int x, int y) {
+            uint32_t p = image->pixels()[size_t(y) * w + x];
+            return int((p >> 16) & 255) + int((p >> 8) & 255) + int(p & 255);
+        };
+        // Where the ring crosses one half-line from the centre: the middle
+        // of the texels at least half as bright as the brightest.
+        auto peak = [&](int dx, int dy) {
+            const int reach = std::min(w, h) / 2;
+            int best = 0;
+            for (int k = 8; k < reach; ++k)
+                best = std::max(best, level(w / 2 + dx * k, h / 2 + dy * k));
+            double sum = 0, weight = 0;
+            for (int k = 8; k < reach; ++k)
+                if (level(w / 2 + dx * k, h / 2 + dy * k) * 2 >= best) {
+                    sum += k;
+                    weight += 1;
+                }
+            return weight > 0 ? sum / weight : 0.0;
+        };
+        const double across = peak(1, 0) + peak(-1, 0), down = peak(0, 1) + peak(0, -1);
+        ASSERT_GT(down, h / 4);
+        EXPECT_NEAR(across / down, 0.75, 0.03);
+    }
 }
 
 TEST_F(ShowArchive, TextHasOneLineInEachQuarter) {
@@ -198,12 +243,12 @@ struct MeshExpectation {
     bool outsideClockwise;  // fan objects: the fan culls with counter-clockwise front faces
 };
 
-// Sizes from the scenes: a 40-radius torus stacked 60 apart; riders 10 to 15
-// long; tower segments 13 high and 40 to 60 across; fan objects smaller than
-// their 59 and 40 unit spacing; the two meshes never drawn kept small.
+// Sizes from the scenes: a 40-radius torus stacked 60 apart; riders 20 to 28
+// long, flying in pairs 20 apart; tower segments 13 high and 40 to 60 across; fan objects smaller
+// than their 59 and 40 unit spacing; the two meshes never drawn kept small.
 const MeshExpectation meshes[] = {
     {"torus.cmsh", {74, 10, 74}, {86, 50, 86}, false},
-    {"tolba.cmsh", {4, 1, 10}, {16, 6, 15}, false},
+    {"tolba.cmsh", {15, 2, 20}, {26, 11, 28}, false},
     {"kierop.cmsh", {40, 12, 10}, {60, 13.5f, 30}, false},
     {"poetk.cmsh", {20, 3, 1}, {28, 10, 6}, false},
     {"laati.cmsh", {4, 40, 40}, {30, 57, 57}, true},

@@ -20,6 +20,8 @@ const Rgb amber{1.0f, 0.62f, 0.22f};
 const Rgb magenta{0.95f, 0.30f, 0.78f};
 const Rgb violet{0.55f, 0.35f, 1.0f};
 const Rgb filmTint{1.0f, 0.93f, 0.80f};
+// The fan's ribbons: Ice at about half strength (see environmentMap).
+const Rgb ribbonColour{0.22f, 0.55f, 0.70f};
 
 // Calls f(x, y) → Rgb for every pixel and adds the result, with u, v given in
 // 0..1 (v = 1 at the top row, the way the show's texture coordinates run).
@@ -41,6 +43,13 @@ float smoothstep(float edge0, float edge1, float x) {
 }
 
 float gauss(float x, float width) { return std::exp(-(x * x) / (width * width)); }
+
+// Soft-edged stroke in units of a 512-texel picture's height: 1 within
+// width/2 of the line, 0 a texel beyond.
+float stroke(float distance, float width) {
+    const float texel = 1.0f / 512;
+    return smoothstep(width * 0.5f + texel, width * 0.5f - texel, std::fabs(distance));
+}
 
 // Fades to black at the borders, so stretched or zoomed images show no frame.
 float vignette(float u, float v, float margin) {
@@ -176,13 +185,15 @@ Rgb environment(float rx, float ry, float rz) {
         Rgb horizon{1.0f, 0.55f, 0.32f}, zenith{0.04f, 0.08f, 0.32f};
         c = mix(horizon, zenith, std::pow(ry, 0.45f));
     } else {
-        Rgb near{0.22f, 0.12f, 0.12f}, far{0.02f, 0.02f, 0.04f};
+        // A violet glow on the floor, never black: faces turned down (the
+        // gems' lower facets) still reflect colour.
+        Rgb near{0.34f, 0.16f, 0.40f}, far{0.12f, 0.08f, 0.26f};
         c = mix(near, far, std::pow(-ry, 0.35f));
         // Grid lines on the floor plane one unit below the viewer.
         float gx = rx / -ry, gz = rz / -ry;
         float lx = std::fabs(gx - std::round(gx)), lz = std::fabs(gz - std::round(gz));
         float line = std::max(gauss(lx, 0.03f), gauss(lz, 0.03f));
-        c = c + cyan * (0.5f * line * std::min(1.0f, -ry * 6));
+        c = c + cyan * (0.6f * line * std::min(1.0f, 0.3f - ry * 6));
     }
     c = c + Rgb{1.0f, 0.85f, 0.6f} * (0.9f * gauss(ry, 0.025f));
     float sx = 0.45f, sy = 0.55f, sz = 0.70f;
@@ -200,7 +211,8 @@ Rgb environment(float rx, float ry, float rz) {
 // leaves this map bound on stage 1 while its ribbons draw with coordinates
 // (0, 0), which modulates them by the corner texel. So the rim is repeated a
 // little way out (filtering and JPEG blocks at the silhouette see no seam) and
-// the corners are painted pure white.
+// the corners hold the ribbons' colour, a mid Ice: the ribbons fly right past
+// the camera, and white ones would white the screen out.
 Picture environmentMap() {
     const int size = 512;
     Picture p(size, size);
@@ -215,7 +227,7 @@ Picture environmentMap() {
             d2 = 0.998f;
         }
         float nz = std::sqrt(1 - d2);
-        return mix(environment(2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1), white, toWhite);
+        return mix(environment(2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1), ribbonColour, toWhite);
     });
     return p;
 }
@@ -236,31 +248,38 @@ void centredLine(Picture& p, TextSetter& text, const std::string& line, float ba
     text.draw(p, line, x, baseline, colour, tracking);
 }
 
-// A light burst behind the title: rays, a ring and the name of the show.
+// The title flash: the emblem's ring round the name, with Ember rays behind
+// it. The show zooms it in from eight screen widths and out again, so for a
+// moment the screen holds only the middle of the picture magnified: the
+// middle stays a dim glow and the rays start outside it. At its widest the
+// picture covers four fifths of the window's width and all of its height, a
+// shape 16:15 wide, for which the ring is painted round.
 Picture titleFlash(const ArtFonts& fonts) {
     const int size = 512;
+    const float aspect = 16.0f / 15.0f;
     Picture p(size, size);
     Random random = Random::linear(2001);
     float rays[48];
     for (float& r : rays) r = random.range(0.2f, 1.0f);
     paint(p, [&](float u, float v) {
-        float x = u - 0.5f, y = v - 0.5f;
+        float x = (u - 0.5f) * aspect, y = v - 0.5f;
         float r = std::sqrt(x * x + y * y), angle = std::atan2(y, x);
         float ray = 0;
         for (int i = 0; i < 48; ++i) {
             float a = std::remainder(angle - i * (2 * pi<float> / 48), 2 * pi<float>);
             ray += rays[i] * gauss(a, 0.012f + 0.02f * rays[i]) *
-                   std::exp(-r / (0.12f + 0.2f * rays[i]));
+                   std::exp(-(r - 0.15f) / (0.12f + 0.2f * rays[i]));
         }
-        Rgb c = amber * (0.55f * ray) + warmWhite * (0.9f * std::exp(-r / 0.05f)) +
-                magenta * (0.25f * std::exp(-r / 0.22f)) + cyan * (0.5f * gauss(r - 0.36f, 0.006f));
+        ray *= smoothstep(0.1f, 0.2f, r);
+        Rgb c = amber * (0.5f * ray) + magenta * (0.22f * std::exp(-r / 0.25f)) +
+                cyan * (0.7f * stroke(r - 0.36f, 0.01f) + 0.25f * gauss(r - 0.36f, 0.03f));
         return c * vignette(u, v, 0.12f);
     });
     TextSetter text(fonts.logo);
     if (text.ok()) {
-        text.setSize(92, 92);
-        centredLine(p, text, "dozivi", size * 0.5f + 30, white, 6, 10, cyan * 1.2f);
-        text.setSize(20, 20);
+        text.setSize(int(92 / aspect), 92);
+        centredLine(p, text, "dozivi", size * 0.5f + 30, warmWhite, 6, 10, cyan * 1.2f);
+        text.setSize(int(20 / aspect), 20);
         centredLine(p, text, "REAL-TIME  SOUND  AND  LIGHT", size * 0.5f + 70, warmWhite * 0.8f, 2,
                     0, black);
     }
@@ -333,153 +352,231 @@ Picture textLines(const ArtFonts& fonts) {
 
 // ------------------------------------------------------ overlay shapes ----
 
-// Bold shapes for the two front slots: strong, simple, mostly black.
-Picture boldShape(int index) {
-    const int size = 512;
-    Picture p(size, size);
-    const float c = size * 0.5f;
-    switch (index) {
-    case 0:  // thick ring
-        p.addRing(c, c, 170, 34, cyan * 0.85f, 3);
-        p.addRing(c, c, 170, 8, white * 0.5f, 2);
-        break;
-    case 1:  // glowing disc
-        paint(p, [](float u, float v) {
-            float r = std::hypot(u - 0.5f, v - 0.5f);
-            return amber * (0.85f * smoothstep(0.24f, 0.2f, r)) +
-                   amber * (0.3f * gauss(r - 0.22f, 0.06f));
-        });
-        break;
-    case 2:  // three horizontal bars
-        for (int i = 0; i < 3; ++i) {
-            float y = size * (0.28f + 0.22f * i);
-            p.addLine(40, y, size - 40, y, 36, magenta * 0.8f, 4);
-        }
-        break;
-    case 3:  // five vertical bars
-        for (int i = 0; i < 5; ++i) {
-            float x = size * (0.14f + 0.18f * i);
-            p.addLine(x, 30, x, size - 30, 26, cyan * 0.75f, 4);
-        }
-        break;
-    case 4:  // light burst
-        paint(p, [](float u, float v) {
-            float x = u - 0.5f, y = v - 0.5f;
-            float r = std::hypot(x, y), a = std::atan2(y, x);
-            float rays = std::pow(std::fabs(std::cos(a * 8)), 30.0f);
-            return warmWhite * ((0.9f * rays + 0.6f * std::exp(-r / 0.04f)) * std::exp(-r / 0.22f));
-        });
-        break;
-    case 5:  // concentric rings
-        for (int i = 1; i <= 4; ++i) p.addRing(c, c, 55.0f * i, 14, violet * 0.8f, 3);
-        break;
-    case 6:  // plus sign (one shape, so the crossing is not doubled)
-        paint(p, [](float u, float v) {
-            float x = std::fabs(u - 0.5f), y = std::fabs(v - 0.5f);
-            float bar = std::max(smoothstep(0.065f, 0.055f, x) * smoothstep(0.39f, 0.38f, y),
-                                 smoothstep(0.065f, 0.055f, y) * smoothstep(0.39f, 0.38f, x));
-            return amber * (0.8f * bar);
-        });
-        break;
-    case 7:  // diagonal stripes
-        paint(p, [](float u, float v) {
-            float s = std::fmod((u + v) * 4 + 4, 1.0f);
-            return cyan * (0.7f * smoothstep(0.35f, 0.4f, s) * smoothstep(0.65f, 0.6f, s)) *
-                   vignette(u, v, 0.15f);
-        });
-        break;
-    case 8:  // crescent
-        paint(p, [](float u, float v) {
-            float a = std::hypot(u - 0.5f, v - 0.5f), b = std::hypot(u - 0.6f, v - 0.56f);
-            return magenta * (0.85f * smoothstep(0.33f, 0.32f, a) * smoothstep(0.26f, 0.27f, b));
-        });
-        break;
-    default:  // square frame
-        paint(p, [](float u, float v) {
-            float d = std::max(std::fabs(u - 0.5f), std::fabs(v - 0.5f));
-            return white * (0.7f * smoothstep(0.04f, 0.026f, std::fabs(d - 0.36f)));
-        });
-        break;
+// The overlay images are square textures the show stretches over the 4:3
+// window. They are painted in screen units instead: y runs from −0.5 at the
+// bottom to 0.5 at the top, x from −2/3 to 2/3, so a circle painted here is an
+// ellipse three quarters as wide as it is tall in the texture and round on
+// screen.
+constexpr float screenAspect = 4.0f / 3.0f;
+
+template <class F>
+void paintOnScreen(Picture& p, F f) {
+    paint(p, [&](float u, float v) { return f((u - 0.5f) * screenAspect, v - 0.5f); });
+}
+
+// The emblem that closes the show: a ring of radius 0.3 screen heights, a
+// horizon line under its centre and the word "dozivi" above that line.
+const float emblemRadius = 0.3f;
+const float horizonY = -0.085f;
+
+// The word, set for the 4:3 stretch (letters three quarters as wide), its
+// baseline on the horizon, with a soft Ice glow.
+Picture emblemWord(const ArtFonts& fonts, int em, Rgb colour, float glow) {
+    Picture p(512, 512);
+    TextSetter text(fonts.logo);
+    if (!text.ok()) return p;
+    text.setSize(int(em * 0.75f), em);
+    float width = text.measure("dozivi", em * 0.05f);
+    float baseline = (0.5f - horizonY) * 512 - em * 0.06f;
+    if (glow > 0) {
+        Picture halo(512, 512);
+        text.draw(halo, "dozivi", (512 - width) * 0.5f, baseline, cyan * glow, em * 0.05f);
+        halo.blur(8);
+        p.addPicture(halo);
     }
+    text.draw(p, "dozivi", (512 - width) * 0.5f, baseline, colour, em * 0.05f);
     return p;
 }
 
-// Fine shapes for the six back slots: thin and dim, so several can stack.
-Picture fineShape(int index) {
-    const int size = 512;
-    Picture p(size, size);
-    Random random = Random::linear(3000 + index);
-    const float c = size * 0.5f;
-    const float level = 0.45f;
+Rgb emblemRing(float x, float y, float width, Rgb colour) {
+    return colour * stroke(std::hypot(x, y) - emblemRadius, width);
+}
+
+Rgb horizonLine(float x, float y, float width, Rgb colour) {
+    float fade = smoothstep(0.62f, 0.2f, std::fabs(x));
+    return colour * (stroke(y - horizonY, width) * fade) +
+           colour * (0.25f * fade * gauss(y - horizonY, width * 3));
+}
+
+// The whole emblem, thin and dim: every fine layer carries it, so whatever
+// the slots pick, the emblem stays in place and the last layer standing shows
+// it alone.
+void thinEmblem(Picture& p, const ArtFonts& fonts, float level) {
+    paintOnScreen(p, [&](float x, float y) {
+        return emblemRing(x, y, 0.006f, cyan * level) + horizonLine(x, y, 0.003f, amber * level);
+    });
+    p.addPicture(emblemWord(fonts, 66, warmWhite * level, 0));
+}
+
+// Bold pieces of the emblem for the two front slots; with more slots filled
+// the pieces add up to the whole emblem.
+Picture boldShape(int index, const ArtFonts& fonts) {
+    Picture p(512, 512);
     switch (index) {
-    case 0:  // grid
-        for (int i = 1; i < 16; ++i) {
-            float x = i * size / 16.0f;
-            p.addLine(x, 0, x, size, 1.2f, cyan * level);
-            p.addLine(0, x, size, x, 1.2f, cyan * level);
+    case 0:  // the ring, thick, with a glow
+        paintOnScreen(p, [](float x, float y) {
+            float r = std::hypot(x, y);
+            return emblemRing(x, y, 0.028f, cyan * 0.85f) + cyan * (0.25f * gauss(r - 0.3f, 0.04f));
+        });
+        break;
+    case 1:  // the low sun on the horizon
+        paintOnScreen(p, [](float x, float y) {
+            float r = std::hypot(x, y - horizonY);
+            return amber * (0.8f * smoothstep(0.1f, 0.092f, r) *
+                            smoothstep(horizonY - 0.01f, horizonY, y)) +
+                   amber * (0.3f * gauss(r - 0.1f, 0.05f));
+        });
+        break;
+    case 2:  // the horizon, bright
+        paintOnScreen(p, [](float x, float y) {
+            return horizonLine(x, y, 0.014f, amber * 0.9f) +
+                   horizonLine(x, y, 0.004f, warmWhite * 0.5f);
+        });
+        break;
+    case 3:  // the word
+        p = emblemWord(fonts, 66, warmWhite * 0.9f, 1.0f);
+        break;
+    case 4:  // rays round the ring
+        paintOnScreen(p, [](float x, float y) {
+            float r = std::hypot(x, y), a = std::atan2(y, x);
+            float ray = std::pow(std::fabs(std::cos(a * 12)), 16.0f);
+            return cyan * (0.8f * ray * smoothstep(0.33f, 0.36f, r) * smoothstep(1.0f, 0.4f, r));
+        });
+        break;
+    case 5:  // Orchid halo
+        paintOnScreen(p, [](float x, float y) {
+            float r = std::hypot(x, y);
+            return magenta * (0.55f * gauss(r - 0.36f, 0.035f)) +
+                   violet * (0.3f * gauss(r - 0.3f, 0.08f));
+        });
+        break;
+    case 6:  // two arcs: Ember above, Ice below
+        paintOnScreen(p, [](float x, float y) {
+            float r = std::hypot(x, y);
+            return amber * (0.85f * stroke(r - 0.36f, 0.018f) * smoothstep(0.0f, 0.06f, y)) +
+                   cyan * (0.85f * stroke(r - 0.24f, 0.018f) * smoothstep(0.0f, -0.06f, y));
+        });
+        break;
+    case 7:  // a dashed ring
+        paintOnScreen(p, [](float x, float y) {
+            float r = std::hypot(x, y), a = std::atan2(y, x);
+            float dash = smoothstep(0.1f, 0.3f, std::cos(a * 16) + 0.2f);
+            return warmWhite * (0.7f * dash * stroke(r - 0.42f, 0.014f));
+        });
+        break;
+    case 8:  // two Orchid rings
+        paintOnScreen(p, [](float x, float y) {
+            float r = std::hypot(x, y);
+            return magenta * (0.8f * (stroke(r - 0.22f, 0.012f) + stroke(r - 0.38f, 0.012f)));
+        });
+        break;
+    default:  // the whole emblem, bold: the climax
+        paintOnScreen(p, [](float x, float y) {
+            return emblemRing(x, y, 0.02f, cyan * 0.8f) + horizonLine(x, y, 0.008f, amber * 0.85f);
+        });
+        p.addPicture(emblemWord(fonts, 66, warmWhite * 0.9f, 0.8f));
+        break;
+    }
+    // Behind every bold piece a wide glow in one of the palette's colours:
+    // as the front slots fill, the whole screen lifts towards the climax.
+    const Rgb auras[10] = {cyan,    amber,  amber,     cyan,    cyan,
+                           magenta, violet, warmWhite, magenta, cyan};
+    const Rgb aura = auras[index % 10];
+    paintOnScreen(p, [&](float x, float y) {
+        float r = std::hypot(x, y);
+        return aura * (0.3f * std::exp(-r / 0.35f) * smoothstep(0.05f, 0.3f, r));
+    });
+    return p;
+}
+
+// Fine layers for the six back slots: the thin emblem and one dim pattern
+// around it, so several can stack.
+Picture fineShape(int index, const ArtFonts& fonts) {
+    Picture p(512, 512);
+    Random random = Random::linear(3000 + index);
+    const float level = 0.55f;
+    thinEmblem(p, fonts, 0.5f);
+    switch (index) {
+    case 0:  // the floor grid below the horizon, in perspective
+        paintOnScreen(p, [&](float x, float y) {
+            float depth = horizonY - y;
+            if (depth <= 0.005f) return Rgb{};
+            float gz = 0.08f / depth, gx = x * gz * 3;
+            float line = std::max(gauss(gx - std::round(gx), 0.04f * gz),
+                                  gauss(gz - std::round(gz), 0.03f * gz * gz));
+            return cyan * (level * std::min(line, 1.0f) * smoothstep(0.0f, 0.08f, depth));
+        });
+        break;
+    case 1:  // stars outside the ring
+        for (int i = 0; i < 220; ++i) {
+            float x = random.range(0, 512), y = random.range(0, 512);
+            float sx = (x / 512 - 0.5f) * screenAspect, sy = 0.5f - y / 512;
+            if (std::hypot(sx, sy) < emblemRadius + 0.03f) continue;
+            p.addSpot(x, y, random.range(0.6f, 1.6f),
+                      mix(warmWhite, cyan, random.unit()) * random.range(0.3f, 0.8f));
         }
         break;
-    case 1:  // dot matrix
-        for (int j = 1; j < 24; ++j)
-            for (int i = 1; i < 24; ++i)
-                p.addSpot(i * size / 24.0f, j * size / 24.0f, 2.2f, white * 0.6f);
+    case 2:  // scan lines inside the ring
+        paintOnScreen(p, [&](float x, float y) {
+            float s = std::fmod((y + 0.5f) * 64, 1.0f);
+            return amber *
+                   (level * gauss(s - 0.5f, 0.12f) * smoothstep(0.28f, 0.26f, std::hypot(x, y)));
+        });
         break;
-    case 2:  // scan lines
-        for (int y = 4; y < size; y += 8)
-            p.addLine(0, y + 0.5f, size, y + 0.5f, 1.2f, amber * level);
+    case 3:  // thin rings going out
+        paintOnScreen(p, [&](float x, float y) {
+            float r = std::hypot(x, y), sum = 0;
+            for (int i = 1; i <= 8; ++i)
+                sum += stroke(r - (0.3f + 0.045f * i), 0.004f) * (1 - i / 10.0f);
+            return violet * (level * sum);
+        });
         break;
-    case 3:  // thin concentric circles
-        for (int i = 1; i <= 11; ++i) p.addRing(c, c, 22.0f * i, 1.4f, violet * level);
+    case 4:  // radial lines outside the ring
+        paintOnScreen(p, [&](float x, float y) {
+            float r = std::hypot(x, y), a = std::atan2(y, x);
+            float line = std::pow(std::fabs(std::cos(a * 18)), 300.0f);
+            return cyan * (level * line * smoothstep(0.32f, 0.35f, r));
+        });
         break;
-    case 4:  // radial lines
-        for (int i = 0; i < 36; ++i) {
-            float a = i * 2 * pi<float> / 36;
-            p.addLine(c + 40 * std::cos(a), c + 40 * std::sin(a), c + 250 * std::cos(a),
-                      c + 250 * std::sin(a), 1.3f, cyan * level);
-        }
+    case 5:  // clock ticks round the ring
+        paintOnScreen(p, [&](float x, float y) {
+            float r = std::hypot(x, y), a = std::atan2(y, x);
+            float tick = std::pow(std::fabs(std::cos(a * 30)), 400.0f);
+            float longTick = std::pow(std::fabs(std::cos(a * 6)), 400.0f);
+            return warmWhite * (level * (tick * stroke(r - 0.33f, 0.02f) +
+                                         longTick * stroke(r - 0.345f, 0.05f)));
+        });
         break;
-    case 5:  // star field
-        for (int i = 0; i < 260; ++i)
-            p.addSpot(random.range(0, size), random.range(0, size), random.range(0.6f, 1.8f),
-                      mix(white, cyan, random.unit()) * random.range(0.3f, 0.9f));
+    case 6:  // ripples along the horizon
+        paintOnScreen(p, [&](float x, float y) {
+            float sum = 0;
+            for (int w = 1; w <= 4; ++w)
+                sum += stroke(y - horizonY + 0.03f * w - 0.01f * w * std::sin(x * (10 + 3 * w) + w),
+                              0.003f) *
+                       (1 - w * 0.2f);
+            return mix(cyan, violet, 0.5f) * (level * sum * smoothstep(0.6f, 0.2f, std::fabs(x)));
+        });
         break;
-    case 6:  // crosshair with ticks
-        p.addLine(c, 20, c, size - 20, 1.5f, white * level);
-        p.addLine(20, c, size - 20, c, 1.5f, white * level);
-        p.addRing(c, c, 120, 1.5f, white * level);
-        for (int i = -10; i <= 10; ++i) {
-            float t = c + i * 22.0f, len = (i % 5 == 0) ? 14.0f : 7.0f;
-            p.addLine(t, c - len, t, c + len, 1.2f, white * level);
-            p.addLine(c - len, t, c + len, t, 1.2f, white * level);
-        }
+    case 7:  // a dot screen filling the ring
+        paintOnScreen(p, [&](float x, float y) {
+            float gx = x * 40, gy = y * 40;
+            float d = std::hypot(gx - std::round(gx), gy - std::round(gy));
+            return violet * (level * smoothstep(0.22f, 0.12f, d) *
+                             smoothstep(0.29f, 0.2f, std::hypot(x, y)));
+        });
         break;
-    case 7:  // diagonal hatching
-        for (int i = -size; i < size; i += 14)
-            p.addLine(float(i), 0, float(i + size), float(size), 1.1f, magenta * level);
+    case 8:  // hatching in a band round the ring
+        paintOnScreen(p, [&](float x, float y) {
+            float r = std::hypot(x, y), s = std::fmod((x + y) * 60 + 100, 1.0f);
+            return magenta * (level * gauss(s - 0.5f, 0.1f) * smoothstep(0.31f, 0.33f, r) *
+                              smoothstep(0.46f, 0.44f, r));
+        });
         break;
-    case 8:  // sine waves
-        for (int w = 0; w < 6; ++w) {
-            float y0 = size * (0.15f + 0.14f * w), amplitude = 12 + 6.0f * w;
-            float previousX = 0, previousY = y0;
-            for (int x = 4; x <= size; x += 4) {
-                float y = y0 + amplitude * std::sin(x * 0.025f + w);
-                p.addLine(previousX, previousY, float(x), y, 1.4f,
-                          mix(cyan, violet, w / 5.0f) * level);
-                previousX = float(x);
-                previousY = y;
-            }
-        }
-        break;
-    default:  // scattered small squares
-        for (int i = 0; i < 70; ++i) {
-            float x = random.range(30, size - 30), y = random.range(30, size - 30);
-            float h = random.range(3, 9);
-            Rgb colour = (random.below(2) ? amber : cyan) * level;
-            p.addLine(x - h, y - h, x + h, y - h, 1.2f, colour);
-            p.addLine(x + h, y - h, x + h, y + h, 1.2f, colour);
-            p.addLine(x + h, y + h, x - h, y + h, 1.2f, colour);
-            p.addLine(x - h, y + h, x - h, y - h, 1.2f, colour);
-        }
+    default:  // the emblem alone, a little brighter, with a faint sun glow
+        thinEmblem(p, fonts, 0.3f);
+        paintOnScreen(p, [](float x, float y) {
+            return amber * (0.2f * gauss(std::hypot(x, y - horizonY), 0.08f));
+        });
         break;
     }
     return p;
@@ -502,10 +599,10 @@ Picture brushedMetal(uint64_t seed, Rgb base, Rgb streak) {
     return p;
 }
 
-// Torus: panels around the ring, two cyan bands along the tube, a bright seam.
-// The stack's one light sits above and behind the tori, so most of what the
-// viewer sees is lit by the ambient term alone: the metal is kept near white
-// to leave the tori some brightness there.
+// Torus: Ember gold panels around the ring, two Ice bands along the tube, a
+// Bone seam. The stack's one light sits above and behind the tori, so much of
+// what the viewer sees is lit weakly: the gold is kept light to leave the tori
+// some brightness there.
 Picture ringTexture() {
     Picture p(256, 256);
     LatticeNoise noise(16, 4101);
@@ -513,10 +610,9 @@ Picture ringTexture() {
         float seam = std::max(gauss(u - 0.0f, 0.02f), gauss(u - 1.0f, 0.02f));
         float panel = std::fmod(u * 4, 1.0f);
         float groove = gauss(panel, 0.03f) + gauss(panel - 1, 0.03f);
-        Rgb base = mix(Rgb{0.66f, 0.74f, 0.90f}, Rgb{0.94f, 0.97f, 1.0f}, noise.fractal(u, v, 3));
+        Rgb base = mix(Rgb{0.92f, 0.62f, 0.28f}, Rgb{1.0f, 0.86f, 0.58f}, noise.fractal(u, v, 3));
         float band = gauss(std::sin(v * 2 * pi<float>), 0.2f);
-        return mix(base * (1 - 0.5f * groove), Rgb{0.15f, 0.75f, 1.0f}, 0.9f * band) +
-               white * (0.6f * seam);
+        return mix(base * (1 - 0.5f * groove), cyan, 0.9f * band) + warmWhite * (0.6f * seam);
     });
     return p;
 }
@@ -524,7 +620,7 @@ Picture ringTexture() {
 Picture hullTexture() {  // riders: light hull, a warm stripe, panel lines
     Picture p(256, 256);
     paint(p, [](float u, float v) {
-        Rgb base{0.82f, 0.84f, 0.88f};
+        Rgb base{0.95f, 0.92f, 0.86f};
         float stripe = smoothstep(0.06f, 0.04f, std::fabs(u - 0.25f)) +
                        smoothstep(0.06f, 0.04f, std::fabs(u - 0.75f));
         float line =
@@ -537,8 +633,8 @@ Picture hullTexture() {  // riders: light hull, a warm stripe, panel lines
 Picture canopyTexture() {
     Picture p(256, 256);
     paint(p, [](float u, float v) {
-        Rgb glass{0.05f, 0.12f, 0.3f};
-        return glass + white * (0.8f * gauss(u - 0.3f, 0.05f) * v) + cyan * (0.25f * v);
+        Rgb glass{0.06f, 0.22f, 0.42f};
+        return glass + white * (0.8f * gauss(u - 0.3f, 0.05f) * v) + cyan * (0.5f * v);
     });
     return p;
 }
@@ -553,7 +649,7 @@ Picture thrusterTexture() {
     return p;
 }
 
-Picture panelTexture() {  // tower hub: blue plates with rivets
+Picture panelTexture() {  // tower barrel: light Ice plates with rivets, an Ember seam
     Picture p(256, 256);
     LatticeNoise noise(8, 4201);
     paint(p, [&](float u, float v) {
@@ -563,7 +659,8 @@ Picture panelTexture() {  // tower hub: blue plates with rivets
         float rivet = 0;
         for (float cu : {0.1f, 0.9f})
             for (float cv : {0.1f, 0.9f}) rivet += gauss(std::hypot(pu - cu, pv - cv), 0.025f);
-        Rgb base = mix(Rgb{0.20f, 0.28f, 0.72f}, Rgb{0.34f, 0.44f, 0.98f}, noise.fractal(u, v, 4));
+        // Blue-leaning: the light and the material are both yellowish (see steel.jpg).
+        Rgb base = mix(Rgb{0.30f, 0.42f, 1.0f}, Rgb{0.46f, 0.62f, 1.0f}, noise.fractal(u, v, 4));
         return base * (1 - 0.7f * std::min(seam, 1.0f)) + warmWhite * (0.5f * rivet) +
                amber * (0.5f * gauss(pv - 0.5f, 0.03f));
     });
@@ -665,8 +762,10 @@ std::vector<NamedPicture> paintEffectImages(const ArtFonts& fonts) {
     images.push_back({"astu.jpg", logoBanner(fonts)});
     images.push_back({"tekst.jpg", textLines(fonts)});
     images.push_back({"paskat.jpg", environmentMap()});
-    for (int i = 0; i < 10; ++i) images.push_back({"f" + std::to_string(i) + ".jpg", boldShape(i)});
-    for (int i = 0; i < 10; ++i) images.push_back({"s" + std::to_string(i) + ".jpg", fineShape(i)});
+    for (int i = 0; i < 10; ++i)
+        images.push_back({"f" + std::to_string(i) + ".jpg", boldShape(i, fonts)});
+    for (int i = 0; i < 10; ++i)
+        images.push_back({"s" + std::to_string(i) + ".jpg", fineShape(i, fonts)});
     return images;
 }
 

@@ -116,19 +116,12 @@ void convexPrism(MeshBuilder& m, const std::vector<std::pair<float, float>>& out
 Float3 alongZ(float a, float b, float c) { return {a, b, c}; }
 Float3 alongY(float a, float b, float c) { return {a, c, b}; }
 
-std::vector<std::pair<float, float>> regularPolygon(int sides, float radius, float turn) {
-    std::vector<std::pair<float, float>> points;
-    for (int i = 0; i < sides; ++i) {
-        float a = turn + 2 * pi<float> * i / sides;
-        points.push_back({radius * std::cos(a), radius * std::sin(a)});
-    }
-    return points;
-}
-
-// Rider: a small craft 14 units long with its nose at −z; the torus effect
-// turns local +z to point back along the path.
+// Rider: a craft 25 units long with its nose at −z; the torus effect turns
+// local +z to point back along the path. The pairs fly 20 units apart, so the
+// wings (23 across) leave a gap between the two. Built at 14 units and scaled.
 MeshBuilder rider() {
     MeshBuilder m;
+    const float scale = 1.8f;
     // Fattest behind the middle, pointed at the nose, rounded at the tail.
     auto profile = [](float t) { return std::pow(arch(std::pow(1 - t, 0.7f)), 0.45f); };
     m.beginMaterial("hull.jpg");
@@ -147,23 +140,45 @@ MeshBuilder rider() {
         loft(
             m, side * 6.2f, 0, 2.8f, 7.0f, [](float t) { return 0.7f * std::pow(arch(t), 0.3f); },
             [](float t) { return 0.7f * std::pow(arch(t), 0.3f); }, 12, 6);
+    m.scaleAll(scale);
     return m;
 }
 
-// Tower segment, 13 units high: a hub with a 56-unit bar through it and lamps
-// at the bar's ends. Segments stack every 13 units, each turned further.
+// Tower segment, 13 units high: a smooth barrel of Ice plates that meets the
+// next segment's barrel end to end, so the stack reads as one column (a spine
+// that bends where the effect tilts it), with a short bar through it carrying
+// Ember lamps. Each segment is turned further than the last, so the bars wind
+// round the column in a spiral.
 MeshBuilder towerSegment() {
     MeshBuilder m;
+    const float height = 13;
+    auto radius = [](float t) { return 9.5f + 3.0f * std::sqrt(arch(t)); };
     m.beginMaterial("panel.jpg");
-    convexPrism(m, regularPolygon(8, 11, pi<float> / 8), 0, 13, alongY, 1 / 12.0f);
+    m.surface(
+        32, 8,
+        [&](float s, float t) {
+            float a = -2 * pi<float> * s, r = radius(t);
+            return Float3{r * std::cos(a), height * t, r * std::sin(a)};
+        },
+        2, 0.5f);
+    const Float3 centre{0, height * 0.5f, 0};
+    for (float y : {0.0f, height}) {
+        std::vector<Float3> cap;
+        for (int i = 0; i < 32; ++i) {
+            float a = 2 * pi<float> * i / 32;
+            cap.push_back({radius(0) * std::cos(a), y, radius(0) * std::sin(a)});
+        }
+        outwardPolygon(m, cap, centre, 1 / 12.0f);
+    }
     m.beginMaterial("steel.jpg");
-    convexPrism(m, {{-28, 4}, {-25, 2}, {25, 2}, {28, 4}, {28, 9}, {25, 11}, {-25, 11}, {-28, 9}},
-                -7, 7, alongZ, 1 / 20.0f);
+    convexPrism(
+        m, {{-22, 5}, {-20, 3.5f}, {20, 3.5f}, {22, 5}, {22, 8}, {20, 9.5f}, {-20, 9.5f}, {-22, 8}},
+        -4.5f, 4.5f, alongZ, 1 / 20.0f);
     m.beginMaterial("lamp.jpg");
     for (float side : {1.0f, -1.0f})
         convexPrism(
-            m, {{side * 27, 4.5f}, {side * 29.5f, 4.5f}, {side * 29.5f, 8.5f}, {side * 27, 8.5f}},
-            -4, 4, alongZ, 1 / 8.0f);
+            m, {{side * 21, 4.5f}, {side * 23.5f, 4.5f}, {side * 23.5f, 8.5f}, {side * 21, 8.5f}},
+            -3.5f, 3.5f, alongZ, 1 / 8.0f);
     return m;
 }
 

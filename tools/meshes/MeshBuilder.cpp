@@ -148,6 +148,14 @@ void MeshBuilder::reverseWinding() {
         std::swap(triangleIndices[i + 1], triangleIndices[i + 2]);
 }
 
+void MeshBuilder::scaleAll(float factor) {
+    for (CmshWriter::VertexRecord& v : vertexRecords) {
+        v.x *= factor;
+        v.y *= factor;
+        v.z *= factor;
+    }
+}
+
 CmshWriter MeshBuilder::writer() const {
     CmshWriter w;
     const int triangleCount = static_cast<int>(triangleIndices.size() / 3);

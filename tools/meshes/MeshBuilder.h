@@ -64,6 +64,9 @@ public:
 
     // Turns every triangle over; normals stay, so the front faces the other way.
     void reverseWinding();
+    // Scales every position of the whole mesh about the origin (normals and
+    // winding stay as they are for a positive factor).
+    void scaleAll(float factor);
 
     const std::vector<CmshWriter::VertexRecord>& vertices() const { return vertexRecords; }
     const std::vector<int32_t>& indices() const { return triangleIndices; }
