@@ -12,9 +12,9 @@ ImageLoader::~ImageLoader() = default;
 
 namespace {
 
-// Decoded sizes outside the image rule are treated as corrupt.
+// Decoded sizes outside the rule for image files are treated as corrupt.
 bool saneSize(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && isAllowedImageSize(width, height);
+    return width > 0 && height > 0 && isAllowedImageFileSize(width, height);
 }
 
 Image* decodeBoundImage(const FileData* file, bool forceOpaque) {
@@ -47,8 +47,8 @@ Image* decodeBoundImage(const FileData* file, bool forceOpaque) {
 Image* ImageLoader::load(const FileData* file, bool forceOpaque) {
     if (!file || file->size() == 0) return nullptr;
     const ImageHeader header = inspectImageHeader(file->data(), file->size());
-    if (header.verdict == ImageHeader::Broken) return nullptr;
-    if (header.verdict == ImageHeader::Complete && !saneSize(header.width, header.height))
+    // Only formats whose structure was checked above reach the library.
+    if (header.verdict != ImageHeader::Complete || !saneSize(header.width, header.height))
         return nullptr;
     ilInit();
     ILuint name = 0;
