@@ -10,6 +10,7 @@
 
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
+#include "resources/ImageHeader.h"
 #include "resources/ImageLoader.h"
 
 namespace {
@@ -25,6 +26,18 @@ bool isAllowedImageSize(int64_t width, int64_t height) {
     return width >= 0 && height >= 0 && width <= maxImageSide && height <= maxImageSide &&
            width * height <= maxImagePixels;
 }
+
+bool isAllowedImageFileSize(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && width <= maxImageFileSide && height <= maxImageFileSide;
+}
+
+namespace {
+int64_t decodedImageBytes = 0;
+}  // namespace
+
+void resetImageBudget() { decodedImageBytes = 0; }
+
+int64_t imageBytesDecoded() { return decodedImageBytes; }
 
 void setAlphaOf(uint32_t* words, size_t count, int alpha, bool keyBlack) {
     const uint32_t alphaBits = static_cast<uint32_t>(alpha & 0xFF) << 24;
@@ -112,8 +125,37 @@ Image* loadImage(const char* fileName, bool forceOpaque) {
         reportMissingFile("image", fileName);
         return nullptr;
     }
-    Image* image = loadImage(file, forceOpaque);
-    if (!image) std::fprintf(stderr, "image: cannot decode \"%s\"\n", fileName);
+    Image* image = loadImageCounted(file, forceOpaque, "image");
     delete file;
+    return image;
+}
+
+Image* loadImageCounted(const FileData* file, bool forceOpaque, const char* who) {
+    const char* name = file->name().c_str();
+    const ImageHeader header = inspectImageHeader(file->data(), file->size());
+    if (header.verdict == ImageHeader::Complete &&
+        !isAllowedImageFileSize(header.width, header.height)) {
+        std::fprintf(stderr, "%s: \"%s\" is too large (%lld x %lld, at most %d x %d)\n", who, name,
+                     static_cast<long long>(header.width), static_cast<long long>(header.height),
+                     maxImageFileSide, maxImageFileSide);
+        return nullptr;
+    }
+    if (header.verdict == ImageHeader::Complete) {
+        const int64_t bytes = header.width * header.height * int64_t(sizeof(uint32_t));
+        if (decodedImageBytes + bytes > imageBudgetBytes) {
+            std::fprintf(stderr,
+                         "%s: \"%s\" is over the memory budget (%lld MiB decoded, at most %lld "
+                         "MiB)\n",
+                         who, name, static_cast<long long>((decodedImageBytes + bytes) >> 20),
+                         static_cast<long long>(imageBudgetBytes >> 20));
+            return nullptr;
+        }
+    }
+    Image* image = loadImage(file, forceOpaque);
+    if (!image) {
+        std::fprintf(stderr, "%s: cannot decode \"%s\"\n", who, name);
+        return nullptr;
+    }
+    decodedImageBytes += int64_t(image->width()) * image->height() * int64_t(sizeof(uint32_t));
     return image;
 }
