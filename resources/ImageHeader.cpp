@@ -105,7 +105,7 @@ ImageHeader inspectBmp(const uint8_t* data, size_t size) {
         planes = littleEndian16(data + 22);
         bitsPerPixel = littleEndian16(data + 24);
         paletteEntrySize = 3;
-    } else if (infoSize >= 40 && infoSize <= 124) {
+    } else if (infoSize == 40) {  // Windows 3 header; the library reads no later one
         width = static_cast<int32_t>(littleEndian32(data + 18));
         height = static_cast<int32_t>(littleEndian32(data + 22));
         planes = littleEndian16(data + 26);
