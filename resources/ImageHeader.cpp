@@ -18,6 +18,7 @@ const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 ImageHeader inspectPng(const uint8_t* data, size_t size) {
     ImageHeader header;
     header.verdict = ImageHeader::Broken;
+    header.kind = ImageHeader::Png;
     size_t at = sizeof pngSignature;
     bool first = true;
     // Each chunk: 4-byte length, 4-byte type, data, 4-byte CRC.
@@ -47,6 +48,7 @@ bool isFrameMarker(uint8_t marker) {
 ImageHeader inspectJpeg(const uint8_t* data, size_t size) {
     ImageHeader header;
     header.verdict = ImageHeader::Broken;
+    header.kind = ImageHeader::Jpeg;
     bool haveFrame = false;
     size_t at = 2;
     while (size - at >= 2) {
@@ -91,6 +93,7 @@ ImageHeader inspectJpeg(const uint8_t* data, size_t size) {
 ImageHeader inspectBmp(const uint8_t* data, size_t size) {
     ImageHeader header;
     header.verdict = ImageHeader::Broken;
+    header.kind = ImageHeader::Bmp;
     const size_t fileHeaderSize = 14;
     if (size < fileHeaderSize + 12) return header;
     const size_t pixelOffset = littleEndian32(data + 10);

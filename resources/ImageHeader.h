@@ -14,7 +14,9 @@ struct ImageHeader {
         Complete,  // the structure is whole; width and height are declared sizes
         Broken,    // truncated or malformed structure
     };
+    enum Kind { None, Png, Jpeg, Bmp };
     Verdict verdict = Unknown;
+    Kind kind = None;
     int64_t width = 0;
     int64_t height = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "resources/FileData.h"
 #include "resources/Image.h"
+#include "resources/ImageDataCheck.h"
 #include "resources/ImageHeader.h"
 
 ImageLoader::~ImageLoader() = default;
@@ -50,6 +51,10 @@ Image* ImageLoader::load(const FileData* file, bool forceOpaque) {
     // Only formats whose structure was checked above reach the library.
     if (header.verdict != ImageHeader::Complete || !saneSize(header.width, header.height))
         return nullptr;
+    // PNG and JPEG data must also decode cleanly on trial (BMP rows were
+    // bounded above; their bytes are read as they are).
+    const bool compressed = header.kind != ImageHeader::Bmp;
+    if (compressed && !imageDataDecodes(file->data(), file->size())) return nullptr;
     ilInit();
     ILuint name = 0;
     ilGenImages(1, &name);

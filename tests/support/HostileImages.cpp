@@ -57,7 +57,7 @@ Bytes bmp(int32_t width, int32_t height, int bits, int compression, size_t pixel
 
 }  // namespace
 
-std::vector<uint8_t> pngOfZeros(int width, int height) {
+std::vector<uint8_t> pngOfZeros(int width, int height, bool badChecksum) {
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
     putBig32(header, uint32_t(width));
@@ -85,6 +85,9 @@ std::vector<uint8_t> pngOfZeros(int width, int height) {
         } while (stream.avail_out == 0);
     }
     deflateEnd(&stream);
+    // The zlib stream's own checksum (its last byte) spoilt; the chunk's CRC
+    // still matches, so only decoding notices.
+    if (badChecksum) compressed.back() ^= 0x5A;
     pngChunk(out, "IDAT", compressed);
     pngChunk(out, "IEND", {});
     return out;
@@ -138,5 +141,6 @@ std::vector<HostileImage> hostileImages() {
          }(),
          "cannot decode"},
         {"bomb.png", pngOfZeros(8192, 8192), "is too large"},
+        {"bad-data.png", pngOfZeros(16, 16, true), "cannot decode"},
     };
 }

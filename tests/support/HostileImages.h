@@ -19,5 +19,6 @@ struct HostileImage {
 std::vector<HostileImage> hostileImages();
 
 // A grey PNG of zeros, width x height, built directly with zlib: a few
-// kilobytes that decode to width x height x 4 bytes.
-std::vector<uint8_t> pngOfZeros(int width, int height);
+// kilobytes that decode to width x height x 4 bytes. With badChecksum the
+// compressed data fails its check at the very end of decoding.
+std::vector<uint8_t> pngOfZeros(int width, int height, bool badChecksum = false);
