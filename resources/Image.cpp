@@ -37,6 +37,16 @@ int64_t decodedImageBytes = 0;
 
 void resetImageBudget() { decodedImageBytes = 0; }
 
+int64_t imageBudgetCost(int64_t width, int64_t height) {
+    auto powerOfTwo = [](int64_t n) {
+        int64_t p = 1;
+        while (p < n) p <<= 1;
+        return n > 0 ? p : 0;
+    };
+    const int64_t stored = powerOfTwo(width) * powerOfTwo(height) * int64_t(sizeof(uint32_t));
+    return width * height * int64_t(sizeof(uint32_t)) + stored + stored * 4 / 3;
+}
+
 int64_t imageBytesDecoded() { return decodedImageBytes; }
 
 void setAlphaOf(uint32_t* words, size_t count, int alpha, bool keyBlack) {
@@ -141,12 +151,13 @@ Image* loadImageCounted(const FileData* file, bool forceOpaque, const char* who)
         return nullptr;
     }
     if (header.verdict == ImageHeader::Complete) {
-        const int64_t bytes = header.width * header.height * int64_t(sizeof(uint32_t));
+        const int64_t bytes = imageBudgetCost(header.width, header.height);
         if (decodedImageBytes + bytes > imageBudgetBytes) {
             std::fprintf(stderr,
-                         "%s: \"%s\" is over the memory budget (%lld MiB decoded, at most %lld "
-                         "MiB)\n",
-                         who, name, static_cast<long long>((decodedImageBytes + bytes) >> 20),
+                         "%s: \"%s\" is over the memory budget (%lld MiB decoded and "
+                         "stored, at most %lld MiB)\n",
+                         who, name,
+                         static_cast<long long>((decodedImageBytes + bytes + (1 << 20) - 1) >> 20),
                          static_cast<long long>(imageBudgetBytes >> 20));
             return nullptr;
         }
@@ -156,6 +167,6 @@ Image* loadImageCounted(const FileData* file, bool forceOpaque, const char* who)
         std::fprintf(stderr, "%s: cannot decode \"%s\"\n", who, name);
         return nullptr;
     }
-    decodedImageBytes += int64_t(image->width()) * image->height() * int64_t(sizeof(uint32_t));
+    decodedImageBytes += imageBudgetCost(image->width(), image->height());
     return image;
 }

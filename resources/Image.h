@@ -21,11 +21,16 @@ constexpr int maxImageFileSide = 4096;
 bool isAllowedImageFileSize(int64_t width, int64_t height);
 
 // Everything decoded from image files by name (textures, glyph-grid fonts)
-// is counted; once the count would pass this budget, further images are
-// refused with one line each. resetImageBudget starts the count again.
+// is counted with what keeping it costs; once the count would pass this
+// budget, further images are refused with one line each. resetImageBudget
+// starts the count again.
 constexpr int64_t imageBudgetBytes = int64_t(512) * 1024 * 1024;
 void resetImageBudget();
 int64_t imageBytesDecoded();
+// What one width x height image costs the budget: its decoded words, and the
+// texture made from it, sized up to powers of two, once in the texture's own
+// copy and once more, with its mipmap levels (a third more), in the driver.
+int64_t imageBudgetCost(int64_t width, int64_t height);
 
 // Gives every one of `count` packed colours the alpha `alpha`; with keyBlack,
 // black pixels become fully transparent black instead.

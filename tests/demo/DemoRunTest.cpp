@@ -340,8 +340,8 @@ TEST_F(DemoRun, HostileArchivesStartTheShowWithOneLinePerBadFile) {
 }
 
 TEST_F(DemoRun, ImagesPastTheBudgetAreRefusedAndTheShowPlays) {
-    // Twenty of the largest images a file may give: 1280 MiB decoded, so the
-    // ones past 512 MiB are refused, each with one line.
+    // Twenty of the largest images a file may give, 213 MiB each decoded and
+    // stored: all but two are refused, each with one line.
     const std::vector<uint8_t> big = pngOfZeros(4096, 4096);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> members;
     for (int i = 0; i < 10; ++i) {
@@ -357,7 +357,7 @@ TEST_F(DemoRun, ImagesPastTheBudgetAreRefusedAndTheShowPlays) {
     for (size_t at = errors.find("over the memory budget"); at != std::string::npos;
          at = errors.find("over the memory budget", at + 1))
         ++refused;
-    EXPECT_GE(refused, 12u) << errors;
+    EXPECT_GE(refused, 17u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), std::ptrdiff_t(refused)) << errors;
 }
 

@@ -82,18 +82,26 @@ TEST(HostileImage, OnlyCheckedFormatsReachTheDecoder) {
 }
 
 TEST(HostileImage, DecodingStopsAtTheBudget) {
-    // Eight of the largest images a file may give fill the 512 MiB budget
-    // exactly; the ninth is refused, and a reset starts the count again.
+    // The largest image a file may give costs 64 MiB decoded, 64 MiB in its
+    // texture and 85 1/3 MiB in the driver with mipmaps: two fit in 512 MiB,
+    // the third would make 640 MiB and is refused. A reset starts again.
+    EXPECT_EQ(imageBudgetCost(4096, 4096), 3 * (int64_t(640) << 20) / 9);
+    EXPECT_EQ(imageBudgetCost(3, 5), 3 * 5 * 4 + 4 * 8 * 4 + 4 * 8 * 4 * 4 / 3);
     MemoryFileSystem files;
     files.setFallback(".png", pngOfZeros(maxImageFileSide, maxImageFileSide));
     resetImageBudget();
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 2; ++i) {
         std::unique_ptr<Image> image(loadImage(("big" + std::to_string(i) + ".png").c_str(), true));
         ASSERT_NE(image, nullptr) << i;
     }
-    EXPECT_EQ(imageBytesDecoded(), imageBudgetBytes);
+    EXPECT_EQ(imageBytesDecoded(), 2 * imageBudgetCost(4096, 4096));
     EXPECT_EQ(refusalOf("last.png"),
-              "image: \"last.png\" is over the memory budget (576 MiB decoded, at most 512 MiB)\n");
+              "image: \"last.png\" is over the memory budget (640 MiB "
+              "decoded and stored, at most 512 MiB)\n");
+    // A small one still fits after the refusal.
+    files.add("small.png", pngOfZeros(64, 64));
+    std::unique_ptr<Image> small(loadImage("small.png", true));
+    EXPECT_NE(small, nullptr);
     resetImageBudget();
     std::unique_ptr<Image> image(loadImage("again.png", true));
     EXPECT_NE(image, nullptr);
