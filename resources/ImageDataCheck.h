@@ -1,7 +1,7 @@
 // A trial decode of PNG and JPEG bytes, one row at a time into a single row
 // buffer, before the image library decodes them for real. The library leaks
-// its row table when the compressed data turns out corrupt half-way through;
-// bytes that fail here never reach it.
+// its PNG row table when the compressed data turns out corrupt half-way
+// through; PNG bytes that fail here never reach it.
 #pragma once
 
 #include <cstddef>

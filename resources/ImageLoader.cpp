@@ -51,10 +51,11 @@ Image* ImageLoader::load(const FileData* file, bool forceOpaque) {
     // Only formats whose structure was checked above reach the library.
     if (header.verdict != ImageHeader::Complete || !saneSize(header.width, header.height))
         return nullptr;
-    // PNG and JPEG data must also decode cleanly on trial (BMP rows were
-    // bounded above; their bytes are read as they are).
-    const bool compressed = header.kind != ImageHeader::Bmp;
-    if (compressed && !imageDataDecodes(file->data(), file->size())) return nullptr;
+    // PNG data must also decode cleanly on trial: the library leaks when
+    // libpng fails half-way. JPEG errors it cleans up after, and BMP rows
+    // were bounded above.
+    if (header.kind == ImageHeader::Png && !imageDataDecodes(file->data(), file->size()))
+        return nullptr;
     ilInit();
     ILuint name = 0;
     ilGenImages(1, &name);
