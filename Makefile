@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness
+.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness fuzz-long
 
 all: build
 
@@ -42,6 +42,10 @@ test-asan: deps $(ASAN_BUILD)/build.ninja build
 # (default 30) each.
 fuzz: deps
 	@JOBS=$(JOBS) scripts/run-fuzzers $(FUZZ_BUILD)
+
+# Each target to a million executions, or ten minutes for a slow one.
+fuzz-long: deps
+	@JOBS=$(JOBS) FUZZ_RUNS=1000000 FUZZ_SECONDS=600 scripts/run-fuzzers $(FUZZ_BUILD)
 
 bench: build
 	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps; $(BUILD)/bench/capture-fps'

@@ -3,6 +3,7 @@
 // counts, and flags are true only for the exact text "true".
 #include "demo/Configuration.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "resources/XmlAttribute.h"
@@ -43,12 +44,18 @@ bool Configuration::read(XmlDocument* document, const std::string& fileName) {
     width = screen->findAttribute("x")->asInt();
     height = screen->findAttribute("y")->asInt();
     if (width <= 0 || height <= 0) return fail("gives a window size that is not positive");
+    if (width > maxWindowSide || height > maxWindowSide)
+        return fail("gives a window larger than " + std::to_string(maxWindowSide) +
+                    " pixels across");
 
     if (XmlNode* stereoElement = screen->findElement("stereo")) {
         stereo = true;
         if (XmlAttribute* focal = stereoElement->findAttribute("focallength"))
             focalLength = static_cast<float>(focal->asFloat());
         if (!(focalLength > 0)) return fail("gives a stereo \"focallength\" that is not above 0");
+        if (!(focalLength <= maxFocalLength))
+            return fail("gives a stereo \"focallength\" above " +
+                        std::to_string(int(maxFocalLength)));
         if (XmlAttribute* left = stereoElement->findAttribute("left"))
             leftColour = colourCode(left->value());
         if (XmlAttribute* right = stereoElement->findAttribute("right"))
@@ -62,6 +69,11 @@ bool Configuration::read(XmlDocument* document, const std::string& fileName) {
     XmlAttribute* startAttribute = stuff->findAttribute("start");
     if (!startAttribute) return fail("has no \"start\" attribute on <stuff>");
     start = static_cast<float>(startAttribute->asFloat());
+    // Far from zero a float clock no longer moves by a frame's time.
+    if (!(std::fabs(start) <= maxStartSeconds))
+        return fail("gives a \"start\" that is not a number from -" +
+                    std::to_string(int(maxStartSeconds)) + " to " +
+                    std::to_string(int(maxStartSeconds)));
 
     XmlNode* effect = stuff->findElement("effect");
     if (!effect) return fail("has no <effect> element inside <stuff>");

@@ -8,6 +8,14 @@ class XmlDocument;
 
 class Configuration {
 public:
+    // Accepted ranges. A window side above what GL drivers can show (16384 on
+    // Mesa) draws nothing; a start beyond an hour either way loses the float
+    // clock's precision (a frame's time stops adding up); a focal length
+    // beyond 1000 separates the eyes by 50 units, past every scene.
+    static constexpr int maxWindowSide = 16384;
+    static constexpr float maxStartSeconds = 3600;
+    static constexpr float maxFocalLength = 1000;
+
     // Takes the settings from a parsed document. False, with one line on
     // standard error naming the file and what is wrong, when a required
     // element or attribute is missing or a value is unusable.

@@ -26,6 +26,7 @@
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/Font.h"
+#include "resources/Image.h"
 #include "resources/XmlDocument.h"
 #include "resources/ZipFileSystem.h"
 #include "sound/Music.h"
@@ -51,6 +52,10 @@ bool Demo::readConfiguration() {
     // Read and parse in two steps so that a missing file gives one message.
     FileData* file = readFile(configName);
     if (!file) return fail("cannot be read");
+    if (isXmlNestedTooDeep(file->data(), file->size())) {
+        delete file;
+        return fail("nests elements deeper than " + std::to_string(maxXmlNesting));
+    }
     config = parseXmlDocument(file);
     delete file;
     if (!config) return fail("cannot be parsed");
@@ -78,6 +83,8 @@ bool Demo::readConfiguration() {
 }
 
 void Demo::onInit() {
+    // Every image the start-up decodes counts against one budget.
+    resetImageBudget();
     ZipFileSystem* archive = new ZipFileSystem("vorsel.zip");
     if (!archive->isOpen())
         std::fprintf(stderr, "demo: cannot open \"vorsel.zip\"; the show runs without it\n");

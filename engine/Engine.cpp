@@ -30,10 +30,12 @@ constexpr int offscreenWindowSize = 256;
 // Starts SDL's video subsystem. Of SDL 1.2's video drivers only the X11 one
 // gives an OpenGL context; without a display SDL would otherwise fall back to
 // a text-terminal driver that takes over the terminal and then cannot do GL.
-// A driver the user chose through SDL_VIDEODRIVER is kept.
+// A driver the user chose through SDL_VIDEODRIVER is kept. SDL's fatal-signal
+// handler is left out: it shuts video down inside the handler, which can
+// deadlock in Xlib; Ctrl-C and SIGTERM still arrive as a quit event.
 int startVideo() {
     setenv("SDL_VIDEODRIVER", "x11", 0);
-    return SDL_Init(SDL_INIT_VIDEO);
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE);
 }
 
 // Destroys every listed object once. The list is read afresh at each step: a

@@ -101,6 +101,7 @@ Mesh* CmshMeshLoader::load(const FileData* file, bool systemMemory) {
     }
 
     Mesh* mesh = new Mesh;
+    LoadedTextures loaded;
     for (int32_t i = 0; i < h.materialCount; ++i) {
         const uint8_t* record = materialRecords + size_t(i) * h.materialRecordSize;
         Material* material = mesh->addMaterial();
@@ -115,7 +116,7 @@ Mesh* CmshMeshLoader::load(const FileData* file, bool systemMemory) {
         const size_t room = h.materialRecordSize - materialFieldsSize;
         const std::string textureName(name, strnlen(name, room));
         if (!textureName.empty())
-            material->setStageTexture(0, loadMaterialTexture(textureName.c_str()), textureName);
+            material->setStageTexture(0, loadMaterialTexture(textureName, loaded), textureName);
     }
     if (!hasGeometry) return mesh;
 

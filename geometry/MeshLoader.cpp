@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "engine/IndexBuffer.h"
 #include "engine/Texture.h"
@@ -22,16 +23,22 @@ void MeshLoader::discard(Mesh* mesh) {
     // Buffers and textures unlist themselves from the engine when destroyed.
     delete mesh->vertexBuffer;
     delete mesh->indexBuffer;
+    std::set<Texture*> textures;
     for (Material* material : mesh->materials) {
-        if (material->textures[1] != material->textures[0]) delete material->textures[1];
-        delete material->textures[0];
+        textures.insert(material->textures[0]);
+        textures.insert(material->textures[1]);
         material->textures[0] = material->textures[1] = nullptr;
     }
+    for (Texture* texture : textures) delete texture;
     delete mesh;
 }
 
-Texture* MeshLoader::loadMaterialTexture(const char* fileName) {
-    return loadTexture(false, fileName, true);
+Texture* MeshLoader::loadMaterialTexture(const std::string& fileName, LoadedTextures& loaded) {
+    const auto found = loaded.find(fileName);
+    if (found != loaded.end()) return found->second;
+    Texture* texture = loadTexture(false, fileName.c_str(), true);
+    loaded.emplace(fileName, texture);
+    return texture;
 }
 
 MeshLoader* createMeshLoader(const char* extension) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 class FileData;
 class Mesh;
@@ -20,11 +22,14 @@ protected:
     // True when the run [first, first + count) lies inside [0, total).
     static bool rangeFits(int64_t first, int64_t count, int64_t total);
     // Destroys a mesh that is being rejected together with the engine buffers
-    // and textures made for it.
+    // and textures made for it (each shared texture once).
     static void discard(Mesh* mesh);
+    // The textures one load has made, by file name: a file that many
+    // materials name is loaded (or reported) once for the mesh.
+    using LoadedTextures = std::map<std::string, Texture*>;
     // Loads a material's texture file the way every mesh texture is loaded:
     // mipmapped and opaque. Null when it cannot be read or decoded.
-    static Texture* loadMaterialTexture(const char* fileName);
+    static Texture* loadMaterialTexture(const std::string& fileName, LoadedTextures& loaded);
 };
 
 // Chooses the loader for an upper-cased extension: "CMSH" or "MSH"; null for

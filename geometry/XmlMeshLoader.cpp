@@ -126,6 +126,7 @@ Mesh* XmlMeshLoader::load(const FileData* file, bool systemMemory) {
     }
 
     Mesh* mesh = new Mesh;
+    LoadedTextures loaded;
     for (size_t i = 0; i < ordered.size(); ++i) {
         Material* material = mesh->addMaterial();
         const Range& r = ranges[i];
@@ -138,7 +139,7 @@ Mesh* XmlMeshLoader::load(const FileData* file, bool systemMemory) {
             const XmlAttribute* fileName = texture->findAttribute("filename");
             const std::string name = fileName ? fileName->value() : std::string();
             if (!name.empty())
-                material->setStageTexture(0, loadMaterialTexture(name.c_str()), name);
+                material->setStageTexture(0, loadMaterialTexture(name, loaded), name);
         }
     }
     if (!hasGeometry) {

@@ -1,7 +1,9 @@
 // Reads regular files below a base folder, whole, in one read.
 #include "resources/DirectoryFileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,14 +19,22 @@ DirectoryFileSystem::DirectoryFileSystem(const std::string& basePath)
 FileData* DirectoryFileSystem::read(const char* name) {
     if (!name) return nullptr;
     const std::string path = baseDirectoryPath + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-
-    // fopen happily opens a folder and ftell then reports nonsense; only regular
-    // files have a size worth trusting.
+    // Only regular files are read: a folder has no size worth trusting, and
+    // opening a named pipe or a device could block for ever. The type is
+    // checked before opening, and again on what was opened (without blocking)
+    // in case the path changed in between.
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(descriptor, F_SETFL, 0) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, "rb");
+    if (!file) {
+        close(descriptor);
         return nullptr;
     }
     long size = -1;

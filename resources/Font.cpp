@@ -93,13 +93,11 @@ Font* loadFont(const char* fileName, const std::string& charset, int cellWidth,
         TrueTypeFontBuilder* builder = new TrueTypeFontBuilder;
         font = builder->build(file, charset, sizeOrCellHeight);
         delete builder;
-    } else if (Image* image = loadImage(file, true)) {
+    } else if (Image* image = loadImageCounted(file, true, "font")) {
         GlyphGridFontBuilder* builder = new GlyphGridFontBuilder;
         font = builder->build(image, charset, cellWidth, sizeOrCellHeight);
         delete builder;
         delete image;
-    } else {
-        std::fprintf(stderr, "font: cannot decode \"%s\"\n", fileName);
     }
     delete file;
     return font;

@@ -10,6 +10,7 @@
 
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
+#include "resources/ImageHeader.h"
 #include "resources/ImageLoader.h"
 
 namespace {
@@ -25,6 +26,28 @@ bool isAllowedImageSize(int64_t width, int64_t height) {
     return width >= 0 && height >= 0 && width <= maxImageSide && height <= maxImageSide &&
            width * height <= maxImagePixels;
 }
+
+bool isAllowedImageFileSize(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && width <= maxImageFileSide && height <= maxImageFileSide;
+}
+
+namespace {
+int64_t decodedImageBytes = 0;
+}  // namespace
+
+void resetImageBudget() { decodedImageBytes = 0; }
+
+int64_t imageBudgetCost(int64_t width, int64_t height) {
+    auto powerOfTwo = [](int64_t n) {
+        int64_t p = 1;
+        while (p < n) p <<= 1;
+        return n > 0 ? p : 0;
+    };
+    const int64_t stored = powerOfTwo(width) * powerOfTwo(height) * int64_t(sizeof(uint32_t));
+    return width * height * int64_t(sizeof(uint32_t)) + stored + stored * 4 / 3;
+}
+
+int64_t imageBytesDecoded() { return decodedImageBytes; }
 
 void setAlphaOf(uint32_t* words, size_t count, int alpha, bool keyBlack) {
     const uint32_t alphaBits = static_cast<uint32_t>(alpha & 0xFF) << 24;
@@ -112,8 +135,38 @@ Image* loadImage(const char* fileName, bool forceOpaque) {
         reportMissingFile("image", fileName);
         return nullptr;
     }
-    Image* image = loadImage(file, forceOpaque);
-    if (!image) std::fprintf(stderr, "image: cannot decode \"%s\"\n", fileName);
+    Image* image = loadImageCounted(file, forceOpaque, "image");
     delete file;
+    return image;
+}
+
+Image* loadImageCounted(const FileData* file, bool forceOpaque, const char* who) {
+    const char* name = file->name().c_str();
+    const ImageHeader header = inspectImageHeader(file->data(), file->size());
+    if (header.verdict == ImageHeader::Complete &&
+        !isAllowedImageFileSize(header.width, header.height)) {
+        std::fprintf(stderr, "%s: \"%s\" is too large (%lld x %lld, at most %d x %d)\n", who, name,
+                     static_cast<long long>(header.width), static_cast<long long>(header.height),
+                     maxImageFileSide, maxImageFileSide);
+        return nullptr;
+    }
+    if (header.verdict == ImageHeader::Complete) {
+        const int64_t bytes = imageBudgetCost(header.width, header.height);
+        if (decodedImageBytes + bytes > imageBudgetBytes) {
+            std::fprintf(stderr,
+                         "%s: \"%s\" is over the memory budget (%lld MiB decoded and "
+                         "stored, at most %lld MiB)\n",
+                         who, name,
+                         static_cast<long long>((decodedImageBytes + bytes + (1 << 20) - 1) >> 20),
+                         static_cast<long long>(imageBudgetBytes >> 20));
+            return nullptr;
+        }
+    }
+    Image* image = loadImage(file, forceOpaque);
+    if (!image) {
+        std::fprintf(stderr, "%s: cannot decode \"%s\"\n", who, name);
+        return nullptr;
+    }
+    decodedImageBytes += imageBudgetCost(image->width(), image->height());
     return image;
 }

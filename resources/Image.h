@@ -15,6 +15,23 @@ constexpr int64_t maxImagePixels = int64_t(64) * 1024 * 1024;
 // maxImageSide, no more than maxImagePixels in all. An empty image passes.
 bool isAllowedImageSize(int64_t width, int64_t height);
 
+// Image files decode to at most 4096 x 4096 pixels (64 MiB); the show's own
+// images are far smaller, and a larger one is refused before it is decoded.
+constexpr int maxImageFileSide = 4096;
+bool isAllowedImageFileSize(int64_t width, int64_t height);
+
+// Everything decoded from image files by name (textures, glyph-grid fonts)
+// is counted with what keeping it costs; once the count would pass this
+// budget, further images are refused with one line each. resetImageBudget
+// starts the count again.
+constexpr int64_t imageBudgetBytes = int64_t(512) * 1024 * 1024;
+void resetImageBudget();
+int64_t imageBytesDecoded();
+// What one width x height image costs the budget: its decoded words, and the
+// texture made from it, sized up to powers of two, once in the texture's own
+// copy and once more, with its mipmap levels (a third more), in the driver.
+int64_t imageBudgetCost(int64_t width, int64_t height);
+
 // Gives every one of `count` packed colours the alpha `alpha`; with keyBlack,
 // black pixels become fully transparent black instead.
 void setAlphaOf(uint32_t* words, size_t count, int alpha, bool keyBlack);
@@ -45,5 +62,9 @@ private:
 Image* createImage(const uint32_t* pixels, int width, int height, bool opaque);
 // Decodes image bytes (JPEG, PNG, ...); null when they cannot be decoded.
 Image* loadImage(const FileData* file, bool forceOpaque);
-// Reads the file through the current file system, then decodes it.
+// Reads the file through the current file system, then decodes it. Reports a
+// missing, undecodable, too large or over-budget file on standard error.
 Image* loadImage(const char* fileName, bool forceOpaque);
+// Decodes a file read by name, counting it against the image budget; `who`
+// starts the one line that reports a refusal ("image", "font").
+Image* loadImageCounted(const FileData* file, bool forceOpaque, const char* who);

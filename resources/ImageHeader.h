@@ -1,7 +1,8 @@
-// A structural look at PNG and JPEG bytes before the image library decodes
-// them. The library allocates for the size a header declares before noticing
-// missing data, and accepts files cut short as partial images; both are
-// refused here, on the bytes alone.
+// A structural look at PNG, JPEG and BMP bytes before the image library
+// decodes them. The library allocates for the size a header declares before
+// noticing missing data, and accepts files cut short as partial images; both
+// are refused here, on the bytes alone. Bytes of any other format are Unknown,
+// and the image loader refuses them: only checked formats reach the library.
 #pragma once
 
 #include <cstddef>
@@ -9,16 +10,19 @@
 
 struct ImageHeader {
     enum Verdict {
-        Unknown,   // neither PNG nor JPEG: left to the image library
+        Unknown,   // none of PNG, JPEG, BMP
         Complete,  // the structure is whole; width and height are declared sizes
         Broken,    // truncated or malformed structure
     };
+    enum Kind { None, Png, Jpeg, Bmp };
     Verdict verdict = Unknown;
+    Kind kind = None;
     int64_t width = 0;
     int64_t height = 0;
 };
 
 // PNG: the chunks from IHDR to IEND lie inside the bytes. JPEG: the segments
 // up to the first scan lie inside the bytes, a frame header gives the size,
-// and an end-of-image marker follows the scan.
+// and an end-of-image marker follows the scan. BMP: uncompressed, with the
+// headers, the palette and all rows inside the bytes.
 ImageHeader inspectImageHeader(const uint8_t* data, size_t size);

@@ -6,15 +6,16 @@
 
 #include "resources/FileData.h"
 #include "resources/Image.h"
+#include "resources/ImageDataCheck.h"
 #include "resources/ImageHeader.h"
 
 ImageLoader::~ImageLoader() = default;
 
 namespace {
 
-// Decoded sizes outside the image rule are treated as corrupt.
+// Decoded sizes outside the rule for image files are treated as corrupt.
 bool saneSize(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && isAllowedImageSize(width, height);
+    return width > 0 && height > 0 && isAllowedImageFileSize(width, height);
 }
 
 Image* decodeBoundImage(const FileData* file, bool forceOpaque) {
@@ -47,8 +48,13 @@ Image* decodeBoundImage(const FileData* file, bool forceOpaque) {
 Image* ImageLoader::load(const FileData* file, bool forceOpaque) {
     if (!file || file->size() == 0) return nullptr;
     const ImageHeader header = inspectImageHeader(file->data(), file->size());
-    if (header.verdict == ImageHeader::Broken) return nullptr;
-    if (header.verdict == ImageHeader::Complete && !saneSize(header.width, header.height))
+    // Only formats whose structure was checked above reach the library.
+    if (header.verdict != ImageHeader::Complete || !saneSize(header.width, header.height))
+        return nullptr;
+    // PNG data must also decode cleanly on trial: the library leaks when
+    // libpng fails half-way. JPEG errors it cleans up after, and BMP rows
+    // were bounded above.
+    if (header.kind == ImageHeader::Png && !imageDataDecodes(file->data(), file->size()))
         return nullptr;
     ilInit();
     ILuint name = 0;

@@ -1,6 +1,9 @@
 // A parsed XML document: the root element's tree plus the declaration values.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include <string>
 
 #include "resources/XmlNode.h"
@@ -34,8 +37,16 @@ private:
     std::string declaredStandalone;
 };
 
+// Elements nest at most this deep; the parser recurses once per level, so
+// deeper text is refused before it is parsed.
+constexpr int maxXmlNesting = 256;
+// True when the text opens more than maxXmlNesting elements inside each other
+// (comments, CDATA, declarations and quoted attribute values are skipped).
+bool isXmlNestedTooDeep(const uint8_t* text, size_t size);
+
 // Builds the model from XML text held in memory; the FileData stays the
-// caller's. Never null for a non-null file.
+// caller's. Never null for a non-null file; text nested too deep gives an
+// empty document.
 XmlDocument* parseXmlDocument(const FileData* file);
 // Reads the named file through the current file system and parses it. Null,
 // with one line on standard error, when the file cannot be read.

@@ -50,10 +50,60 @@ XmlNode* convert(const TiXmlNode* source) {
     return node;
 }
 
+// The index just past `end` at or after `at`, or size when it never comes.
+size_t skipPast(const uint8_t* text, size_t size, size_t at, const char* end) {
+    const size_t length = std::strlen(end);
+    for (; at + length <= size; ++at)
+        if (std::memcmp(text + at, end, length) == 0) return at + length;
+    return size;
+}
+
 }  // namespace
+
+bool isXmlNestedTooDeep(const uint8_t* text, size_t size) {
+    int depth = 0;
+    size_t at = 0;
+    while (at < size) {
+        if (text[at] != '<') {
+            ++at;
+            continue;
+        }
+        const uint8_t* rest = text + at;
+        const size_t left = size - at;
+        if (left >= 4 && std::memcmp(rest, "<!--", 4) == 0) {
+            at = skipPast(text, size, at + 4, "-->");
+        } else if (left >= 9 && std::memcmp(rest, "<![CDATA[", 9) == 0) {
+            at = skipPast(text, size, at + 9, "]]>");
+        } else if (left >= 2 && (rest[1] == '?' || rest[1] == '!')) {
+            at = skipPast(text, size, at + 2, ">");
+        } else if (left >= 2 && rest[1] == '/') {
+            if (depth > 0) --depth;
+            at = skipPast(text, size, at + 2, ">");
+        } else {
+            // A start tag: skip to its '>' outside quotes; "/>" closes it at once.
+            size_t k = at + 1;
+            uint8_t quote = 0;
+            for (; k < size; ++k) {
+                const uint8_t c = text[k];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            const bool empty = k < size && k > at + 1 && text[k - 1] == '/';
+            if (!empty && ++depth > maxXmlNesting) return true;
+            at = k + 1;
+        }
+    }
+    return false;
+}
 
 XmlDocument* XmlDocumentLoader::load(const FileData* file) {
     if (!file) return nullptr;
+    if (isXmlNestedTooDeep(file->data(), file->size())) return new XmlDocument;
     TiXmlDocument parsed(file->name().c_str());
     // TinyXML wants C text; the file's bytes carry no terminating NUL. It also
     // skips a whole UTF-8 sequence on seeing a lead byte, so a lead byte at the

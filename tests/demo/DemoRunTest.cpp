@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/HostileImages.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tools/meshes/CmshWriter.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 const std::string program = DOZIVI_BINARY_DIR "/demo/dozivi";
 const std::string sender = DOZIVI_BINARY_DIR "/tests/demo/x11-send";
 const std::string dataDir = DOZIVI_DATA_DIR;
+const std::string replaceMembers = DOZIVI_SOURCE_DIR "/tests/demo/replace_members.py";
 
 std::string screenXml(const std::string& screenInner = "") {
     return "<screen x=\"1024\" y=\"768\" fullscreen=\"false\" vsync=\"true\">" + screenInner +
@@ -235,6 +239,153 @@ TEST_F(DemoRun, BadConfigurationsStopWithAMessageBeforeAnyWindow) {
         EXPECT_NE(errors.find("demo.xml"), std::string::npos) << errors;
         EXPECT_NE(errors.find(row.expected), std::string::npos) << errors;
         EXPECT_EQ(errors.find("Video"), std::string::npos) << errors;
+    }
+}
+
+TEST_F(DemoRun, HostileConfigurationsStopWithOneLineBeforeAnyWindow) {
+    std::string deep;
+    for (int i = 0; i < 40000; ++i) deep += "<a>";
+    const struct {
+        std::string config;
+        const char* expected;
+    } rows[] = {
+        {demoXml("nan"), "\"start\""},
+        {demoXml("-inf"), "\"start\""},
+        {demoXml("inf"), "\"start\""},
+        {demoXml("-1e9"), "\"start\""},
+        {demoXml("1e9"), "\"start\""},
+        {"<demo><init><screen x=\"640\" y=\"20000\" fullscreen=\"false\" vsync=\"true\"/>"
+         "</init><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>",
+         "larger than 16384"},
+        {"<demo><init><screen x=\"100000\" y=\"480\" fullscreen=\"false\" vsync=\"true\"/>"
+         "</init><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>",
+         "larger than 16384"},
+        {demoXml("0", "<stereo focallength=\"inf\"/>"), "focallength"},
+        {demoXml("0", "<stereo focallength=\"1e30\"/>"), "focallength"},
+        {demoXml("0", "<stereo focallength=\"nan\"/>"), "focallength"},
+        {"<demo>" + deep + "</demo>", "nests elements deeper than 256"},
+    };
+    for (const auto& row : rows) {
+        ShowFolder folder(row.config, false);
+        Show show(folder, "");
+        EXPECT_EQ(show.wait(30), 1) << row.config.substr(0, 200);
+        const std::string errors = show.errorText();
+        EXPECT_NE(errors.find("demo: \"demo.xml\""), std::string::npos) << errors;
+        EXPECT_NE(errors.find(row.expected), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+}
+
+TEST_F(DemoRun, APipeOrFolderInPlaceOfAFileIsNotReadAndNothingHangs) {
+    {
+        // demo.xml as a named pipe nobody writes to, then as a folder.
+        for (bool pipe : {true, false}) {
+            ShowFolder folder("", false);
+            const std::string config = folder.file("demo.xml");
+            ASSERT_EQ(pipe ? mkfifo(config.c_str(), 0600) : mkdir(config.c_str(), 0700), 0);
+            Show show(folder, "");
+            EXPECT_EQ(show.wait(10), 1);
+            EXPECT_EQ(show.errorText(), "demo: \"demo.xml\" cannot be read\n");
+        }
+    }
+    // The music as a named pipe: the show plays silently.
+    ShowFolder folder(demoXml("100"), false);
+    fs::copy_file(dataDir + "/vorsel.zip", folder.file("vorsel.zip"));
+    ASSERT_EQ(mkfifo(folder.file("tulvo3.mp3").c_str(), 0600), 0);
+    Show show(folder);
+    EXPECT_EQ(show.wait(60), 0);
+    EXPECT_EQ(show.errorText(), "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
+}
+
+using Members = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+// The show's data with archive members replaced by other bytes; `quiet` ones
+// are expected to load without a word.
+void replaceArchiveMembers(const ShowFolder& folder, Members members, const Members& quiet = {}) {
+    members.insert(members.end(), quiet.begin(), quiet.end());
+    std::string command =
+        "python3 " + replaceMembers + " " + dataDir + "/vorsel.zip " + folder.file("vorsel.zip");
+    int n = 0;
+    for (const auto& member : members) {
+        const std::string path = folder.file("member" + std::to_string(n++));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(member.second.data()),
+                   std::streamsize(member.second.size()));
+        command += " " + member.first + "=" + path;
+    }
+    fs::remove(folder.file("vorsel.zip"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(DemoRun, HostileArchivesStartTheShowWithOneLinePerBadFile) {
+    const std::vector<HostileImage> images = hostileImages();
+    const char* const slots[] = {"vi0.jpg", "vi1.jpg", "vi2.jpg", "vi3.jpg", "vi4.jpg",
+                                 "vi5.jpg", "vi6.jpg", "vi7.jpg", "vi8.jpg", "vi9.jpg",
+                                 "f0.jpg",  "f1.jpg",  "f2.jpg",  "f3.jpg",  "f4.jpg",
+                                 "f5.jpg",  "f6.jpg",  "f7.jpg",  "f8.jpg",  "f9.jpg"};
+    ASSERT_LE(images.size(), std::size(slots));
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> members;
+    for (size_t i = 0; i < images.size(); ++i) members.push_back({slots[i], images[i].bytes});
+    // A font of garbage, and a mesh that names one texture thousands of times.
+    members.push_back({"arial.ttf", std::vector<uint8_t>(4096, 0xA5)});
+    CmshWriter mesh;
+    for (int i = 0; i < 5000; ++i) mesh.addMaterial(0, 1, 0, 3, "ring.jpg");
+    for (int i = 0; i < 3; ++i) mesh.addVertex(float(i == 1), float(i == 2), 0, 0, 0, 1, 0, 0, 0);
+    mesh.addTriangle(0, 1, 2);
+    ShowFolder folder(demoXml("100"));
+    replaceArchiveMembers(folder, members, {{"poetk.cmsh", mesh.bytes()}});
+    Show show(folder);
+    EXPECT_EQ(show.wait(120), 0) << show.errorText();
+    const std::string errors = show.errorText();
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const std::string line = std::string("\"") + slots[i] + "\" " + images[i].refusal;
+        const std::string other = images[i].refusal + " \"" + slots[i] + "\"";
+        EXPECT_TRUE(errors.find(line) != std::string::npos ||
+                    errors.find(other) != std::string::npos)
+            << slots[i] << " (" << images[i].name << "): " << errors;
+    }
+    EXPECT_NE(errors.find("font: "), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), std::ptrdiff_t(members.size()))
+        << errors;
+}
+
+TEST_F(DemoRun, ImagesPastTheBudgetAreRefusedAndTheShowPlays) {
+    // Twenty of the largest images a file may give, 213 MiB each decoded and
+    // stored: all but two are refused, each with one line.
+    const std::vector<uint8_t> big = pngOfZeros(4096, 4096);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> members;
+    for (int i = 0; i < 10; ++i) {
+        members.push_back({"vi" + std::to_string(i) + ".jpg", big});
+        members.push_back({"s" + std::to_string(i) + ".jpg", big});
+    }
+    ShowFolder folder(demoXml("100"));
+    replaceArchiveMembers(folder, members);
+    Show show(folder);
+    EXPECT_EQ(show.wait(300), 0) << show.errorText();
+    const std::string errors = show.errorText();
+    size_t refused = 0;
+    for (size_t at = errors.find("over the memory budget"); at != std::string::npos;
+         at = errors.find("over the memory budget", at + 1))
+        ++refused;
+    EXPECT_GE(refused, 17u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), std::ptrdiff_t(refused)) << errors;
+}
+
+TEST_F(DemoRun, InterruptAndTerminateEndTheShowQuitKillsItAtOnce) {
+    // Ctrl-C and SIGTERM end the show like Escape; a fatal signal is not caught
+    // (a handler that shuts video down inside Xlib could hang the window).
+    const struct {
+        int signal;
+        int status;
+    } rows[] = {{SIGINT, 0}, {SIGTERM, 0}, {SIGQUIT, 128 + SIGQUIT}};
+    for (const auto& row : rows) {
+        ShowFolder folder(demoXml("30"));
+        Show show(folder);
+        ASSERT_TRUE(waitForWindow());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(show.pid, row.signal);
+        EXPECT_EQ(show.wait(10), row.status) << row.signal << ": " << show.errorText();
     }
 }
 

@@ -312,4 +312,33 @@ TEST_F(CmshLoaderTest, OneVertexHasZeroSize) {
     delete mesh;
 }
 
+TEST_F(CmshLoaderTest, ManyMaterialsNamingOneTextureLoadItOnce) {
+    // Thousands of materials over one triangle, all naming the same file, and
+    // one naming a file that is not there: each file is read once and the
+    // missing one is reported once.
+    CmshWriter w;
+    for (int i = 0; i < 5000; ++i) w.addMaterial(0, 1, 0, 3, "tex.bmp");
+    w.addMaterial(0, 1, 0, 3, "gone.bmp");
+    w.addMaterial(0, 1, 0, 3, "gone.bmp");
+    w.addVertex(0, 0, 0, 0, 0, 1, 0, 0, 0);
+    w.addVertex(1, 0, 0, 0, 0, 1, 0, 0, 0);
+    w.addVertex(0, 1, 0, 0, 0, 1, 0, 0, 0);
+    w.addTriangle(0, 1, 2);
+    const size_t textures = engine.liveTextures();
+    testing::internal::CaptureStderr();
+    Mesh* mesh = load(w.bytes());
+    EXPECT_EQ("image: cannot read \"gone.bmp\"\n", testing::internal::GetCapturedStderr());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(files.reads, 1);
+    EXPECT_EQ(engine.liveTextures(), textures + 1);
+    ASSERT_EQ(mesh->materials.size(), 5002u);
+    EXPECT_NE(mesh->materials[0]->textures[0], nullptr);
+    EXPECT_EQ(mesh->materials[4999]->textures[0], mesh->materials[0]->textures[0]);
+    EXPECT_EQ(mesh->materials[5001]->textures[0], nullptr);
+    delete mesh->materials[0]->textures[0];
+    delete mesh->vertexBuffer;
+    delete mesh->indexBuffer;
+    delete mesh;
+}
+
 }  // namespace
