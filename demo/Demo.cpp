@@ -172,21 +172,7 @@ void Demo::rehearse() {
             captureTexture->drawRect(0, getHeight() / 2, getWidth(), getHeight() + getHeight() / 2,
                                      0, 0, 1, 1);
         animateCamera();
-        Effect* effect = sceneEffect();
-        effect->time = time;
-        effect->dt = dt;
-        effect->update();
-        if (stereo) {
-            setupStereoPass(0);
-            drawScene();
-            clear(ClearFlag::depth);
-            setupStereoPass(1);
-            drawScene();
-        } else {
-            setupMonoCamera();
-            drawScene();
-        }
-        setColorMask(true, true, true, true);
+        updateAndDrawScene();
     };
 
     warmUp([&] {
@@ -326,7 +312,23 @@ void Demo::onUpdate(float dtSeconds) {
     }
 
     animateCamera();
+    updateAndDrawScene();
 
+    flash->time = time;
+    flash->dt = dt;
+    flash->update();
+    flash->draw();
+
+    if (captured && capturing) {
+        capturing = false;
+        setRenderTarget(nullptr);
+        captureTexture->drawRect(0, 0, getWidth(), getHeight(), 0, 0, 1, 1);
+    }
+}
+
+void Demo::drawScene() { drawSceneEffect(*this, scene, sceneEffect(), showBeat.beat); }
+
+void Demo::updateAndDrawScene() {
     if (Effect* effect = sceneEffect()) {
         effect->time = time;
         effect->dt = dt;
@@ -344,20 +346,7 @@ void Demo::onUpdate(float dtSeconds) {
         drawScene();
     }
     setColorMask(true, true, true, true);
-
-    flash->time = time;
-    flash->dt = dt;
-    flash->update();
-    flash->draw();
-
-    if (captured && capturing) {
-        capturing = false;
-        setRenderTarget(nullptr);
-        captureTexture->drawRect(0, 0, getWidth(), getHeight(), 0, 0, 1, 1);
-    }
 }
-
-void Demo::drawScene() { drawSceneEffect(*this, scene, sceneEffect(), showBeat.beat); }
 
 void Demo::animateCamera() {
     // Other modes keep the camera of the last animated frame.

@@ -40,6 +40,9 @@ public:
     bool isVsync() const { return vsync; }
 
     void drawScene();
+    // Moves the scene's effect to the current time and draws it through the
+    // mono camera or both stereo passes.
+    void updateAndDrawScene();
 
     // Receives each frame's new music in a stepped run: interleaved 16-bit
     // stereo at 44.1 kHz.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "tests/capture/VideoFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -27,16 +27,6 @@ namespace fs = std::filesystem;
 
 const std::string program = DOZIVI_BINARY_DIR "/capture/dozivi-capture";
 const std::string dataDir = DOZIVI_DATA_DIR;
-
-bool exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -98,7 +88,7 @@ public:
         return status;
     }
     void signal(int number) { kill(pid, number); }
-    std::string errorText() const { return contents(errors); }
+    std::string errorText() const { return readFileText(errors); }
 
 private:
     std::string errors;
@@ -150,8 +140,8 @@ TEST(CaptureRun, RefusesBadArgumentsWithOneLineBeforeAnyWindowOpens) {
         const std::vector<std::string> said = lines(errors);
         ASSERT_EQ(said.size(), 1u) << line << "\n" << errors;
         EXPECT_EQ(said[0].rfind("dozivi-capture: ", 0), 0u) << said[0];
-        EXPECT_FALSE(exists(folder.file("out.mp4"))) << line;
-        EXPECT_FALSE(exists(folder.file(".out.mp4.partial"))) << line;
+        EXPECT_FALSE(pathExists(folder.file("out.mp4"))) << line;
+        EXPECT_FALSE(pathExists(folder.file(".out.mp4.partial"))) << line;
     }
 
     // What the show refuses in "demo.xml", with the show's message.
@@ -173,7 +163,7 @@ TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
         0)
         << errors;
     EXPECT_NE(errors.find("frame 75/75"), std::string::npos) << errors;
-    EXPECT_FALSE(exists(folder.file(".cut.mp4.partial")));
+    EXPECT_FALSE(pathExists(folder.file(".cut.mp4.partial")));
 
     const VideoFile file = readVideoFile(folder.file("cut.mp4"));
     ASSERT_EQ(file.error, "");
@@ -225,11 +215,31 @@ TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
     EXPECT_GT(meanDifference(file.luma[0], file.luma[30]), 1.0);
 }
 
-TEST(CaptureRun, TwoCapturesOfARangeDecodeToTheSameFrames) {
+// The stepped show draws the same frames on every run. The encoder is held to
+// less: x264 does not always make the same bitstream from the same pictures
+// (seen here in about one run of eight, even single-threaded), so two videos
+// must agree frame for frame only to within its choices (a mean of 2 luma
+// levels apart has been seen).
+TEST(CaptureRun, TwoCapturesOfARangeDrawTheSameFrames) {
     ShowFolder folder;
     const std::vector<std::string> range = {"--size", "192x144", "--fps", "30",
                                             "--from", "12",      "--to",  "12.5"};
     std::string errors;
+    for (const char* name : {"a", "b"}) {
+        std::vector<std::string> stills = {"--stills", name, "--every", "0.0333"};
+        stills.insert(stills.end(), range.begin(), range.end());
+        ASSERT_EQ(run(folder, stills, errors), 0) << errors;
+    }
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(folder.file("a"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("still-", 0) != 0) continue;
+        EXPECT_EQ(readFileBytes(entry.path().string()), readFileBytes(folder.file("b/" + name)))
+            << name;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 15);
+
     std::vector<std::string> first = {"a.mp4"};
     first.insert(first.end(), range.begin(), range.end());
     std::vector<std::string> second = {"b.mkv"};
@@ -239,8 +249,15 @@ TEST(CaptureRun, TwoCapturesOfARangeDecodeToTheSameFrames) {
     const VideoFile a = readVideoFile(folder.file("a.mp4"));
     const VideoFile b = readVideoFile(folder.file("b.mkv"));
     ASSERT_EQ(a.luma.size(), 15u);
+    ASSERT_EQ(b.luma.size(), 15u);
     EXPECT_EQ(b.container, "matroska,webm");
-    EXPECT_TRUE(a.luma == b.luma);
+    for (size_t frame = 0; frame < a.luma.size(); ++frame) {
+        ASSERT_EQ(a.luma[frame].size(), b.luma[frame].size());
+        double sum = 0;
+        for (size_t i = 0; i < a.luma[frame].size(); ++i)
+            sum += std::abs(int(a.luma[frame][i]) - int(b.luma[frame][i]));
+        EXPECT_LT(sum / a.luma[frame].size(), 4.0) << "frame " << frame;
+    }
 }
 
 TEST(CaptureRun, AnInterruptedRunLeavesNoFileAndKeepsTheOldOne) {
@@ -251,14 +268,14 @@ TEST(CaptureRun, AnInterruptedRunLeavesNoFileAndKeepsTheOldOne) {
     const std::string partial = folder.file(".show.mp4.partial");
     for (int i = 0; i < 600 && capture.errorText().find("frame ") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(exists(partial)) << capture.errorText();
+    ASSERT_TRUE(pathExists(partial)) << capture.errorText();
     capture.signal(SIGINT);
     EXPECT_NE(capture.wait(), 0);
     const std::vector<std::string> said = lines(capture.errorText());
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.back(), "dozivi-capture: interrupted; nothing written");
-    EXPECT_FALSE(exists(partial));
-    EXPECT_EQ(contents(folder.file("show.mp4")), "an earlier capture");
+    EXPECT_FALSE(pathExists(partial));
+    EXPECT_EQ(readFileText(folder.file("show.mp4")), "an earlier capture");
 }
 
 TEST(CaptureRun, WithoutTheMusicTheCaptureIsSilentAndSaysSo) {
@@ -299,9 +316,9 @@ TEST(CaptureRun, StillsModeWritesFramesAndSheetsOfTwenty) {
     }
     EXPECT_EQ(stills, 22);  // 10.0, 10.5, ... 20.5
     EXPECT_EQ(sheets, 2);
-    EXPECT_TRUE(exists(folder.file("review/still-010.00.png")));
-    EXPECT_TRUE(exists(folder.file("review/still-020.50.png")));
-    EXPECT_TRUE(exists(folder.file("review/sheet-02.png")));
+    EXPECT_TRUE(pathExists(folder.file("review/still-010.00.png")));
+    EXPECT_TRUE(pathExists(folder.file("review/still-020.50.png")));
+    EXPECT_TRUE(pathExists(folder.file("review/sheet-02.png")));
 }
 
 }  // namespace

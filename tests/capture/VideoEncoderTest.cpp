@@ -2,8 +2,6 @@
 // picture and sound stay together, and that only a finished file appears.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -12,19 +10,10 @@
 
 #include "capture/VideoEncoder.h"
 #include "tests/capture/VideoFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
-
-bool exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 VideoEncoder::Settings smallSettings() {
     VideoEncoder::Settings settings;
@@ -60,11 +49,11 @@ TEST(VideoEncoder, WritesStreamingH264AndAacTaggedBt709) {
     const std::string path = dir.file("clip.mp4");
     VideoEncoder encoder;
     ASSERT_TRUE(encoder.open(path, smallSettings())) << encoder.error();
-    EXPECT_TRUE(exists(VideoEncoder::temporaryPath(path)));
-    EXPECT_FALSE(exists(path));
+    EXPECT_TRUE(pathExists(VideoEncoder::temporaryPath(path)));
+    EXPECT_FALSE(pathExists(path));
     writeFlashClip(encoder, 45, 20);
     ASSERT_TRUE(encoder.finish()) << encoder.error();
-    EXPECT_FALSE(exists(VideoEncoder::temporaryPath(path)));
+    EXPECT_FALSE(pathExists(VideoEncoder::temporaryPath(path)));
 
     const VideoFile file = readVideoFile(path);
     ASSERT_EQ(file.error, "");
@@ -105,15 +94,15 @@ TEST(VideoEncoder, AnUnfinishedFileIsRemovedAndTheOldOutputKept) {
         ASSERT_TRUE(encoder.open(path, smallSettings())) << encoder.error();
         writeFlashClip(encoder, 10, 5);
         encoder.abandon();
-        EXPECT_FALSE(exists(VideoEncoder::temporaryPath(path)));
+        EXPECT_FALSE(pathExists(VideoEncoder::temporaryPath(path)));
     }
     {
         VideoEncoder encoder;  // dropped without finish
         ASSERT_TRUE(encoder.open(path, smallSettings())) << encoder.error();
         writeFlashClip(encoder, 10, 5);
     }
-    EXPECT_FALSE(exists(VideoEncoder::temporaryPath(path)));
-    EXPECT_EQ(contents(path), "an earlier capture");
+    EXPECT_FALSE(pathExists(VideoEncoder::temporaryPath(path)));
+    EXPECT_EQ(readFileText(path), "an earlier capture");
 
     VideoEncoder encoder;
     ASSERT_TRUE(encoder.open(path, smallSettings())) << encoder.error();
@@ -133,7 +122,7 @@ TEST(VideoEncoder, RefusesUnknownContainersAndUnwritablePlaces) {
     EXPECT_FALSE(encoder.open(dir.file("missing/clip.mp4"), smallSettings()));
     EXPECT_NE(encoder.error().find("cannot write"), std::string::npos) << encoder.error();
     EXPECT_FALSE(encoder.addFrame(nullptr));
-    EXPECT_FALSE(exists(dir.file("missing")));
+    EXPECT_FALSE(pathExists(dir.file("missing")));
 }
 
 }  // namespace
