@@ -4,12 +4,14 @@
 // whether it is black (no pixel above 24). Writes one line per frame to
 // standard output ("time mean black") and a summary of bright and black runs
 // to standard error.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "demo/Demo.h"
+#include "capture/CaptureDemo.h"
+#include "demo/Timeline.h"
 
 namespace {
 
@@ -22,25 +24,18 @@ struct Sample {
     bool black;
 };
 
-class MeteredShow : public Demo {
-public:
-    void onUpdate(float dtSeconds) override {
-        Demo::onUpdate(dtSeconds);
-        if (showEnded()) return;
-        const std::vector<uint32_t> pixels = readPixels(0, 0, getWidth(), getHeight());
-        double sum = 0;
-        bool black = true;
-        for (uint32_t p : pixels) {
-            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            sum += r + g + b;
-            if (r > blackPixelLimit || g > blackPixelLimit || b > blackPixelLimit) black = false;
-        }
-        const double mean = pixels.empty() ? 0 : sum / (3.0 * pixels.size());
-        samples.push_back({time, mean, black});
-        std::printf("%.4f %.2f %d\n", time, mean, black ? 1 : 0);
+// The mean of one frame's red, green and blue, and whether every pixel is
+// black (none above blackPixelLimit in any channel).
+Sample measure(double time, const std::vector<uint32_t>& pixels) {
+    double sum = 0;
+    bool black = true;
+    for (uint32_t p : pixels) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        sum += r + g + b;
+        if (r > blackPixelLimit || g > blackPixelLimit || b > blackPixelLimit) black = false;
     }
-    std::vector<Sample> samples;
-};
+    return {time, pixels.empty() ? 0 : sum / (3.0 * pixels.size()), black};
+}
 
 // Prints the runs of consecutive frames for which `pick` holds.
 template <class Pick>
@@ -75,22 +70,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: show-meter [WIDTH HEIGHT [FPS]]\n");
         return 2;
     }
-    MeteredShow show;
+    CaptureDemo show;
     if (!show.isConfigured()) return 1;
-    show.playStepped(fps);
-    show.run(width, height, false, "dozivi", false, true);
+    const int frames =
+        static_cast<int>(std::llround((timeline::showEnd - show.configuredStart()) * fps));
+    std::vector<Sample> samples;
+    show.capture(
+        fps, frames, nullptr,
+        [&](int, double time, const std::vector<uint32_t>& pixels) {
+            samples.push_back(measure(time, pixels));
+            std::printf("%.4f %.2f %d\n", time, samples.back().mean, samples.back().black ? 1 : 0);
+            return true;
+        },
+        nullptr, nullptr);
+    show.run(width, height, false, "show-meter", false, true);
     if (show.failed()) return 1;
 
     double highest = 0, sum = 0;
-    for (const Sample& s : show.samples) {
+    for (const Sample& s : samples) {
         if (s.mean > highest) highest = s.mean;
         sum += s.mean;
     }
-    std::fprintf(stderr, "%zu frames, mean brightness %.1f, highest %.1f\n", show.samples.size(),
-                 show.samples.empty() ? 0 : sum / show.samples.size(), highest);
+    std::fprintf(stderr, "%zu frames, mean brightness %.1f, highest %.1f\n", samples.size(),
+                 samples.empty() ? 0 : sum / samples.size(), highest);
     const int bright =
-        reportRuns(show.samples, "bright", [](const Sample& s) { return s.mean > brightLimit; });
-    const int black = reportRuns(show.samples, "black", [](const Sample& s) { return s.black; });
+        reportRuns(samples, "bright", [](const Sample& s) { return s.mean > brightLimit; });
+    const int black = reportRuns(samples, "black", [](const Sample& s) { return s.black; });
     std::fprintf(stderr, "%d frames above %.0f, %d black frames\n", bright, brightLimit, black);
     return 0;
 }
