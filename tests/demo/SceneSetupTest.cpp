@@ -46,7 +46,7 @@ std::vector<uint32_t> showFrameAt(const std::string& start) {
                                  std::to_string(height) +
                                  "\" fullscreen=\"false\" vsync=\"false\"/></init>"
                                  "<stuff start=\"" +
-                                 start + "\"><effect num=\"3\" cam=\"2\"/></stuff></demo>");
+                                 start + "\"><effect num=\"3\" cam=\"1\"/></stuff></demo>");
     const fs::path previous = fs::current_path();
     fs::current_path(folder.path());
     std::vector<uint32_t> pixels;
@@ -93,7 +93,7 @@ int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
 TEST(SceneSetup, AStillOfTheOpeningIsTheShowsFrame) {
     const std::vector<uint32_t> show = showFrameAt("8");
     ASSERT_EQ(show.size(), static_cast<size_t>(width * height));
-    const std::vector<uint32_t> still = stillAt(EffectStage::blob, 8, 2);
+    const std::vector<uint32_t> still = stillAt(EffectStage::blob, 8, 1);
     ASSERT_EQ(still.size(), show.size());
     EXPECT_EQ(differingPixels(show, still), 0);
     // Framed through another camera, the same blob is a different picture.
