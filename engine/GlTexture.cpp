@@ -23,6 +23,13 @@ bool storable(int width, int height) {
            isAllowedImageSize(nextPowerOfTwo(width), nextPowerOfTwo(height));
 }
 
+// Levels of a full mipmap chain: each halves the larger side, down to 1.
+int mipmapLevelCount(int width, int height) {
+    int levels = 1;
+    for (int side = width > height ? width : height; side > 1; side /= 2) ++levels;
+    return levels;
+}
+
 }  // namespace
 
 GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int height) {
@@ -69,6 +76,14 @@ GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int he
         glTexImage2D(GL_TEXTURE_2D, 0, 4, textureWidth, textureHeight, 0, GL_BGRA_EXT,
                      GL_UNSIGNED_BYTE, level.data());
     } else {
+        // The chain's last level, named before the levels arrive, lets the
+        // driver store the whole chain in one block from the start. Left at
+        // its default it stores level 0 alone, gives the levels below a
+        // second block and merges both at the texture's first draw, so
+        // until then the texture costs nearly twice its size. Nothing that
+        // is sampled changes: the chain ends at that level anyway.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
+                        mipmapLevelCount(textureWidth, textureHeight) - 1);
         gluBuild2DMipmaps(GL_TEXTURE_2D, 4, textureWidth, textureHeight, GL_BGRA_EXT,
                           GL_UNSIGNED_BYTE, level.data());
     }

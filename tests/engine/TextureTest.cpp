@@ -110,6 +110,36 @@ TEST(TextureStorage, SourceAlphaIsForcedOpaqueInBothUploadPaths) {
     }));
 }
 
+TEST(TextureStorage, MipmapChainIsWholeAndEndsAtItsOneTexelLevel) {
+    ASSERT_TRUE(runInEngine([](Engine&) {
+        // Storage sizes are powers of two; the chain halves the larger side.
+        const struct {
+            int width, height, lastLevel;
+        } cases[] = {{512, 512, 9}, {512, 256, 9}, {640, 480, 10}, {3, 5, 3}, {1, 1, 0}};
+        for (const auto& c : cases) {
+            std::vector<uint32_t> source(static_cast<size_t>(c.width) * c.height, 0xFF336699u);
+            Texture* texture = createTexture(false, source.data(), c.width, c.height);
+            ASSERT_NE(texture, nullptr);
+            glBindTexture(GL_TEXTURE_2D, texture->getGlName());
+            GLint maxLevel = -1, lastWidth = 0, lastHeight = 0, beyond = -1, minFilter = 0;
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, c.lastLevel, GL_TEXTURE_WIDTH, &lastWidth);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, c.lastLevel, GL_TEXTURE_HEIGHT, &lastHeight);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, c.lastLevel + 1, GL_TEXTURE_WIDTH, &beyond);
+            EXPECT_EQ(maxLevel, c.lastLevel) << c.width << "x" << c.height;
+            EXPECT_EQ(lastWidth, 1) << c.width << "x" << c.height;
+            EXPECT_EQ(lastHeight, 1) << c.width << "x" << c.height;
+            EXPECT_EQ(beyond, 0) << c.width << "x" << c.height;
+            EXPECT_EQ(minFilter, GL_LINEAR) << c.width << "x" << c.height;
+            // Level 0 is what was given, whatever the chain's length.
+            EXPECT_EQ(readTextureLevel(texture).front(), 0xFF336699u) << c.width << "x" << c.height;
+            delete texture;
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }));
+}
+
 TEST(TextureStorage, EmptyTextureIsZeroedAndRegistered) {
     ASSERT_TRUE(runInEngine([](Engine&) {
         Texture* texture = createTexture(true, 3, 5);
