@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/capture/VideoFile.h"
@@ -238,10 +239,17 @@ TEST(CaptureRun, TwoCapturesOfARangeGiveTheSameFramesAndTheSameFile) {
     }
     EXPECT_EQ(compared, 15);
 
-    for (const char* name : {"a.mp4", "b.mp4", "c.mkv"}) {
+    // Each run starts with its heap filled differently (glibc's perturbation
+    // byte), so nothing left over in memory may reach the file.
+    const std::vector<std::pair<std::string, std::string>> captures = {
+        {"a.mp4", ""}, {"b.mp4", "165"}, {"c.mkv", "17"}};
+    for (const auto& [name, heapFill] : captures) {
         std::vector<std::string> arguments = {name};
         arguments.insert(arguments.end(), range.begin(), range.end());
-        ASSERT_EQ(run(folder, arguments, errors), 0) << errors;
+        if (!heapFill.empty()) setenv("MALLOC_PERTURB_", heapFill.c_str(), 1);
+        const int status = run(folder, arguments, errors);
+        unsetenv("MALLOC_PERTURB_");
+        ASSERT_EQ(status, 0) << errors;
     }
     const std::vector<uint8_t> bytes = readFileBytes(folder.file("a.mp4"));
     ASSERT_FALSE(bytes.empty());
