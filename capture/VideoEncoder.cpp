@@ -23,12 +23,12 @@ std::string describe(int code) {
     return text;
 }
 
-// The instruction sets x264 is told to use, or null to let it choose. Its
-// AVX-512 routines read memory they have not written: with them the same
-// pictures can give a different bitstream in every process, depending on what
-// earlier allocations left on the heap. Its AVX2 routines do not, so where
-// x264 would pick AVX-512 (it needs F, CD, BW, DQ and VL) it is held to AVX2,
-// which every such processor has.
+// The instruction sets x264 is told to use, or null to let it choose. With
+// its AVX-512 routines the macroblock-tree rate control depends on what
+// earlier allocations left on the heap, so the same pictures can give another
+// bitstream in every process. Its AVX2 routines do not, and encode as fast, so
+// where x264 would pick AVX-512 (it needs F, CD, BW, DQ and VL) it is held to
+// AVX2, which every such processor has.
 const char* x264InstructionSets() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
