@@ -88,6 +88,8 @@ TEST(VideoEncoder, WritesStreamingH264AndAacTaggedBt709) {
 }
 
 // Moving gradients and fine detail, so the encoder has real choices to make.
+// With x264's AVX-512 routines these very pictures came out differently when
+// memory held other leftovers (not every clip does).
 std::vector<uint8_t> encodeTexturedClip(const std::string& path) {
     VideoEncoder::Settings settings = smallSettings();
     settings.width = 192;
