@@ -23,6 +23,25 @@ std::string describe(int code) {
     return text;
 }
 
+// The instruction sets x264 is told to use, or null to let it choose. With
+// its AVX-512 routines the macroblock-tree rate control depends on what
+// earlier allocations left on the heap, so the same pictures can give another
+// bitstream in every process. Its AVX2 routines do not, and encode as fast, so
+// where x264 would pick AVX-512 (it needs F, CD, BW, DQ and VL) it is held to
+// AVX2, which every such processor has.
+const char* x264InstructionSets() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd") &&
+                        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
+                        __builtin_cpu_supports("avx512vl");
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                      __builtin_cpu_supports("fma");
+    if (avx512 && avx2) return "AVX2,SSE2Fast";
+#endif
+    return nullptr;
+}
+
 // The container name libavformat would choose for a file name.
 const AVOutputFormat* formatFor(const std::string& path) {
     return av_guess_format(nullptr, path.c_str(), nullptr);
@@ -125,6 +144,10 @@ bool VideoEncoder::openVideo() {
     if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video->priv_data, "preset", "fast", 0);
     av_opt_set_int(video->priv_data, "crf", settings.crf, 0);
+    if (const char* sets = x264InstructionSets()) {
+        const std::string parameters = std::string("asm=") + sets;
+        av_opt_set(video->priv_data, "x264-params", parameters.c_str(), 0);
+    }
 
     int code = avcodec_open2(video, codec, nullptr);
     if (code < 0) return fail("cannot start the H.264 encoder", code);

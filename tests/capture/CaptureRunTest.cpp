@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/capture/VideoFile.h"
@@ -215,12 +216,10 @@ TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
     EXPECT_GT(meanDifference(file.luma[0], file.luma[30]), 1.0);
 }
 
-// The stepped show draws the same frames on every run. The encoder is held to
-// less: x264 does not always make the same bitstream from the same pictures
-// (seen here in about one run of eight, even single-threaded), so two videos
-// must agree frame for frame only to within its choices (a mean of 2 luma
-// levels apart has been seen).
-TEST(CaptureRun, TwoCapturesOfARangeDrawTheSameFrames) {
+// The stepped show draws the same frames on every run, and the encoder turns
+// them into the same file: two captures of a range are byte for byte equal,
+// and another container holds the same decoded pictures.
+TEST(CaptureRun, TwoCapturesOfARangeGiveTheSameFramesAndTheSameFile) {
     ShowFolder folder;
     const std::vector<std::string> range = {"--size", "192x144", "--fps", "30",
                                             "--from", "12",      "--to",  "12.5"};
@@ -240,24 +239,31 @@ TEST(CaptureRun, TwoCapturesOfARangeDrawTheSameFrames) {
     }
     EXPECT_EQ(compared, 15);
 
-    std::vector<std::string> first = {"a.mp4"};
-    first.insert(first.end(), range.begin(), range.end());
-    std::vector<std::string> second = {"b.mkv"};
-    second.insert(second.end(), range.begin(), range.end());
-    ASSERT_EQ(run(folder, first, errors), 0) << errors;
-    ASSERT_EQ(run(folder, second, errors), 0) << errors;
-    const VideoFile a = readVideoFile(folder.file("a.mp4"));
-    const VideoFile b = readVideoFile(folder.file("b.mkv"));
-    ASSERT_EQ(a.luma.size(), 15u);
-    ASSERT_EQ(b.luma.size(), 15u);
-    EXPECT_EQ(b.container, "matroska,webm");
-    for (size_t frame = 0; frame < a.luma.size(); ++frame) {
-        ASSERT_EQ(a.luma[frame].size(), b.luma[frame].size());
-        double sum = 0;
-        for (size_t i = 0; i < a.luma[frame].size(); ++i)
-            sum += std::abs(int(a.luma[frame][i]) - int(b.luma[frame][i]));
-        EXPECT_LT(sum / a.luma[frame].size(), 4.0) << "frame " << frame;
+    // Each run starts with its heap filled differently (glibc's perturbation
+    // byte), so nothing left over in memory may reach the file.
+    const std::vector<std::pair<std::string, std::string>> captures = {
+        {"a.mp4", ""}, {"b.mp4", "165"}, {"c.mkv", "17"}};
+    for (const auto& [name, heapFill] : captures) {
+        std::vector<std::string> arguments = {name};
+        arguments.insert(arguments.end(), range.begin(), range.end());
+        if (!heapFill.empty()) setenv("MALLOC_PERTURB_", heapFill.c_str(), 1);
+        const int status = run(folder, arguments, errors);
+        unsetenv("MALLOC_PERTURB_");
+        ASSERT_EQ(status, 0) << errors;
     }
+    const std::vector<uint8_t> bytes = readFileBytes(folder.file("a.mp4"));
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == readFileBytes(folder.file("b.mp4"))) << "two captures differ";
+
+    const VideoFile a = readVideoFile(folder.file("a.mp4"));
+    const VideoFile c = readVideoFile(folder.file("c.mkv"));
+    ASSERT_EQ(a.luma.size(), 15u);
+    ASSERT_EQ(c.luma.size(), 15u);
+    EXPECT_EQ(c.container, "matroska,webm");
+    for (size_t frame = 0; frame < a.luma.size(); ++frame)
+        EXPECT_TRUE(a.luma[frame] == c.luma[frame])
+            << "frame " << frame << ", a mean of " << meanDifference(a.luma[frame], c.luma[frame])
+            << " luma levels apart";
 }
 
 TEST(CaptureRun, AnInterruptedRunLeavesNoFileAndKeepsTheOldOne) {

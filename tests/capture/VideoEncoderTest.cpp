@@ -1,6 +1,8 @@
 // The encoder alone, on made-up pictures and sound: what the file holds, that
-// picture and sound stay together, and that only a finished file appears.
+// picture and sound stay together, that the same input gives the same file,
+// and that only a finished file appears.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -83,6 +85,47 @@ TEST(VideoEncoder, WritesStreamingH264AndAacTaggedBt709) {
     size_t onset = 0;
     while (onset < file.sound.size() && std::fabs(file.sound[onset]) < 0.1f) ++onset;
     EXPECT_NEAR(static_cast<double>(onset) / 44100, 20.0 / 30, 1.0 / 30);
+}
+
+// Moving gradients and fine detail, so the encoder has real choices to make.
+// With x264's AVX-512 routines these very pictures came out differently when
+// memory held other leftovers (not every clip does).
+std::vector<uint8_t> encodeTexturedClip(const std::string& path) {
+    VideoEncoder::Settings settings = smallSettings();
+    settings.width = 192;
+    settings.height = 144;
+    VideoEncoder encoder;
+    EXPECT_TRUE(encoder.open(path, settings)) << encoder.error();
+    std::vector<uint32_t> pixels(static_cast<size_t>(settings.width) * settings.height);
+    for (int frame = 0; frame < 15; ++frame) {
+        for (int y = 0; y < settings.height; ++y)
+            for (int x = 0; x < settings.width; ++x) {
+                const uint32_t red = (x * 3 + frame * 5) & 255;
+                const uint32_t green =
+                    static_cast<uint32_t>(127 + 120 * std::sin((x + y + frame * 4) * 0.07));
+                const uint32_t blue = ((x ^ y) * 7 + frame) & 63;
+                pixels[static_cast<size_t>(y) * settings.width + x] =
+                    0xff000000u | red << 16 | green << 8 | blue;
+            }
+        EXPECT_TRUE(encoder.addFrame(pixels.data())) << encoder.error();
+    }
+    EXPECT_TRUE(encoder.finish()) << encoder.error();
+    return readFileBytes(path);
+}
+
+// Whatever earlier allocations left in memory must not reach the file. glibc's
+// perturbation fills every new block with a given byte, so two encodings see
+// different leftovers (under the sanitizers the fill is the sanitizer's own).
+TEST(VideoEncoder, TheSamePicturesGiveTheSameFileWhateverMemoryHeld) {
+    TemporaryFolder dir;
+    std::vector<std::vector<uint8_t>> files;
+    for (const int fill : {0x11, 0xa5, 0}) {
+        mallopt(M_PERTURB, fill);
+        files.push_back(encodeTexturedClip(dir.file("clip-" + std::to_string(fill) + ".mp4")));
+    }
+    mallopt(M_PERTURB, 0);
+    ASSERT_FALSE(files[0].empty());
+    for (size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(files[i] == files[0]) << "encoding " << i;
 }
 
 TEST(VideoEncoder, AnUnfinishedFileIsRemovedAndTheOldOutputKept) {
