@@ -1,10 +1,11 @@
 // BlobEffect: field, normals and surface are rebuilt on the processor every
 // frame; all storage lives in the object (the noise array is made once in
-// init, the surface array grows to the largest surface seen), so a frame
-// rarely allocates.
+// init, the surface arrays are made once at the largest surface the opening
+// draws), so a frame does not allocate.
 #include "effects/BlobEffect.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,17 @@ constexpr int cornerOffsets[8] = {
     -sliceStep,               // (x, y, z-1)
 };
 
+// Per case, the vertices of its triangles (three a triangle, up to 15).
+const int* surfaceCorners() {
+    static const auto table = [] {
+        std::array<int, 256> corners{};
+        for (int c = 0; c < 256; ++c)
+            while (corners[c] < 15 && marchingCubesTriangleTable[c][corners[c]] >= 0) ++corners[c];
+        return corners;
+    }();
+    return table.data();
+}
+
 }  // namespace
 
 BlobEffect::~BlobEffect() {
@@ -49,8 +61,15 @@ const Vertex* BlobEffect::surface() const {
 
 bool BlobEffect::reserveSurface(int count) {
     if (count <= surfaceCapacity) return true;
-    // Grow by half again at least, so a growing surface reallocates rarely.
-    const int capacity = std::max(count, surfaceCapacity + surfaceCapacity / 2);
+    // The arrays are made once at the largest surface the show's opening
+    // draws; a field that needs more gets exactly what it needs. Nothing in
+    // them is kept, so the old pair goes before the new one is made.
+    delete surfaceVertices;
+    delete surfaceIndices;
+    surfaceVertices = nullptr;
+    surfaceIndices = nullptr;
+    surfaceCapacity = 0;
+    const int capacity = std::max(count, openingSurfaceVertices);
     VertexBuffer* vertices = engine->createVertexBuffer(true, capacity);
     IndexBuffer* indices = engine->createIndexBuffer(true, capacity);
     if (!vertices || !indices) {
@@ -58,13 +77,9 @@ bool BlobEffect::reserveSurface(int count) {
         delete indices;
         return false;
     }
-    if (surfaceVertices)
-        std::copy_n(surfaceVertices->vertices(), surfaceCount, vertices->vertices());
     uint32_t* index = static_cast<uint32_t*>(indices->lock());
     for (int i = 0; i < capacity; ++i) index[i] = static_cast<uint32_t>(i);
     indices->unlock();
-    delete surfaceVertices;
-    delete surfaceIndices;
     surfaceVertices = vertices;
     surfaceIndices = indices;
     surfaceCapacity = capacity;
@@ -198,11 +213,10 @@ void BlobEffect::draw() {
     polygonise();
 }
 
-void BlobEffect::polygonise() {
-    engine->translate(0, 0, 300);
+int BlobEffect::classifyCells() {
     const float level = threshold;
-    surfaceCount = 0;
-
+    int vertices = 0;
+    uint8_t* cellCase = cellCases;
     for (int z = 1; z < side; ++z) {
         for (int y = 0; y < side - 1; ++y) {
             // The case bits each column of the row contributes: as a cell's
@@ -219,13 +233,34 @@ void BlobEffect::polygonise() {
                 left[x] = a | b << 3 | c << 4 | d << 7;
                 right[x] = a << 1 | b << 2 | c << 5 | d << 6;
             }
-
             for (int x = 0; x < side - 1; ++x) {
-                const int cellCase = left[x] | right[x + 1];
-                if (cellCase == 0 || cellCase == 255) continue;
+                const int bits = left[x] | right[x + 1];
+                *cellCase++ = static_cast<uint8_t>(bits);
+                vertices += surfaceCorners()[bits];
+            }
+        }
+    }
+    return vertices;
+}
+
+void BlobEffect::polygonise() {
+    engine->translate(0, 0, 300);
+    const float level = threshold;
+    surfaceCount = 0;
+    // Counting first lets the array be sized before any vertex is written.
+    if (!reserveSurface(classifyCells())) return;
+    Vertex* out = surfaceVertices ? surfaceVertices->vertices() : nullptr;
+
+    const uint8_t* cellCase = cellCases;
+    for (int z = 1; z < side; ++z) {
+        for (int y = 0; y < side - 1; ++y) {
+            const int row = index(0, y, z);
+            for (int x = 0; x < side - 1; ++x) {
+                const int bits = *cellCase++;
+                if (bits == 0 || bits == 255) continue;
                 const int base = row + x;
 
-                for (unsigned mask = marchingCubesEdgeTable[cellCase]; mask; mask &= mask - 1) {
+                for (unsigned mask = marchingCubesEdgeTable[bits]; mask; mask &= mask - 1) {
                     const int e = __builtin_ctz(mask);
                     int a = base + cornerOffsets[marchingCubesEdgeCorners[e][0]];
                     int b = base + cornerOffsets[marchingCubesEdgeCorners[e][1]];
@@ -236,20 +271,17 @@ void BlobEffect::polygonise() {
                     const float t = (level - fa) / (field[b] - fa);
                     const Vertex& va = grid[a];
                     const Vertex& vb = grid[b];
-                    Vertex& out = edgeVertices[e];
-                    out.x = va.x + t * (vb.x - va.x);
-                    out.y = va.y + t * (vb.y - va.y);
-                    out.z = va.z + t * (vb.z - va.z);
-                    out.nx = va.nx + t * (vb.nx - va.nx);
-                    out.ny = va.ny + t * (vb.ny - va.ny);
-                    out.nz = va.nz + t * (vb.nz - va.nz);
+                    Vertex& edge = edgeVertices[e];
+                    edge.x = va.x + t * (vb.x - va.x);
+                    edge.y = va.y + t * (vb.y - va.y);
+                    edge.z = va.z + t * (vb.z - va.z);
+                    edge.nx = va.nx + t * (vb.nx - va.nx);
+                    edge.ny = va.ny + t * (vb.ny - va.ny);
+                    edge.nz = va.nz + t * (vb.nz - va.nz);
                 }
 
-                const int8_t* edges = marchingCubesTriangleTable[cellCase];
-                int corners = 0;
-                while (edges[corners] >= 0) ++corners;
-                if (!reserveSurface(surfaceCount + corners)) return;
-                Vertex* out = surfaceVertices->vertices() + surfaceCount;
+                const int8_t* edges = marchingCubesTriangleTable[bits];
+                const int corners = surfaceCorners()[bits];
                 for (int k = 0; k < corners; ++k) {
                     const Vertex& source = edgeVertices[edges[k]];
                     Vertex& corner = out[k];
@@ -262,6 +294,7 @@ void BlobEffect::polygonise() {
                     corner.nz = source.nz;
                     corner.colour = 0xFFFFFFFFu;
                 }
+                out += corners;
                 surfaceCount += corners;
             }
         }

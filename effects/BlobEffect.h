@@ -3,6 +3,8 @@
 // face of the volume, roughened by banded noise and scaled over time.
 #pragma once
 
+#include <cstdint>
+
 #include "effects/Effect.h"
 #include "engine/Vertex.h"
 
@@ -15,6 +17,11 @@ public:
     static constexpr int side = 32;
     static constexpr int pointCount = side * side * side;
     static constexpr int noiseSide = 256;
+    // The surface arrays are made once at this many vertices: the most the
+    // show's opening draws in a frame (115,140, at 10.585 s, found by stepping
+    // through it a millisecond at a time) with a little room to spare. Any
+    // cell may need 15, so the field could ask for up to 446,865.
+    static constexpr int openingSurfaceVertices = 120000;
 
     BlobEffect() = default;
     ~BlobEffect();
@@ -49,6 +56,8 @@ public:
 
 private:
     void fillNoise();
+    // Stores the case of every cell and returns the vertices their triangles need.
+    int classifyCells();
     // Room for at least `count` vertices in the surface array, keeping what
     // is there; false when the engine gave no buffers.
     bool reserveSurface(int count);
@@ -58,4 +67,5 @@ private:
     IndexBuffer* surfaceIndices = nullptr;    // 0, 1, 2, ... over the whole capacity
     int surfaceCapacity = 0;
     int surfaceCount = 0;
+    uint8_t cellCases[(side - 1) * (side - 1) * (side - 1)] = {};  // z, then y, then x
 };

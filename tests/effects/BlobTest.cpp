@@ -218,6 +218,74 @@ TEST(Blob, UniformFieldsDrawNothing) {
     }
 }
 
+// The vertices a field's surface needs, counted from the tables cell by cell.
+int expectedSurfaceVertices(const BlobEffect& blob) {
+    auto inside = [&](int x, int y, int z) {
+        return blob.field[BlobEffect::index(x, y, z)] >= blob.threshold;
+    };
+    int total = 0;
+    for (int z = 1; z < 32; ++z)
+        for (int y = 0; y < 31; ++y)
+            for (int x = 0; x < 31; ++x) {
+                const int corners[8][3] = {
+                    {x, y + 1, z}, {x + 1, y + 1, z}, {x + 1, y + 1, z - 1}, {x, y + 1, z - 1},
+                    {x, y, z},     {x + 1, y, z},     {x + 1, y, z - 1},     {x, y, z - 1}};
+                int cellCase = 0;
+                for (int k = 0; k < 8; ++k)
+                    if (inside(corners[k][0], corners[k][1], corners[k][2])) cellCase |= 1 << k;
+                for (int k = 0; marchingCubesTriangleTable[cellCase][k] >= 0; ++k) ++total;
+            }
+    return total;
+}
+
+TEST(Blob, SurfaceArraysHoldEveryFieldInTurn) {
+    BlobOnRecorder rig;
+    BlobEffect& blob = *rig.blob;
+    blob.threshold = 0.6f;
+    const struct {
+        const char* name;
+        float (*value)(int x, int y, int z);
+    } fields[] = {
+        {"the opening at its peak", nullptr},
+        // Every cell ambiguous, four triangles each: three times what the
+        // opening ever draws.
+        {"checkerboard", [](int x, int y, int z) { return (x + y + z) % 2 ? 1.0f : 0.0f; }},
+        {"small ball after the checkerboard",
+         [](int x, int y, int z) {
+             const float d = std::sqrt((x - 15.5f) * (x - 15.5f) + (y - 15.2f) * (y - 15.2f) +
+                                       (z - 15.7f) * (z - 15.7f));
+             return 0.6f + (4.3f - d) * 0.1f;
+         }},
+        {"checkerboard again", [](int x, int y, int z) { return (x + y + z) % 2 ? 0.0f : 1.0f; }},
+    };
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.name);
+        if (field.value) {
+            for (int z = 0; z < 32; ++z)
+                for (int y = 0; y < 32; ++y)
+                    for (int x = 0; x < 32; ++x)
+                        blob.field[BlobEffect::index(x, y, z)] = field.value(x, y, z);
+        } else {
+            blob.time = 10.585f;
+            blob.update();
+        }
+        rig.engine.indexedTriangles.clear();
+        blob.polygonise();
+        const int expected = expectedSurfaceVertices(blob);
+        ASSERT_GT(expected, 0);
+        EXPECT_EQ(blob.surfaceVertexCount(), expected);
+        ASSERT_EQ(static_cast<int>(rig.engine.indexedTriangles.size()) * 3, expected);
+        // The last triangle is as whole as the first: white, inside the volume.
+        for (const auto* triangle :
+             {&rig.engine.indexedTriangles.front(), &rig.engine.indexedTriangles.back()})
+            for (const Vertex& v : *triangle) {
+                EXPECT_EQ(v.colour, 0xFFFFFFFFu);
+                EXPECT_GE(v.x, -160);
+                EXPECT_LE(v.x, 150);
+            }
+    }
+}
+
 TEST(Blob, SurfaceLiesInsideTheScaledVolume) {
     BlobOnRecorder rig;
     BlobEffect& blob = *rig.blob;
