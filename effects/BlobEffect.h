@@ -58,8 +58,8 @@ private:
     void fillNoise();
     // Stores the case of every cell and returns the vertices their triangles need.
     int classifyCells();
-    // Room for at least `count` vertices in the surface array, keeping what
-    // is there; false when the engine gave no buffers.
+    // Room for at least `count` vertices in the surface array (what was there
+    // is dropped); false when the engine gave no buffers.
     bool reserveSurface(int count);
     void drawSurface();
 
