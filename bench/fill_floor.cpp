@@ -19,10 +19,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "effects/FlashOverlayEffect.h"
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
@@ -34,25 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double clockSeconds(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Busy and total jiffies of the whole machine from /proc/stat.
-bool machineJiffies(double& busy, double& total) {
-    std::ifstream in("/proc/stat");
-    std::string cpu;
-    double values[8] = {};
-    if (!(in >> cpu) || cpu != "cpu") return false;
-    for (double& v : values) in >> v;
-    total = 0;
-    for (double v : values) total += v;
-    busy = total - values[3] - values[4];
-    return static_cast<bool>(in);
-}
 
 enum class Kind { baseline, rect, layers2, layers4, layers8, backdrop, flicker, flash };
 
@@ -350,7 +331,7 @@ int main(int argc, char** argv) {
         for (int n = 0; n <= 8; ++n) overlay += counts.histogram[n] * overlayPass(n);
         overlay /= std::max(1, counts.frames);
         std::printf(
-            "| %-29s | %4.2f mean, %3.0f %% with 8 | %10.2f ms          | %10.2f ms        |\n",
+            "| %-29s | %4.2f mean, %3.0f %% with 8  | %10.2f ms        | %10.2f ms      |\n",
             s.name, counts.mean, 100.0 * counts.histogram[8] / std::max(1, counts.frames),
             overlay * 1e3, (overlay + s.extra) * 1e3);
     }

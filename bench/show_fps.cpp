@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "demo/Demo.h"
 #include "demo/Timeline.h"
 #include "engine/EngineConstants.h"
@@ -32,12 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double clockSeconds(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // One swapped frame: wall time since the previous swap, process and main-thread
 // processor time spent in it, and the demo time it drew.
@@ -191,19 +186,6 @@ std::vector<Frame> framesBetween(const std::vector<Frame>& frames, double from, 
     for (const Frame& f : frames)
         if (f.demoTime > from && f.demoTime <= to) out.push_back(f);
     return out;
-}
-
-// Busy and total jiffies of the whole machine from /proc/stat.
-bool machineJiffies(double& busy, double& total) {
-    std::ifstream in("/proc/stat");
-    std::string cpu;
-    double values[8] = {};
-    if (!(in >> cpu) || cpu != "cpu") return false;
-    for (double& v : values) in >> v;
-    total = 0;
-    for (double v : values) total += v;
-    busy = total - values[3] - values[4];  // minus idle and iowait
-    return static_cast<bool>(in);
 }
 
 // Seconds since boot at which this process started (100 Hz resolution).
