@@ -9,8 +9,9 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "engine/Engine.h"
 #include "resources/Image.h"
@@ -21,6 +22,17 @@ namespace {
 bool storable(int width, int height) {
     return width >= 0 && height >= 0 &&
            isAllowedImageSize(nextPowerOfTwo(width), nextPowerOfTwo(height));
+}
+
+// What an opaque image flipped to GL's row order and resampled to its own
+// size holds, in one pass: a source whose sides are already powers of two
+// (every image the show ships) needs neither a copy nor a resample.
+void copyFlippedOpaque(uint32_t* target, const uint32_t* source, int width, int height) {
+    for (int row = 0; row < height; ++row) {
+        const uint32_t* from = source + static_cast<size_t>(height - 1 - row) * width;
+        uint32_t* to = target + static_cast<size_t>(row) * width;
+        for (int column = 0; column < width; ++column) to[column] = from[column] | 0xFF000000u;
+    }
 }
 
 // Levels of a full mipmap chain: each halves the larger side, down to 1.
@@ -48,18 +60,26 @@ GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int he
     // The level-0 words are built here for the upload and then dropped: GL
     // holds them, and lock fetches them back when someone wants to edit.
     const size_t count = static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight);
-    std::vector<uint32_t> level(count, 0u);
+    // Left uninitialised: every word is written below before GL reads it.
+    std::unique_ptr<uint32_t[]> level(new uint32_t[count]);
     if (source && count > 0) {
-        // Images arrive top row first; GL wants the bottom row first.
-        Image* image = createImage(source, width, height, true);
-        if (image) {
-            image->flipVertical();
-            image->resample(textureWidth, textureHeight);
-            if (image->width() == textureWidth && image->height() == textureHeight)
-                std::memcpy(level.data(), image->pixels(), count * sizeof(uint32_t));
-            delete image;
+        if (width == textureWidth && height == textureHeight) {
+            copyFlippedOpaque(level.get(), source, width, height);
+        } else {
+            std::fill_n(level.get(), count, 0u);
+            // Images arrive top row first; GL wants the bottom row first.
+            Image* image = createImage(source, width, height, true);
+            if (image) {
+                image->flipVertical();
+                image->resample(textureWidth, textureHeight);
+                if (image->width() == textureWidth && image->height() == textureHeight)
+                    std::memcpy(level.get(), image->pixels(), count * sizeof(uint32_t));
+                delete image;
+            }
         }
         fetchOnLock = true;
+    } else {
+        std::fill_n(level.get(), count, 0u);
     }
 
     GLuint name = 0;
@@ -74,7 +94,7 @@ GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int he
     if (count == 0) return;  // nothing to upload; GL rejects zero-sized mipmaps
     if (singleLevel) {
         glTexImage2D(GL_TEXTURE_2D, 0, 4, textureWidth, textureHeight, 0, GL_BGRA_EXT,
-                     GL_UNSIGNED_BYTE, level.data());
+                     GL_UNSIGNED_BYTE, level.get());
     } else {
         // The chain's last level, named before the levels arrive, lets the
         // driver store the whole chain in one block from the start. Left at
@@ -85,7 +105,7 @@ GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int he
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
                         mipmapLevelCount(textureWidth, textureHeight) - 1);
         gluBuild2DMipmaps(GL_TEXTURE_2D, 4, textureWidth, textureHeight, GL_BGRA_EXT,
-                          GL_UNSIGNED_BYTE, level.data());
+                          GL_UNSIGNED_BYTE, level.get());
     }
 }
 

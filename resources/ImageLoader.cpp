@@ -18,7 +18,7 @@ bool saneSize(int64_t width, int64_t height) {
     return width > 0 && height > 0 && isAllowedImageFileSize(width, height);
 }
 
-Image* decodeBoundImage(const FileData* file, bool forceOpaque) {
+Image* decodeBoundImage(const FileData* file) {
     if (!ilLoadL(IL_TYPE_UNKNOWN, file->data(), file->size())) return nullptr;
     const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
     const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
@@ -33,19 +33,20 @@ Image* decodeBoundImage(const FileData* file, bool forceOpaque) {
     if (!data) return nullptr;
 
     // BGRA bytes are little-endian 0xAARRGGBB words; every decoded image is
-    // made opaque whatever alpha the file holds.
+    // made opaque whatever alpha the file holds, so forcing it opaque as well
+    // has nothing left to change.
     Image* image = createImage(reinterpret_cast<const uint32_t*>(data), width, height, true);
     if (!image) return nullptr;
     // Formats stored bottom-up (BMP, TGA) come out of the library that way; an
     // Image is always top row first.
     if (ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT) image->flipVertical();
-    if (forceOpaque) image->setAlpha(255, false);
     return image;
 }
 
 }  // namespace
 
-Image* ImageLoader::load(const FileData* file, bool forceOpaque) {
+// Decoded images are opaque whether or not the caller forces it.
+Image* ImageLoader::load(const FileData* file, bool /*forceOpaque*/) {
     if (!file || file->size() == 0) return nullptr;
     const ImageHeader header = inspectImageHeader(file->data(), file->size());
     // Only formats whose structure was checked above reach the library.
@@ -60,7 +61,7 @@ Image* ImageLoader::load(const FileData* file, bool forceOpaque) {
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
-    Image* image = decodeBoundImage(file, forceOpaque);
+    Image* image = decodeBoundImage(file);
     ilDeleteImages(1, &name);
     ilShutDown();
     return image;

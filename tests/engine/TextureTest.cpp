@@ -10,6 +10,7 @@
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "geometry/Matrix.h"
+#include "resources/Image.h"
 #include "tests/support/CurrentFolder.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/ImageMagick.h"
@@ -105,6 +106,36 @@ TEST(TextureStorage, SourceAlphaIsForcedOpaqueInBothUploadPaths) {
             glBindTexture(GL_TEXTURE_2D, texture->getGlName());
             glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levelOneWidth);
             EXPECT_EQ(levelOneWidth, singleLevel ? 0 : 1);
+            delete texture;
+        }
+    }));
+}
+
+// Pictures already at their storage size skip the copy and the resample; the
+// words they store must be the ones the image path gives every other picture.
+TEST(TextureStorage, PicturesAtStorageSizeStoreWhatTheImagePathGives) {
+    ASSERT_TRUE(runInEngine([](Engine&) {
+        const struct {
+            int width, height;
+        } cases[] = {{8, 4}, {1, 16}, {16, 1}, {64, 64}};
+        uint32_t seed = 12345;
+        for (const auto& c : cases) {
+            std::vector<uint32_t> source(static_cast<size_t>(c.width) * c.height);
+            for (uint32_t& word : source) word = seed = seed * 1664525u + 1013904223u;
+            Image* image = createImage(source.data(), c.width, c.height, true);
+            ASSERT_NE(image, nullptr);
+            image->flipVertical();
+            image->resample(c.width, c.height);
+            const std::vector<uint32_t> expected(image->pixels(),
+                                                 image->pixels() + source.size());
+            delete image;
+
+            Texture* texture = createTexture(false, source.data(), c.width, c.height);
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(readTextureLevel(texture), expected) << c.width << "x" << c.height;
+            const uint32_t* words = texture->lock();
+            EXPECT_EQ(std::vector<uint32_t>(words, words + source.size()), expected)
+                << c.width << "x" << c.height;
             delete texture;
         }
     }));
