@@ -3,7 +3,8 @@
 // Prints, for each heavy stretch and each scene: frames, mean, median, 99th
 // percentile and worst frame time, process and main-thread CPU per frame, and
 // each figure's ratio to a clear-and-swap loop timed in the same process; then
-// start-up (process start to the first frame swapped), peak resident memory
+// how many frames of each took over twice its median and where its slowest
+// frame fell; then start-up (process start to the first frame swapped), peak resident memory
 // and the processor time other programs took while it ran. With --stills, also
 // writes the first frame, the frames at the heavy times (10.6, 20.8, 62, 88,
 // 94 s) and the capture frame (just after 68 s) as PPM files
@@ -155,6 +156,8 @@ struct Stats {
     int frames = 0;
     double mean = 0, median = 0, p99 = 0, worst = 0;  // wall seconds per frame
     double processCpu = 0, threadCpu = 0;             // CPU seconds per frame
+    double worstAt = 0;                               // demo time of the worst frame
+    int hitches = 0;                                  // frames above twice the median
 };
 
 Stats statsOf(const std::vector<Frame>& frames) {
@@ -178,6 +181,10 @@ Stats statsOf(const std::vector<Frame>& frames) {
     s.median = at(0.5);
     s.p99 = at(0.99);
     s.worst = walls.back();
+    for (const Frame& f : frames) {
+        if (f.wall == s.worst) s.worstAt = f.demoTime;
+        if (f.wall > 2 * s.median) ++s.hitches;
+    }
     return s;
 }
 
@@ -321,8 +328,23 @@ int main(int argc, char** argv) {
         {"scene: tower 68-99.5 s", timeline::captureTime, 1000},
         {"whole show", -1, 1000},
     };
-    for (const auto& stretch : stretches)
-        printRow(stretch.name, statsOf(framesBetween(show, stretch.from, stretch.to)), base);
+    std::vector<Stats> stretchStats;
+    for (const auto& stretch : stretches) {
+        stretchStats.push_back(statsOf(framesBetween(show, stretch.from, stretch.to)));
+        printRow(stretch.name, stretchStats.back(), base);
+    }
+
+    // Hitches: frames slower than twice their stretch's median, and where the
+    // slowest frame of each stretch fell.
+    std::printf("\n| %-29s | %16s | %20s |\n", "stretch", "above 2 x median",
+                "worst / median at");
+    std::printf("|%s|%s|%s|\n", std::string(31, '-').c_str(), std::string(18, '-').c_str(),
+                std::string(22, '-').c_str());
+    for (size_t i = 0; i < stretchStats.size(); ++i) {
+        const Stats& s = stretchStats[i];
+        std::printf("| %-29s | %16d | %5.2f at %9.3f s |\n", stretches[i].name, s.hitches,
+                    s.median > 0 ? s.worst / s.median : 0.0, s.worstAt);
+    }
 
     auto single = [&](const char* name, size_t index) {
         if (index >= show.size()) return;
