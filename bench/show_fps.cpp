@@ -157,6 +157,7 @@ struct Stats {
     double mean = 0, median = 0, p99 = 0, worst = 0;  // wall seconds per frame
     double processCpu = 0, threadCpu = 0;             // CPU seconds per frame
     double worstAt = 0;                               // demo time of the worst frame
+    double worstProcessCpu = 0, worstThreadCpu = 0;   // and its CPU seconds
     int hitches = 0;                                  // frames above twice the median
 };
 
@@ -182,7 +183,11 @@ Stats statsOf(const std::vector<Frame>& frames) {
     s.p99 = at(0.99);
     s.worst = walls.back();
     for (const Frame& f : frames) {
-        if (f.wall == s.worst) s.worstAt = f.demoTime;
+        if (f.wall == s.worst) {
+            s.worstAt = f.demoTime;
+            s.worstProcessCpu = f.processCpu;
+            s.worstThreadCpu = f.threadCpu;
+        }
         if (f.wall > 2 * s.median) ++s.hitches;
     }
     return s;
@@ -335,15 +340,18 @@ int main(int argc, char** argv) {
     }
 
     // Hitches: frames slower than twice their stretch's median, and where the
-    // slowest frame of each stretch fell.
-    std::printf("\n| %-29s | %16s | %20s |\n", "stretch", "above 2 x median",
-                "worst / median at");
-    std::printf("|%s|%s|%s|\n", std::string(31, '-').c_str(), std::string(18, '-').c_str(),
-                std::string(22, '-').c_str());
+    // slowest frame of each stretch fell, with the processor time it took (a
+    // frame that waited for the processor took little of it).
+    std::printf("\n| %-29s | %16s | %20s | %13s | %13s |\n", "stretch", "above 2 x median",
+                "worst / median at", "its process", "its main CPU");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(31, '-').c_str(), std::string(18, '-').c_str(),
+                std::string(22, '-').c_str(), std::string(15, '-').c_str(),
+                std::string(15, '-').c_str());
     for (size_t i = 0; i < stretchStats.size(); ++i) {
         const Stats& s = stretchStats[i];
-        std::printf("| %-29s | %16d | %5.2f at %9.3f s |\n", stretches[i].name, s.hitches,
-                    s.median > 0 ? s.worst / s.median : 0.0, s.worstAt);
+        std::printf("| %-29s | %16d | %5.2f at %9.3f s | %10.2f ms | %10.2f ms |\n",
+                    stretches[i].name, s.hitches, s.median > 0 ? s.worst / s.median : 0.0,
+                    s.worstAt, s.worstProcessCpu * 1000, s.worstThreadCpu * 1000);
     }
 
     auto single = [&](const char* name, size_t index) {
