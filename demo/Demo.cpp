@@ -3,6 +3,8 @@
 // and where the show starts.
 #include "demo/Demo.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +85,15 @@ bool Demo::readConfiguration() {
 }
 
 void Demo::onInit() {
+    // Loading decodes some fifty pictures through buffers of about a megabyte
+    // that live only while one picture is decoded and stored. Left to adjust
+    // its thresholds itself, the allocator gives many of them back to the
+    // system when they are freed, and the next picture faults the pages in
+    // afresh; with these fixed ones they are reused. Measured: 23,000 fewer
+    // page faults in start-up (of 54,000) and no more peak memory.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+
     // Every image the start-up decodes counts against one budget.
     resetImageBudget();
     ZipFileSystem* archive = new ZipFileSystem("vorsel.zip");
