@@ -190,9 +190,9 @@ void Demo::rehearse() {
         const struct {
             int scene;
             float time;
-        } takes[] = {{blobScene, 10.6f},     {torusStackScene, 14.5f}, {torusStackScene, 17.6f},
-                     {objectFanScene, 40},   {objectFanScene, 62},     {segmentTowerScene, 75},
-                     {segmentTowerScene, 90}};
+        } takes[] = {{blobScene, 0},           {blobScene, 10.6f},     {torusStackScene, 14.5f},
+                     {torusStackScene, 17.6f}, {objectFanScene, 29.6f}, {objectFanScene, 40},
+                     {objectFanScene, 62},     {segmentTowerScene, 75}, {segmentTowerScene, 90}};
         for (const auto& take : takes) drawAt(take.scene, take.time, take.time > 82);
 
         // The overlay with every number of images it can show at once.
