@@ -3,9 +3,10 @@
 // Prints, for each heavy stretch and each scene: frames, mean, median, 99th
 // percentile and worst frame time, process and main-thread CPU per frame, and
 // each figure's ratio to a clear-and-swap loop timed in the same process; then
-// how many frames of each took over twice its median and where its slowest
-// frame fell; then start-up (process start to the first frame swapped), peak resident memory
-// and the processor time other programs took while it ran. With --stills, also
+// how many frames of each took over twice its median, and when its slowest
+// frame fell with the processor time that frame took; then start-up (process
+// start to the first frame swapped), peak resident memory and the processor
+// time other programs took while it ran. With --stills, also
 // writes the first frame, the frames at the heavy times (10.6, 20.8, 62, 88,
 // 94 s) and the capture frame (just after 68 s) as PPM files
 // for pixel comparison; the read-back is left out of the frame times.

@@ -8,8 +8,8 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -62,25 +62,22 @@ GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int he
     const size_t count = static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight);
     // Left uninitialised: every word is written below before GL reads it.
     std::unique_ptr<uint32_t[]> level(new uint32_t[count]);
-    if (source && count > 0) {
-        if (width == textureWidth && height == textureHeight) {
-            copyFlippedOpaque(level.get(), source, width, height);
-        } else {
-            std::fill_n(level.get(), count, 0u);
-            // Images arrive top row first; GL wants the bottom row first.
-            Image* image = createImage(source, width, height, true);
-            if (image) {
-                image->flipVertical();
-                image->resample(textureWidth, textureHeight);
-                if (image->width() == textureWidth && image->height() == textureHeight)
-                    std::memcpy(level.get(), image->pixels(), count * sizeof(uint32_t));
-                delete image;
-            }
-        }
-        fetchOnLock = true;
+    const bool pictured = source && count > 0;
+    if (pictured && width == textureWidth && height == textureHeight) {
+        copyFlippedOpaque(level.get(), source, width, height);
     } else {
         std::fill_n(level.get(), count, 0u);
+        // Images arrive top row first; GL wants the bottom row first.
+        Image* image = pictured ? createImage(source, width, height, true) : nullptr;
+        if (image) {
+            image->flipVertical();
+            image->resample(textureWidth, textureHeight);
+            if (image->width() == textureWidth && image->height() == textureHeight)
+                std::memcpy(level.get(), image->pixels(), count * sizeof(uint32_t));
+            delete image;
+        }
     }
+    fetchOnLock = pictured;
 
     GLuint name = 0;
     glGenTextures(1, &name);
