@@ -29,6 +29,8 @@ public:
     // A song stays loaded; a stream is closed and its copy freed, after which
     // the entry plays nothing and a second stop does nothing.
     void stop(Music* music) override;
+    void setPaused(Music* music, bool paused) override;
+    void setTime(Music* music, double seconds) override;
     bool render(int16_t* out, int frames) override;
 
 protected:
@@ -41,8 +43,10 @@ private:
         ModuleSong* song;     // set when the data loaded as a module
         MpegStream* stream;   // set when the data opened as a stream
         uint8_t* memoryCopy;  // the stream's own copy of the bytes (owned)
+        int channel;          // the channel the stream was last played on, or -1
     };
     Entry* find(Music* music);
 
+    int mixRate;
     std::vector<Entry> entries;
 };

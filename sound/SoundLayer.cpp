@@ -12,6 +12,7 @@
 #include <SDL/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -147,12 +148,30 @@ bool FMUSIC_StopSong(ModuleSong* song) {
     return true;
 }
 
+bool FMUSIC_SetPaused(ModuleSong* song, bool paused) {
+    if (!layer || !owns(layer->songs, song)) return false;
+    return layer->mixer.setPaused(layer->mixer.channelOf(song), paused);
+}
+
+bool FMUSIC_GetPaused(ModuleSong* song) {
+    if (!layer || !owns(layer->songs, song)) return false;
+    return layer->mixer.isPaused(layer->mixer.channelOf(song));
+}
+
+bool FMUSIC_SetPosition(ModuleSong* song, unsigned position) {
+    if (!layer || !owns(layer->songs, song)) return false;
+    layer->mixer.seek(song, position);
+    return true;
+}
+
 MpegStream* FSOUND_Stream_Open(const void* data, unsigned mode, int offset, int length) {
     const uint8_t* bytes = byteRange(data, offset, length, mode);
     if (!layer || !bytes) return nullptr;
     std::unique_ptr<MpegStream> stream =
         MpegStream::open(bytes, static_cast<size_t>(length), layer->mixRate);
     if (!stream) return nullptr;
+    // A listener cannot tell the last bit of a sample; a render can.
+    stream->setQuickSeeks(layer->realTime);
     layer->streams.push_back(std::move(stream));
     return layer->streams.back().get();
 }
@@ -175,3 +194,26 @@ bool FSOUND_Stream_Close(MpegStream* stream) {
         [stream](const std::unique_ptr<MpegStream>& held) { return held.get() == stream; }));
     return true;
 }
+
+bool FSOUND_Stream_SetPosition(MpegStream* stream, unsigned position) {
+    if (!layer || !owns(layer->streams, stream)) return false;
+    layer->mixer.seek(stream, position);
+    return true;
+}
+
+bool FSOUND_Stream_SetTime(MpegStream* stream, int milliseconds) {
+    if (!layer || milliseconds < 0) return false;
+    const double frames = std::round(milliseconds / 1000.0 * layer->mixRate);
+    return FSOUND_Stream_SetPosition(stream, static_cast<unsigned>(frames));
+}
+
+unsigned FSOUND_Stream_GetPosition(MpegStream* stream) {
+    if (!layer || !owns(layer->streams, stream)) return 0;
+    return static_cast<unsigned>(layer->mixer.positionOf(stream));
+}
+
+bool FSOUND_SetPaused(int channel, bool paused) {
+    return layer && layer->mixer.setPaused(channel, paused);
+}
+
+bool FSOUND_GetPaused(int channel) { return layer && layer->mixer.isPaused(channel); }
