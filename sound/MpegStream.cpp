@@ -5,16 +5,65 @@
 
 #include <mpg123.h>
 
+namespace {
+
+// No MPEG audio frame is shorter than this (the smallest standard one is 48
+// bytes; free-format frames at the lowest rates come to about 24).
+constexpr size_t minimumFrameBytes = 24;
+
+// Hands `data` to a feed `handle` in chunks until it knows the output format;
+// MPG123_OK then, otherwise the last answer (out of input, or an error).
+int probeFormat(mpg123_handle* handle, const uint8_t* data, size_t size, size_t& fed) {
+    for (;;) {
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        const int result = mpg123_getformat(handle, &rate, &channels, &encoding);
+        if (result != MPG123_NEED_MORE || fed >= size) return result;
+        const size_t chunk =
+            size - fed < MpegStream::feedChunk ? size - fed : MpegStream::feedChunk;
+        if (mpg123_feed(handle, data + fed, chunk) != MPG123_OK) return MPG123_ERR;
+        fed += chunk;
+    }
+}
+
+// Whether the stream's Info (Xing) tag claims more frames than `size` bytes
+// can hold. Resampling to a forced rate, libmpg123 turns the tag's frame count
+// into output samples one frame at a time while it probes the format, so a
+// few bytes claiming billions of frames hold that probe for a minute. Read at
+// the stream's own rate, as a player reads it, the claim costs nothing.
+bool claimsMoreFramesThanItHolds(const uint8_t* data, size_t size) {
+    int error = MPG123_OK;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (!handle) return false;
+    size_t fed = 0;
+    bool lies = false;
+    if (mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) == MPG123_OK &&
+        mpg123_open_feed(handle) == MPG123_OK) {
+        probeFormat(handle, data, size, fed);
+        // The tag's count once the tag was seen; otherwise an estimate from
+        // the bytes fed, which never exceeds the bound.
+        const off_t claimed = mpg123_framelength(handle);
+        lies = claimed > 0 && static_cast<uint64_t>(claimed) > size / minimumFrameBytes;
+    }
+    mpg123_delete(handle);
+    return lies;
+}
+
+}  // namespace
+
 std::unique_ptr<MpegStream> MpegStream::open(const void* data, size_t size, int mixRate) {
     if (!data || size == 0 || mixRate <= 0) return nullptr;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
     int error = MPG123_OK;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
     if (!handle) return nullptr;
     // ADD_FLAGS keeps the default flags (gapless decoding among them);
-    // MPG123_FLAGS would replace them.
+    // MPG123_FLAGS would replace them. A stream whose tag lies about its
+    // length is decoded without the tag, so also without gapless trimming.
+    long flags = MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT;
+    if (claimsMoreFramesThanItHolds(bytes, size)) flags |= MPG123_IGNORE_INFOFRAME;
     bool configured =
-        mpg123_param(handle, MPG123_ADD_FLAGS,
-                     MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT, 0.0) == MPG123_OK &&
+        mpg123_param(handle, MPG123_ADD_FLAGS, flags, 0.0) == MPG123_OK &&
         mpg123_param(handle, MPG123_FORCE_RATE, mixRate, 0.0) == MPG123_OK &&
         mpg123_format_none(handle) == MPG123_OK &&
         mpg123_format(handle, mixRate, MPG123_STEREO, MPG123_ENC_FLOAT_32) == MPG123_OK;
@@ -22,8 +71,7 @@ std::unique_ptr<MpegStream> MpegStream::open(const void* data, size_t size, int 
         mpg123_delete(handle);
         return nullptr;
     }
-    std::unique_ptr<MpegStream> stream(
-        new MpegStream(handle, static_cast<const uint8_t*>(data), size));
+    std::unique_ptr<MpegStream> stream(new MpegStream(handle, bytes, size));
     if (!stream->startDecoding()) return nullptr;
     // The first frame decides the output format; anything but what was asked
     // for above would be played wrongly, so refuse it.
@@ -46,13 +94,7 @@ bool MpegStream::startDecoding() {
     fed = 0;
     ended = false;
     if (mpg123_open_feed(handle) != MPG123_OK) return false;
-    for (;;) {
-        long rate = 0;
-        int channels = 0, encoding = 0;
-        int result = mpg123_getformat(handle, &rate, &channels, &encoding);
-        if (result == MPG123_OK) return true;
-        if (result != MPG123_NEED_MORE || !feedMore()) return false;
-    }
+    return probeFormat(handle, data, size, fed) == MPG123_OK;
 }
 
 bool MpegStream::feedMore() {
