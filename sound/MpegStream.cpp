@@ -40,8 +40,8 @@ bool claimsMoreFramesThanItHolds(const uint8_t* data, size_t size) {
     if (mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) == MPG123_OK &&
         mpg123_open_feed(handle) == MPG123_OK) {
         probeFormat(handle, data, size, fed);
-        // The tag's count once the tag was seen; otherwise an estimate from
-        // the bytes fed, which never exceeds the bound.
+        // The tag's count when there is one; otherwise the decoder's estimate,
+        // which for honest bytes stays far below the bound.
         const off_t claimed = mpg123_framelength(handle);
         lies = claimed > 0 && static_cast<uint64_t>(claimed) > size / minimumFrameBytes;
     }
