@@ -75,6 +75,7 @@ FileData* readFile(const char* name, uint64_t maxBytes) {
 }
 
 std::string mebibytes(uint64_t bytes) {
+    if (bytes < (1 << 20)) return std::to_string(bytes) + " bytes";
     char text[48];
     const double value = static_cast<double>(bytes) / (1 << 20);
     // Limits are whole numbers of MiB and read better without a fraction.
@@ -88,8 +89,11 @@ std::string mebibytes(uint64_t bytes) {
 std::string sizeRefusal(const char* name) {
     const SizeRefusal& refusal = latestRefusal();
     if (!refusal.held || !name || refusal.name != name) return "";
-    return "is " + mebibytes(refusal.size) + ", more than the " + mebibytes(refusal.limit) +
-           " allowed";
+    // Just past the limit, MiB would round to the limit itself.
+    const std::string size = refusal.size - refusal.limit < (1 << 20) / 10
+                                 ? std::to_string(refusal.size) + " bytes"
+                                 : mebibytes(refusal.size);
+    return "is " + size + ", more than the " + mebibytes(refusal.limit) + " allowed";
 }
 
 void reportMissingFile(const char* tag, const char* name) {

@@ -48,7 +48,7 @@ FileData* readFile(const char* name, uint64_t maxBytes);
 // after the quoted name: `is 1024.0 MiB, more than the 64 MiB allowed`.
 // Empty otherwise.
 std::string sizeRefusal(const char* name);
-// "1.0 MiB", "1024.0 MiB": a byte count for messages.
+// "64 MiB", "1.5 MiB", "1000 bytes": a byte count for messages.
 std::string mebibytes(uint64_t bytes);
 
 // Writes one line on standard error: the report every by-name loader gives
