@@ -118,6 +118,35 @@ TEST_F(MpegStreamTest, ATagClaimingMoreFramesThanTheBytesHoldIsIgnoredAtOnce) {
     EXPECT_LT(secondsToOpen(found.data() + 1, found.size() - 1, stream), 1.0);
 }
 
+// The first frame is looked for after an ID3v2 tag of any size and then
+// within a mebibyte: a large file of other data is refused without being
+// searched to its end (twice, a second per 64 MiB).
+TEST_F(MpegStreamTest, TheFirstFrameIsLookedForNearTheStartOnly) {
+    const std::vector<uint8_t> mp3 = sineMp3(folder, 1000.0, 1.0, 44100, 0.5);
+    ASSERT_FALSE(mp3.empty());
+    const size_t padding = 3 << 20;
+    std::vector<uint8_t> tagged = {'I', 'D', '3', 4, 0, 0};
+    for (int shift : {21, 14, 7, 0}) tagged.push_back((padding >> shift) & 0x7f);
+    tagged.resize(tagged.size() + padding, 0);
+    tagged.insert(tagged.end(), mp3.begin(), mp3.end());
+    std::unique_ptr<MpegStream> stream;
+    secondsToOpen(tagged.data(), tagged.size(), stream);
+    ASSERT_TRUE(stream) << "behind a 3 MiB tag";
+    EXPECT_EQ(loudestBandAt(renderAll(*stream), 22050), 23);
+
+    std::string text;
+    while (text.size() < (2u << 20)) text += garbageText;
+    std::vector<uint8_t> late(text.begin(), text.end());
+    late.insert(late.end(), mp3.begin(), mp3.end());
+    secondsToOpen(late.data(), late.size(), stream);
+    EXPECT_FALSE(stream) << "after 2 MiB of text";
+
+    while (text.size() < (60u << 20)) text += text;
+    EXPECT_LT(secondsToOpen(reinterpret_cast<const uint8_t*>(text.data()), text.size(), stream),
+              0.5);
+    EXPECT_FALSE(stream);
+}
+
 TEST(MpegStream, RefusesWhatIsNotMpegAudio) {
     std::string text;
     while (text.size() < 100000) text += garbageText;
