@@ -30,10 +30,12 @@ bool BeatTrace::play(const std::vector<uint8_t>& bytes, const std::string& name)
 }
 
 BeatTraceFrame BeatTrace::next() {
-    // The show's stepped frame: demo time grows by the float frame time, while
-    // the music position counts whole frames so that it does not drift.
-    time += frameTime;
+    // The show's stepped frame: the beat moves on by the float frame time,
+    // while the time given out and the music position count whole frames, so
+    // neither drifts from the music at any rate (a float sum of 1/1000 s
+    // steps is a tenth of a second off by the end of the show).
     ++frames;
+    time = static_cast<float>(static_cast<double>(frames) / rate);
     const int64_t target = std::llround(static_cast<double>(frames) / rate * mixRate);
     while (mixedFrames < target) {
         const int count = static_cast<int>(std::min<int64_t>(target - mixedFrames, 4096));
