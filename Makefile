@@ -79,4 +79,4 @@ review-sheet: build
 # 255 and of black frames on the terminal.
 brightness: build
 	@cd $(BUILD)/data && SDL_AUDIODRIVER=dummy $(CURDIR)/scripts/with-display \
-	  ../tools/still/show-meter >$(CURDIR)/$(BUILD)/brightness.txt
+	  ../capture/show-meter >$(CURDIR)/$(BUILD)/brightness.txt

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/images/PngWriter.h"
-#include "tools/images/TextSetter.h"
+#include "picture/PngWriter.h"
+#include "picture/TextSetter.h"
 
 namespace {
 

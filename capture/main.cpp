@@ -18,7 +18,7 @@
 #include "capture/CaptureProgress.h"
 #include "capture/ReviewSheet.h"
 #include "capture/VideoEncoder.h"
-#include "tools/images/PngWriter.h"
+#include "picture/PngWriter.h"
 
 namespace {
 

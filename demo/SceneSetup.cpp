@@ -9,7 +9,7 @@
 #include "effects/Effect.h"
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
-#include "geometry/Matrix.h"
+#include "math/Matrix.h"
 
 bool animateShowCamera(int mode, float t, float b, float eye[3], float target[3], float up[3],
                        float& fov) {

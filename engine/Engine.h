@@ -12,7 +12,7 @@
 
 #include "engine/EngineConstants.h"
 #include "engine/RenderStateStack.h"
-#include "geometry/Matrix.h"
+#include "math/Matrix.h"
 
 class Texture;
 class Light;

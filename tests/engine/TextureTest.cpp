@@ -9,7 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
-#include "geometry/Matrix.h"
+#include "math/Matrix.h"
 #include "resources/Image.h"
 #include "tests/support/CurrentFolder.h"
 #include "tests/support/EngineHarness.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "demo/Timeline.h"
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 #include "tools/music/BeatGrid.h"
 #include "tools/music/DrumMachine.h"
 #include "tools/music/EffectSynth.h"

@@ -22,7 +22,7 @@
 #include "resources/FileSystem.h"
 #include "resources/XmlDocument.h"
 #include "resources/ZipFileSystem.h"
-#include "tools/images/PngWriter.h"
+#include "picture/PngWriter.h"
 
 namespace {
 
