@@ -2,6 +2,9 @@
 // picture back before the engine swaps.
 #include "capture/CaptureDemo.h"
 
+#include <memory>
+#include <utility>
+
 #include "demo/Timeline.h"
 
 void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out, AudioOut audio,
@@ -14,7 +17,7 @@ void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out,
     interrupted = false;
     failedFrame = false;
     setOffscreen(true);
-    playStepped(fps, std::move(audio));
+    setClock(std::make_unique<SteppedClock>(fps, std::move(audio)));
 }
 
 void CaptureDemo::onUpdate(float dtSeconds) {

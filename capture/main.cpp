@@ -18,11 +18,10 @@
 #include "capture/CaptureProgress.h"
 #include "capture/ReviewSheet.h"
 #include "capture/VideoEncoder.h"
+#include "clock/ShowClock.h"
 #include "picture/PngWriter.h"
 
 namespace {
-
-constexpr int sampleRate = 44100;  // the show's mix
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -132,7 +131,7 @@ int main(int argc, char** argv) {
         settings.height = options.height;
         settings.fps = options.fps;
         settings.crf = options.crf;
-        settings.sampleRate = sampleRate;
+        settings.sampleRate = ShowClock::mixRate;
         if (!encoder.open(path, settings)) return refuse(encoder.error());
         audio = [&](const int16_t* samples, int count) {
             // A failure is kept in encoder.error(); the next frame stops the run.

@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <utility>
 
+#include "clock/RealTimeClock.h"
 #include "demo/Configuration.h"
 #include "demo/SceneSetup.h"
 #include "demo/Timeline.h"
@@ -37,11 +38,10 @@
 namespace {
 
 const char* const configName = "demo.xml";
-constexpr int mixRate = 44100;
 
 }  // namespace
 
-Demo::Demo() { configured = readConfiguration(); }
+Demo::Demo() : clock(std::make_unique<RealTimeClock>()) { configured = readConfiguration(); }
 
 Demo::~Demo() { delete config; }
 
@@ -123,8 +123,7 @@ void Demo::onInit() {
     if (fullscreen) showPointer(false);
     rehearse();
 
-    soundSystem =
-        steppedRate ? createOfflineSoundSystem(mixRate, true) : createSoundSystem(mixRate, true);
+    soundSystem = clock->createSoundSystem();
     soundSystem->setSpectrumEnabled(true);
     spectrum = new float[512]();
     setCurrentSoundSystem(soundSystem);
@@ -138,9 +137,7 @@ void Demo::onInit() {
         std::fprintf(stderr, "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
     }
     if (music) music->play();
-    // A stepped run plays the music from the demo time the show starts at.
-    startTime = time;
-    if (steppedRate) mixMusicUpTo(startTime, false);
+    clock->start(soundSystem, time);
 
     // Nothing reads files from here on; leave the initial file system current
     // rather than one that is about to be deleted.
@@ -236,23 +233,7 @@ void Demo::rehearse() {
     std::copy_n(backSlots, FlashOverlayEffect::backSlotCount, flash->backSlots);
 }
 
-void Demo::playStepped(int framesPerSecond, AudioOut audio) {
-    steppedRate = framesPerSecond;
-    audioOut = std::move(audio);
-    setFixedFrameTime(framesPerSecond > 0 ? 1.0f / static_cast<float>(framesPerSecond) : 0.0f);
-}
-
-void Demo::mixMusicUpTo(double seconds, bool deliver) {
-    const int64_t target = std::llround(seconds * mixRate);
-    std::vector<int16_t> block;
-    while (mixedFrames < target) {
-        const int frames = static_cast<int>(std::min<int64_t>(target - mixedFrames, 4096));
-        block.resize(2 * static_cast<size_t>(frames));
-        soundSystem->render(block.data(), frames);
-        if (deliver && audioOut) audioOut(block.data(), frames);
-        mixedFrames += frames;
-    }
-}
+void Demo::setClock(std::unique_ptr<ShowClock> clock) { this->clock = std::move(clock); }
 
 void Demo::advanceTime(float dtSeconds) {
     if (paused) return;
@@ -293,13 +274,7 @@ Effect* Demo::sceneEffect() {
 }
 
 void Demo::onUpdate(float dtSeconds) {
-    advanceTime(dtSeconds);
-    if (steppedRate) {
-        // The frame's music position counts whole steps, so it does not drift
-        // with the float clock.
-        if (!paused && dtSeconds > 0) ++steppedFrames;
-        mixMusicUpTo(startTime + static_cast<double>(steppedFrames) / steppedRate, true);
-    }
+    advanceTime(clock->nextFrame(dtSeconds, paused));
     soundSystem->getSpectrum(spectrum, 64);
     updateBeat(spectrum, 64);
 

@@ -1,11 +1,12 @@
 // The show: reads "demo.xml", loads everything at start-up, then plays the fixed
-// timeline of effects to the music, mono or as a two-colour stereo image.
+// timeline of effects to the music, mono or as a two-colour stereo image. Its
+// time and music come from a clock, real time unless one is set.
 #pragma once
 
-#include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 
+#include "clock/ShowClock.h"
 #include "demo/ShowBeat.h"
 #include "engine/Engine.h"
 
@@ -44,15 +45,9 @@ public:
     // mono camera or both stereo passes.
     void updateAndDrawScene();
 
-    // Receives each frame's new music in a stepped run: interleaved 16-bit
-    // stereo at 44.1 kHz.
-    using AudioOut = std::function<void(const int16_t* samples, int frames)>;
-    // Plays the show stepped instead of in real time: every frame advances
-    // demo time by exactly 1 / framesPerSecond and the music is mixed offline
-    // in step with it, from the configured start on, so every run draws the
-    // same frames and the beat is the music's at each frame's time. Each
-    // frame's new music goes to `audio` when given. Call before run.
-    void playStepped(int framesPerSecond, AudioOut audio = nullptr);
+    // Where the show's time and music come from from now on: a SteppedClock
+    // for runs that draw the same frames every time. Call before run.
+    void setClock(std::unique_ptr<ShowClock> clock);
 
     // The steps of one frame, in the order onUpdate runs them.
     void advanceTime(float dtSeconds);
@@ -107,14 +102,9 @@ protected:
     bool configured = false;
 
 private:
-    void mixMusicUpTo(double seconds, bool deliver);
     // Draws every scene, the image layers and the capture once, unseen, with
     // the show's state left as it was.
     void rehearse();
 
-    int steppedRate = 0;  // frames per second of a stepped run, 0 when real-time
-    AudioOut audioOut;
-    int64_t steppedFrames = 0;  // unpaused frames after the first
-    float startTime = 0;
-    int64_t mixedFrames = 0;  // audio frames mixed in a stepped run
+    std::unique_ptr<ShowClock> clock;
 };

@@ -187,8 +187,6 @@ void Engine::frame() {
     uint32_t elapsed = now - lastTicks;
     float dt = static_cast<float>(elapsed) * 0.001f;
     lastTicks = now;
-    if (fixedFrameTime > 0) dt = firstFrame ? 0.0f : fixedFrameTime;
-    firstFrame = false;
 
     float seconds = static_cast<float>(now) * 0.001f;
     fpsFrameCount += 1;

@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "clock/SteppedClock.h"
 #include "demo/Demo.h"
 #include "resources/FileSystem.h"
 #include "resources/ZipFileSystem.h"
@@ -54,7 +56,7 @@ std::vector<uint32_t> showFrameAt(const std::string& start) {
         std::srand(1);  // the state a fresh process starts from
         FirstFrame show;
         if (show.isConfigured()) {
-            show.playStepped(60);
+            show.setClock(std::make_unique<SteppedClock>(60));
             show.run(width, height, false, "scene set-up test", false, true);
             pixels = show.pixels;
         }
