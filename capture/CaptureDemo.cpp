@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "demo/Timeline.h"
+#include "demo/ShowCast.h"
 
 void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out, AudioOut audio,
                           const volatile std::sig_atomic_t* stop) {
@@ -44,12 +44,4 @@ void CaptureDemo::onUpdate(float dtSeconds) {
     ++done;
 }
 
-const char* CaptureDemo::sceneName() const {
-    switch (scene) {
-    case torusStackScene: return "torus";
-    case segmentTowerScene: return "tower";
-    case objectFanScene: return "fan";
-    case blobScene: return "blob";
-    default: return "";
-    }
-}
+const char* CaptureDemo::sceneName() const { return ShowCast::sceneName(scene); }

@@ -1,6 +1,7 @@
 // The show: reads "demo.xml", loads everything at start-up, then plays the fixed
 // timeline of effects to the music, mono or as a two-colour stereo image. Its
-// time and music come from a clock, real time unless one is set.
+// time and music come from a clock (real time unless one is set), its effects
+// and the frame they are drawn in from the cast.
 #pragma once
 
 #include <memory>
@@ -8,14 +9,10 @@
 
 #include "clock/ShowClock.h"
 #include "demo/ShowBeat.h"
+#include "demo/ShowCamera.h"
+#include "demo/ShowCast.h"
 #include "engine/Engine.h"
 
-class SegmentTowerEffect;
-class TorusStackEffect;
-class ObjectFanEffect;
-class BlobEffect;
-class FlashOverlayEffect;
-class Effect;
 class XmlDocument;
 class Music;
 class SoundSystem;
@@ -40,11 +37,6 @@ public:
     bool isFullscreen() const { return fullscreen; }
     bool isVsync() const { return vsync; }
 
-    void drawScene();
-    // Moves the scene's effect to the current time and draws it through the
-    // mono camera or both stereo passes.
-    void updateAndDrawScene();
-
     // Where the show's time and music come from from now on: a SteppedClock
     // for runs that draw the same frames every time. Call before run.
     void setClock(std::unique_ptr<ShowClock> clock);
@@ -55,35 +47,22 @@ public:
     bool showEnded() const;
     void stepTimeline();
     float backdropOffset();
-    void animateCamera();
-    void setupMonoCamera();
-    void setupStereoPass(int pass);
+    // What the frame draws now: the moment, scene, camera mode, beat and
+    // backdrop, with the image flashes.
+    ShowCast::Shot shot();
 
 protected:
     bool readConfiguration();
     bool fail(const std::string& what);
-    Effect* sceneEffect();
-    void applyColourMask(int code);
 
-    // Owned effects, in the order they are created.
-    SegmentTowerEffect* tower = nullptr;
-    TorusStackEffect* torus = nullptr;
-    ObjectFanEffect* fan = nullptr;
-    BlobEffect* blob = nullptr;
-    FlashOverlayEffect* flash = nullptr;
+    ShowCast cast;
     XmlDocument* config = nullptr;
     int screenWidth = 0;  // the configured window size
     int screenHeight = 0;
     bool fullscreen = false;
     bool vsync = false;
-    bool stereo = false;
     bool paused = false;
-    float eye[3] = {0, 0, 0};
-    float target[3] = {0, 0, 400};
-    float up[3] = {0, 1, 0};
-    float focalLength = 40;
-    float fov = 50;
-    float eyeSeparation = 2;
+    ShowCamera camera;
     float time = 0;
     float dt = 0;
     Music* music = nullptr;
@@ -96,8 +75,6 @@ protected:
     bool capturing = false;
     int scene = 0;
     int cameraMode = 0;
-    int leftColour = 6;
-    int rightColour = 6;
 
     bool configured = false;
 

@@ -36,6 +36,12 @@ constexpr Row at(double t) {
     return {false, 0, 0};
 }
 
+// The camera mode the show runs at time t: the timeline's, or before its first
+// switch the configured one.
+constexpr int cameraModeAt(double t, int configuredCamera) {
+    return at(t).assigns ? at(t).cameraMode : configuredCamera;
+}
+
 // Where each scene's run starts in the show: the opening blob at 0, the others
 // at the switch that brings them in (the tower right after the capture).
 constexpr double sceneStart(int scene) {

@@ -1,6 +1,7 @@
-// The show and the still renderer frame a scene through the same set-up: the
-// first frame of the stepped show at 8 s is, pixel for pixel, the still of the
-// blob at 8 s through the camera the configuration gives the opening.
+// The show and the still renderer draw a scene through the same cast: the
+// first frame of the stepped show at a time is, pixel for pixel, the cast's
+// frame of that scene at that time through the camera the configuration and
+// the timeline give it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,11 +14,13 @@
 
 #include "clock/SteppedClock.h"
 #include "demo/Demo.h"
+#include "demo/ShowCamera.h"
+#include "demo/ShowCast.h"
+#include "demo/Timeline.h"
 #include "resources/FileSystem.h"
 #include "resources/ZipFileSystem.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/TemporaryFolder.h"
-#include "tools/still/EffectStage.h"
 
 namespace {
 
@@ -57,7 +60,7 @@ std::vector<uint32_t> showFrameAt(const std::string& start) {
         FirstFrame show;
         if (show.isConfigured()) {
             show.setClock(std::make_unique<SteppedClock>(60));
-            show.run(width, height, false, "scene set-up test", false, true);
+            show.run(width, height, false, "show cast test", false, true);
             pixels = show.pixels;
         }
     }
@@ -65,17 +68,27 @@ std::vector<uint32_t> showFrameAt(const std::string& start) {
     return pixels;
 }
 
-std::vector<uint32_t> stillAt(EffectStage::Kind kind, float time, int configuredCamera) {
+// The cast's frame of `scene` at `time` with the image flashes, as a first
+// frame draws it: no time elapsed, no beat yet.
+std::vector<uint32_t> castFrameAt(int scene, float time, int configuredCamera) {
     std::vector<uint32_t> pixels;
     ZipFileSystem archive(dataDir + "/vorsel.zip");
     HarnessEngine engine([&](Engine& e) {
-        // The effect goes before the engine releases what it made.
-        EffectStage stage(kind);
+        // The effects go before the engine releases what they made.
+        ShowCast cast;
         std::srand(1);
         setCurrentFileSystem(&archive);
-        stage.initAsTheShow(e);
+        cast.create(e);
         setCurrentFileSystem(nullptr);
-        stage.renderFrame(e, time, 0, EffectStage::showCameraMode(time, configuredCamera));
+        ShowCamera camera;
+        ShowCast::Shot shot;
+        shot.time = time;
+        shot.scene = scene;
+        shot.cameraMode = timeline::cameraModeAt(time, configuredCamera);
+        shot.flashes = true;
+        e.setRenderTarget(nullptr);
+        ShowCast::resetFrameState(e);
+        cast.drawFrame(e, camera, shot);
         pixels = readPixels(0, 0, width, height);
     });
     HarnessOptions options;
@@ -92,22 +105,39 @@ int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
     return count;
 }
 
-TEST(SceneSetup, AStillOfTheOpeningIsTheShowsFrame) {
-    const std::vector<uint32_t> show = showFrameAt("8");
-    ASSERT_EQ(show.size(), static_cast<size_t>(width * height));
-    const std::vector<uint32_t> still = stillAt(EffectStage::blob, 8, 1);
-    ASSERT_EQ(still.size(), show.size());
-    EXPECT_EQ(differingPixels(show, still), 0);
-    // Framed through another camera, the same blob is a different picture.
-    EXPECT_GT(differingPixels(show, stillAt(EffectStage::blob, 8, 0)), width * height / 10);
+TEST(ShowCast, TheCastsFrameIsTheShowsFirstFrame) {
+    const struct {
+        const char* start;
+        int scene;
+    } rows[] = {{"8", blobScene}, {"14.5", torusStackScene}, {"40", objectFanScene}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.start);
+        const std::vector<uint32_t> show = showFrameAt(row.start);
+        ASSERT_EQ(show.size(), static_cast<size_t>(width * height));
+        const std::vector<uint32_t> still = castFrameAt(row.scene, std::stof(row.start), 1);
+        ASSERT_EQ(still.size(), show.size());
+        EXPECT_EQ(differingPixels(show, still), 0);
+    }
+    // Through another camera the same opening is a different picture.
+    EXPECT_GT(differingPixels(showFrameAt("8"), castFrameAt(blobScene, 8, 0)), width * height / 10);
 }
 
-TEST(SceneSetup, TheStillsCameraIsTheTimelines) {
-    EXPECT_EQ(EffectStage::showCameraMode(8, 2), 2) << "the configured opening camera";
-    EXPECT_EQ(EffectStage::showCameraMode(11.03f, 0), 0) << "the switch is strictly after 11.03";
-    EXPECT_EQ(EffectStage::showCameraMode(11.05f, 2), 1);
-    EXPECT_EQ(EffectStage::showCameraMode(40, 2), 1);
-    EXPECT_EQ(EffectStage::showCameraMode(75, 2), 0);
+TEST(ShowCast, ScenesGoByTheirNames) {
+    const struct {
+        int scene;
+        const char* name;
+    } rows[] = {{torusStackScene, "torus"},
+                {segmentTowerScene, "tower"},
+                {objectFanScene, "fan"},
+                {blobScene, "blob"}};
+    for (const auto& row : rows) {
+        EXPECT_STREQ(ShowCast::sceneName(row.scene), row.name);
+        EXPECT_EQ(ShowCast::sceneNamed(row.name), row.scene);
+    }
+    EXPECT_STREQ(ShowCast::sceneName(4), "");
+    EXPECT_STREQ(ShowCast::sceneName(-1), "");
+    EXPECT_EQ(ShowCast::sceneNamed("flash"), -1) << "the image flashes are no scene";
+    EXPECT_EQ(ShowCast::sceneNamed("Torus"), -1);
 }
 
 }  // namespace
