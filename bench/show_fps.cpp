@@ -92,7 +92,7 @@ void writePpm(const fs::path& path, const std::vector<uint32_t>& pixels, int wid
 
 class TimedDemo : public Demo {
 public:
-    TimedDemo() { setClock(std::make_unique<SteppedClock>(60)); }
+    TimedDemo() { setClock(std::make_unique<SteppedClock>(timeline::beatFrameRate)); }
 
     // The show times at which the frame is kept as a still: the first frame,
     // the heavy stretches and the capture frame.

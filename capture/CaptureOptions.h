@@ -6,20 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "demo/Timeline.h"
+
 struct CaptureOptions {
     std::string output;  // the video file, or the stills' folder
     bool stills = false;
     int width = 1920;
     int height = 1080;
-    int fps = 60;
+    int fps = timeline::beatFrameRate;
     double from = -1;  // below 0: the configured start
-    double to = 99.5;
+    double to = timeline::showEnd;
     int crf = 18;
     double every = 1;  // seconds of demo time between stills
     bool help = false;
 
     static constexpr int maxSide = 8192;
-    static constexpr double showLength = 99.5;
 
     // Reads the arguments after the program name. False, with one line in
     // `error`, for an unknown option, a missing or malformed value, or a value
@@ -32,3 +33,6 @@ struct CaptureOptions {
 };
 
 extern const char* const captureUsage;
+
+// The show's span as refusals name it: "0 to 99.5 s".
+std::string showSpan();

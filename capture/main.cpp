@@ -19,6 +19,7 @@
 #include "capture/ReviewSheet.h"
 #include "capture/VideoEncoder.h"
 #include "clock/ShowClock.h"
+#include "demo/Timeline.h"
 #include "picture/PngWriter.h"
 
 namespace {
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
     if (!demo.isConfigured()) return 1;
     const double start = options.from >= 0 ? options.from : demo.configuredStart();
     const int frames = options.frameCount(start);
-    if (start < 0 || start > CaptureOptions::showLength)
-        return refuse("the configured start lies outside the show (0 to 99.5 s)");
+    if (start < 0 || start > timeline::showEnd)
+        return refuse("the configured start lies outside the show (" + showSpan() + ")");
     if (frames < 1) return refuse("the range is empty (the start must be before --to)");
     demo.startAt(start);
 

@@ -59,7 +59,7 @@ std::vector<uint32_t> showFrameAt(const std::string& start) {
         std::srand(1);  // the state a fresh process starts from
         FirstFrame show;
         if (show.isConfigured()) {
-            show.setClock(std::make_unique<SteppedClock>(60));
+            show.setClock(std::make_unique<SteppedClock>(timeline::beatFrameRate));
             show.run(width, height, false, "show cast test", false, true);
             pixels = show.pixels;
         }

@@ -141,7 +141,7 @@ std::vector<uint32_t> renderWithShowData(const SceneTime& subject, int width, in
         [&](Engine& engine) {
             ShowCast cast;
             cast.create(engine);
-            drawShot(engine, cast, subject, subject.time, 1.0f / 60);
+            drawShot(engine, cast, subject, subject.time, 1.0f / timeline::beatFrameRate);
             pixels = readPixels(0, 0, width, height);
         },
         options));

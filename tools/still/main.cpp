@@ -3,8 +3,9 @@
 // the show's mono camera at that time, with the show's archive and
 // configuration (by default "demo.xml" beside the archive).
 //   effect-still tower 75 tower75.png [--archive vorsel.zip] [--config demo.xml] [--size 640x480]
-// The effect runs up to the time in 60 Hz frames, so state that builds up over
-// frames (falling streaks, the ribbons' phase) is as in the show.
+// The effect runs up to the time in frames of the rate the beat is tuned for,
+// so state that builds up over frames (falling streaks, the ribbons' phase) is
+// as in the show.
 
 #include <algorithm>
 #include <cstdio>
@@ -92,9 +93,9 @@ public:
             quit();
             return;
         }
-        // Run up to the time in 60 Hz frames from where the effect's state
-        // starts to matter; only the last frame is kept.
-        const float step = 1.0f / 60;
+        // Run up to the time in frames of the show's rate from where the
+        // effect's state starts to matter; only the last frame is kept.
+        const float step = 1.0f / timeline::beatFrameRate;
         const RunUp runUp = runUpFor(subject, time);
         float now = runUp.start + static_cast<float>(frame) * step;
         const bool last = now >= time;
