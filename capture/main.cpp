@@ -153,11 +153,18 @@ int main(int argc, char** argv) {
     if (!encoder.error().empty()) return refuse(encoder.error() + "; no video written");
     if (!demo.completed()) {
         encoder.abandon();
-        if (demo.stoppedBySignal()) return refuse("interrupted; nothing written");
         // The PNG writer has named the file it could not write.
         if (demo.frameFailed()) return 1;
-        return refuse("the show stopped at frame " + std::to_string(demo.framesDone()) + " of " +
-                      std::to_string(frames) + "; nothing written");
+        std::string why = "interrupted";
+        if (!demo.stoppedBySignal())
+            why = "the show stopped at frame " + std::to_string(demo.framesDone()) + " of " +
+                  std::to_string(frames);
+        if (!options.stills) return refuse(why + "; nothing written");
+        // The stills written so far stay, with the sheets that show them.
+        std::string written = std::to_string(stillCount) + " stills";
+        if (sheet->finish())
+            written += " and " + std::to_string(sheet->sheetsWritten()) + " sheets";
+        return refuse(why + "; " + written + " written into \"" + options.output + "\"");
     }
 
     char took[32];

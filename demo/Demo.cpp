@@ -63,7 +63,6 @@ bool Demo::readConfiguration() {
     camera.rightColour = settings.rightColour;
     camera.eyeSeparation = camera.focalLength * 0.05f;
     paused = false;
-    time = 0;
     showBeat = ShowBeat();
     time = settings.start;
     scene = settings.scene;
@@ -105,7 +104,6 @@ void Demo::onInit() {
 
     soundSystem = clock->createSoundSystem();
     soundSystem->setSpectrumEnabled(true);
-    spectrum = new float[512]();
     setCurrentSoundSystem(soundSystem);
 
     if (FileData* file = readFile("tulvo3.mp3")) {
@@ -236,8 +234,8 @@ ShowCast::Shot Demo::shot() {
 
 void Demo::onUpdate(float dtSeconds) {
     advanceTime(clock->nextFrame(dtSeconds, paused));
-    soundSystem->getSpectrum(spectrum, 64);
-    updateBeat(spectrum, 64);
+    soundSystem->getSpectrum(spectrum, ShowBeat::bandCount);
+    updateBeat(spectrum, ShowBeat::bandCount);
 
     setRenderTarget(nullptr);
     ShowCast::resetFrameState(*this);
@@ -271,8 +269,6 @@ void Demo::onExit() {
     music = nullptr;
     delete font;
     font = nullptr;
-    delete[] spectrum;
-    spectrum = nullptr;
     cast.destroy();
     delete config;
     config = nullptr;

@@ -68,7 +68,7 @@ protected:
     Music* music = nullptr;
     SoundSystem* soundSystem = nullptr;
     Font* font = nullptr;
-    float* spectrum = nullptr;
+    float spectrum[ShowBeat::bandCount] = {};
     ShowBeat showBeat;
     Texture* captureTexture = nullptr;
     bool captured = false;

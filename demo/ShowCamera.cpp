@@ -12,6 +12,11 @@
 
 namespace {
 
+// Half a degree in radians (pi / 360) to the eleven digits the stereo
+// frustum has always been computed with; the exact value would move some
+// frustum planes by a float's last bit.
+constexpr double radiansPerHalfDegree = 0.00872664625;
+
 void applyColourMask(Engine& engine, int code) {
     static const bool masks[8][3] = {
         {true, false, false}, {false, true, false}, {false, false, true}, {false, true, true},
@@ -82,7 +87,7 @@ void ShowCamera::loadStereoPass(Engine& engine, int pass, double aspect) const {
 
     engine.setMatrixMode(MatrixMode::projection);
     engine.loadIdentity();
-    const double top = std::tan(fov * 0.00872664625) * 0.1;
+    const double top = std::tan(fov * radiansPerHalfDegree) * 0.1;
     const double w = aspect * top;
     const double shift = eyeSeparation * (0.1 / focalLength) * 0.5;
     engine.setFrustum(-w - shift, w - shift, -top, top, 0.1, 1000);

@@ -71,7 +71,6 @@ void setCurrentEngine(Engine* engine) { theEngine = engine; }
 
 Engine::Engine() {
     setCurrentEngine(this);
-    quitAction = ActionCode::escape;
     fillKeyBindings();
 }
 

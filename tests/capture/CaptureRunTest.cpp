@@ -266,6 +266,17 @@ TEST(CaptureRun, TwoCapturesOfARangeGiveTheSameFramesAndTheSameFile) {
             << " luma levels apart";
 }
 
+// The stills and the contact sheets in a stills folder.
+std::pair<int, int> reviewFiles(const std::string& folder) {
+    std::pair<int, int> counts{0, 0};
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind("still-", 0) == 0) ++counts.first;
+        if (name.rfind("sheet-", 0) == 0) ++counts.second;
+    }
+    return counts;
+}
+
 TEST(CaptureRun, AnInterruptedRunLeavesNoFileAndKeepsTheOldOne) {
     ShowFolder folder;
     std::ofstream(folder.file("show.mp4")) << "an earlier capture";
@@ -282,6 +293,24 @@ TEST(CaptureRun, AnInterruptedRunLeavesNoFileAndKeepsTheOldOne) {
     EXPECT_EQ(said.back(), "dozivi-capture: interrupted; nothing written");
     EXPECT_FALSE(pathExists(partial));
     EXPECT_EQ(readFileText(folder.file("show.mp4")), "an earlier capture");
+}
+
+TEST(CaptureRun, AnInterruptedStillsRunSaysWhatItWrote) {
+    ShowFolder folder;
+    Capture capture(folder, {"--stills", "review", "--every", "0.1", "--size", "160x120"});
+    for (int i = 0; i < 600 && capture.errorText().find("frame ") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    capture.signal(SIGINT);
+    EXPECT_NE(capture.wait(), 0);
+    const auto [stills, sheets] = reviewFiles(folder.file("review"));
+    ASSERT_GT(stills, 0) << capture.errorText();
+    EXPECT_EQ(sheets, (stills + 19) / 20)
+        << "a sheet for every twenty stills, the last one partial";
+    const std::vector<std::string> said = lines(capture.errorText());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "dozivi-capture: interrupted; " + std::to_string(stills) +
+                               " stills and " + std::to_string(sheets) +
+                               " sheets written into \"review\"");
 }
 
 TEST(CaptureRun, WithoutTheMusicTheCaptureIsSilentAndSaysSo) {
@@ -313,13 +342,7 @@ TEST(CaptureRun, StillsModeWritesFramesAndSheetsOfTwenty) {
                   errors),
               0)
         << errors;
-    int stills = 0;
-    int sheets = 0;
-    for (const auto& entry : fs::directory_iterator(folder.file("review"))) {
-        const std::string name = entry.path().filename();
-        if (name.rfind("still-", 0) == 0) ++stills;
-        if (name.rfind("sheet-", 0) == 0) ++sheets;
-    }
+    const auto [stills, sheets] = reviewFiles(folder.file("review"));
     EXPECT_EQ(stills, 22);  // 10.0, 10.5, ... 20.5
     EXPECT_EQ(sheets, 2);
     EXPECT_TRUE(pathExists(folder.file("review/still-010.00.png")));

@@ -23,7 +23,7 @@ struct BeatTraceFrame {
 
 class BeatTrace {
 public:
-    static constexpr int bandCount = 64;  // the bands the show samples
+    static constexpr int bandCount = ShowBeat::bandCount;  // the bands the show samples
 
     // Starts the offline sound system; frames last 1 / framesPerSecond
     // seconds, framesPerSecond > 0. One trace at a time: the sound layer is
