@@ -150,6 +150,20 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
         error = "the range is empty (--from must be before --to)";
         return false;
     }
+    const long long blocks = static_cast<long long>((width + 15) / 16) * ((height + 15) / 16);
+    if (!stills && blocks > maxFrameBlocks) {
+        error = "--size " + std::to_string(width) + "x" + std::to_string(height) +
+                " is more than an H.264 frame may hold (" + std::to_string(maxFrameBlocks) +
+                " blocks of 16x16, such as 8192x4352)";
+        return false;
+    }
+    if (!stills && blocks * fps > maxBlocksPerSecond) {
+        error = "--size " + std::to_string(width) + "x" + std::to_string(height) + " at --fps " +
+                std::to_string(fps) + " is more than H.264 allows a second (" +
+                std::to_string(maxBlocksPerSecond) + " blocks of 16x16, such as 8192x4352 at " +
+                "120 fps)";
+        return false;
+    }
     return true;
 }
 

@@ -20,6 +20,11 @@ struct CaptureOptions {
     double every = 1;  // seconds of demo time between stills
     bool help = false;
 
+    // H.264's largest levels (6 to 6.2): a frame of at most this many 16x16
+    // blocks, and at most this many blocks a second. A video beyond them could
+    // not be tagged with a level it keeps to, so it is refused.
+    static constexpr long long maxFrameBlocks = 139264;        // 8192x4352, 4352x8192
+    static constexpr long long maxBlocksPerSecond = 16711680;  // 8192x4352 at 120 fps
     static constexpr int maxSide = 8192;
 
     // Reads the arguments after the program name. False, with one line in

@@ -21,6 +21,6 @@ float SteppedClock::nextFrame(float, bool paused) {
     const float seconds = firstFrame ? 0.0f : step;
     firstFrame = false;
     if (!paused && seconds > 0) ++steppedFrames;
-    mix.mixUpTo(startTime + static_cast<double>(steppedFrames) / rate, audio);
+    mix.mixUpTo(musicSeconds(), audio);
     return seconds;
 }

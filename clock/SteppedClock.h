@@ -27,6 +27,9 @@ public:
     float nextFrame(float elapsedSeconds, bool paused) override;
 
     int framesPerSecond() const { return rate; }
+    // Where the music stands after the last frame: the start and the unpaused
+    // steps, counted in whole frames.
+    double musicSeconds() const { return startTime + static_cast<double>(steppedFrames) / rate; }
 
 private:
     int rate;

@@ -41,11 +41,15 @@ bool Demo::fail(const std::string& what) {
 
 bool Demo::readConfiguration() {
     // Read and parse in two steps so that a missing file gives one message.
-    FileData* file = readFile(configName);
-    if (!file) return fail("cannot be read");
-    if (isXmlNestedTooDeep(file->data(), file->size())) {
+    FileData* file = readFile(configName, Configuration::maxFileBytes);
+    if (!file) {
+        const std::string refusal = sizeRefusal(configName);
+        return fail(refusal.empty() ? "cannot be read" : refusal);
+    }
+    const std::string problem = describeXmlTextProblem(file->data(), file->size());
+    if (!problem.empty()) {
         delete file;
-        return fail("nests elements deeper than " + std::to_string(maxXmlNesting));
+        return fail(problem);
     }
     config = parseXmlDocument(file);
     delete file;
@@ -85,7 +89,10 @@ void Demo::onInit() {
     // Every image the start-up decodes counts against one budget.
     resetImageBudget();
     ZipFileSystem* archive = new ZipFileSystem("vorsel.zip");
-    if (!archive->isOpen())
+    if (!archive->refusal().empty())
+        std::fprintf(stderr, "demo: \"vorsel.zip\" %s; the show runs without it\n",
+                     archive->refusal().c_str());
+    else if (!archive->isOpen())
         std::fprintf(stderr, "demo: cannot open \"vorsel.zip\"; the show runs without it\n");
     setCurrentFileSystem(archive);
 
@@ -106,11 +113,14 @@ void Demo::onInit() {
     soundSystem->setSpectrumEnabled(true);
     setCurrentSoundSystem(soundSystem);
 
-    if (FileData* file = readFile("tulvo3.mp3")) {
+    if (FileData* file = readFile("tulvo3.mp3", maxMusicFileBytes)) {
         music = soundSystem->load(file);
         delete file;
         if (!music)
             std::fprintf(stderr, "demo: cannot play \"tulvo3.mp3\"; the show runs silently\n");
+    } else if (!sizeRefusal("tulvo3.mp3").empty()) {
+        std::fprintf(stderr, "demo: \"tulvo3.mp3\" %s; the show runs silently\n",
+                     sizeRefusal("tulvo3.mp3").c_str());
     } else {
         std::fprintf(stderr, "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
     }

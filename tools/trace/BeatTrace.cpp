@@ -28,10 +28,12 @@ bool BeatTrace::play(const std::vector<uint8_t>& bytes, const std::string& name)
 }
 
 BeatTraceFrame BeatTrace::next() {
-    // The show's stepped frame: demo time grows by the clock's float step,
-    // with the music mixed up to it.
+    // The show's stepped frame: the beat moves on by the clock's float step,
+    // while the time given out is the music's, which the clock counts in whole
+    // frames, so it does not drift from the music at any rate (a float sum of
+    // 1/1000 s steps is a tenth of a second off by the end of the show).
     const float dt = clock.nextFrame(0, false);
-    time += dt;
+    time = static_cast<float>(clock.musicSeconds());
     system->getSpectrum(spectrum.data(), bandCount);
     const float sum = showBeat.update(spectrum.data(), bandCount, dt);
     return {time, sum, showBeat.energy, showBeat.beat};

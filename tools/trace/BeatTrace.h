@@ -15,7 +15,7 @@ class Music;
 class SoundSystem;
 
 struct BeatTraceFrame {
-    float time;  // demo time at the end of the frame
+    float time;  // the music's time at the end of the frame: frames / fps
     float sum;   // sum of the 64 sampled bands
     float energy;
     float beat;
