@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "demo/Timeline.h"
+
 struct CaptureOptions {
     std::string output;  // the video file, or the stills' folder
     bool stills = false;
     int width = 1920;
     int height = 1080;
-    int fps = 60;
+    int fps = timeline::beatFrameRate;
     double from = -1;  // below 0: the configured start
-    double to = 99.5;
+    double to = timeline::showEnd;
     int crf = 18;
     double every = 1;  // seconds of demo time between stills
     bool help = false;
@@ -24,7 +26,6 @@ struct CaptureOptions {
     static constexpr long long maxFrameBlocks = 139264;        // 8192x4352, 4352x8192
     static constexpr long long maxBlocksPerSecond = 16711680;  // 8192x4352 at 120 fps
     static constexpr int maxSide = 8192;
-    static constexpr double showLength = 99.5;
 
     // Reads the arguments after the program name. False, with one line in
     // `error`, for an unknown option, a missing or malformed value, or a value
@@ -37,3 +38,6 @@ struct CaptureOptions {
 };
 
 extern const char* const captureUsage;
+
+// The show's span as refusals name it: "0 to 99.5 s".
+std::string showSpan();

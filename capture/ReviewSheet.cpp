@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "capture/OutputFile.h"
-#include "tools/images/PngWriter.h"
-#include "tools/images/TextSetter.h"
+#include "picture/PngWriter.h"
+#include "picture/TextSetter.h"
 
 namespace {
 

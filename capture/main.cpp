@@ -19,11 +19,11 @@
 #include "capture/OutputFile.h"
 #include "capture/ReviewSheet.h"
 #include "capture/VideoEncoder.h"
-#include "tools/images/PngWriter.h"
+#include "clock/ShowClock.h"
+#include "demo/Timeline.h"
+#include "picture/PngWriter.h"
 
 namespace {
-
-constexpr int sampleRate = 44100;  // the show's mix
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     if (!demo.isConfigured()) return 1;
     const double start = options.from >= 0 ? options.from : demo.configuredStart();
     const int frames = options.frameCount(start);
-    if (start < 0 || start > CaptureOptions::showLength)
-        return refuse("the configured start lies outside the show (0 to 99.5 s)");
+    if (start < 0 || start > timeline::showEnd)
+        return refuse("the configured start lies outside the show (" + showSpan() + ")");
     if (frames < 1) return refuse("the range is empty (the start must be before --to)");
     demo.startAt(start);
 
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         settings.height = options.height;
         settings.fps = options.fps;
         settings.crf = options.crf;
-        settings.sampleRate = sampleRate;
+        settings.sampleRate = ShowClock::mixRate;
         if (!encoder.open(path, settings)) return refuse(encoder.error());
         audio = [&](const int16_t* samples, int count) {
             // A failure is kept in encoder.error(); the next frame stops the run.

@@ -9,7 +9,7 @@ BeatTable::BeatTable(std::unique_ptr<SpectrumTrace> trace, int framesPerSecond, 
       rate(framesPerSecond),
       mixRate(mixRate),
       step(1.0f / static_cast<float>(framesPerSecond)),
-      bands(bandCount, 0.0f) {}
+      bands(ShowBeat::bandCount, 0.0f) {}
 
 BeatTable::~BeatTable() = default;
 
@@ -21,9 +21,9 @@ int64_t BeatTable::musicFrame(int64_t frame) const {
 void BeatTable::fillTo(int64_t frame) {
     while (static_cast<int64_t>(sums.size()) <= frame) {
         const int64_t k = static_cast<int64_t>(sums.size());
-        if (trace) trace->sampleAt(musicFrame(k), bands.data(), bandCount);
+        if (trace) trace->sampleAt(musicFrame(k), bands.data(), ShowBeat::bandCount);
         ShowBeat beat = beats.empty() ? ShowBeat() : beats.back();
-        sums.push_back(beat.update(bands.data(), bandCount, k == 0 ? 0.0f : step));
+        sums.push_back(beat.update(bands.data(), ShowBeat::bandCount, k == 0 ? 0.0f : step));
         beats.push_back(beat);
     }
 }

@@ -17,8 +17,6 @@ class SpectrumTrace;
 
 class BeatTable {
 public:
-    static constexpr int bandCount = 64;  // the bands the show samples
-
     // Reads the music through `trace`; without one (no music) every frame
     // reads silence. framesPerSecond > 0.
     BeatTable(std::unique_ptr<SpectrumTrace> trace, int framesPerSecond, int mixRate);

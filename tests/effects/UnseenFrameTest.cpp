@@ -18,7 +18,8 @@
 #include "effects/SegmentTowerEffect.h"
 #include "effects/TorusStackEffect.h"
 #include "engine/EngineConstants.h"
-#include "geometry/Matrix.h"
+#include "math/Matrix.h"
+#include "resources/Image.h"
 #include "resources/ZipFileSystem.h"
 #include "tests/support/EngineHarness.h"
 
@@ -91,6 +92,9 @@ struct Stretch {
 
 template <typename T>
 void check(Engine& engine, const Stretch& stretch) {
+    // The budget counts every picture a process loads; each stretch loads its
+    // effect's afresh.
+    resetImageBudget();
     const auto effect = std::make_unique<T>();  // the blob is too large for the stack
     effect->init(&engine);
     auto run = [&](bool skip) {
@@ -133,6 +137,7 @@ TEST(UnseenFrames, SkippingAllButTheLastDrawsTheSameLastFrame) {
         ASSERT_TRUE(runInEngine([&](Engine& engine) { stretch.check(engine, stretch); }, options));
     }
     setCurrentFileSystem(previous);
+    resetImageBudget();  // for the tests after this one
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ std::string seconds(double value) {
 
 int main(int argc, char** argv) {
     std::string path;
-    double fps = 60, from = 0, to = timeline::showEnd;
+    double fps = timeline::beatFrameRate, from = 0, to = timeline::showEnd;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         double* option = arg == "--fps"    ? &fps
