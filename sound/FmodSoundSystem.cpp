@@ -66,7 +66,7 @@ Music* FmodSoundSystem::load(FileData* fileData) {
         }
     }
     Music* music = new Music();
-    entries.push_back(Entry{music, song, stream, memoryCopy, -1});
+    entries.push_back(Entry{music, song, stream, memoryCopy});
     return music;
 }
 
@@ -82,7 +82,7 @@ void FmodSoundSystem::play(Music* music) {
     if (entry->song)
         FMUSIC_PlaySong(entry->song);
     else if (entry->stream)
-        entry->channel = FSOUND_Stream_Play(FSOUND_FREE, entry->stream);
+        FSOUND_Stream_Play(FSOUND_FREE, entry->stream);
 }
 
 void FmodSoundSystem::setPaused(Music* music, bool paused) {
@@ -90,8 +90,8 @@ void FmodSoundSystem::setPaused(Music* music, bool paused) {
     if (!entry) return;
     if (entry->song)
         FMUSIC_SetPaused(entry->song, paused);
-    else if (entry->stream && entry->channel >= 0)
-        FSOUND_SetPaused(entry->channel, paused);
+    else if (entry->stream)
+        FSOUND_SetPaused(FSOUND_Stream_GetChannel(entry->stream), paused);
 }
 
 void FmodSoundSystem::setTime(Music* music, double seconds) {

@@ -43,7 +43,6 @@ private:
         ModuleSong* song;     // set when the data loaded as a module
         MpegStream* stream;   // set when the data opened as a stream
         uint8_t* memoryCopy;  // the stream's own copy of the bytes (owned)
-        int channel;          // the channel the stream was last played on, or -1
     };
     Entry* find(Music* music);
 

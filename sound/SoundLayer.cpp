@@ -62,6 +62,14 @@ bool soundsAtFirst(AudioSource& source, int mixRate) {
     return audible;
 }
 
+// Moves a song or stream; one that had played to its end (the mixer took it
+// off its channel) is put back to play on from the new place.
+void moveAndResume(AudioSource& source, unsigned position) {
+    const bool playedOut = source.finished() && layer->mixer.channelOf(&source) < 0;
+    layer->mixer.seek(&source, position);
+    if (playedOut && !source.finished()) layer->mixer.start(&source, -1);
+}
+
 // The byte range a load names, or null when it is not one.
 const uint8_t* byteRange(const void* data, int offset, int length, unsigned mode) {
     if (!(mode & FSOUND_LOADMEMORY)) {
@@ -179,7 +187,7 @@ bool FMUSIC_GetPaused(ModuleSong* song) {
 
 bool FMUSIC_SetPosition(ModuleSong* song, unsigned position) {
     if (!layer || !owns(layer->songs, song)) return false;
-    layer->mixer.seek(song, position);
+    moveAndResume(*song, position);
     return true;
 }
 
@@ -216,7 +224,7 @@ bool FSOUND_Stream_Close(MpegStream* stream) {
 
 bool FSOUND_Stream_SetPosition(MpegStream* stream, unsigned position) {
     if (!layer || !owns(layer->streams, stream)) return false;
-    layer->mixer.seek(stream, position);
+    moveAndResume(*stream, position);
     return true;
 }
 
@@ -229,6 +237,11 @@ bool FSOUND_Stream_SetTime(MpegStream* stream, int milliseconds) {
 unsigned FSOUND_Stream_GetPosition(MpegStream* stream) {
     if (!layer || !owns(layer->streams, stream)) return 0;
     return static_cast<unsigned>(layer->mixer.positionOf(stream));
+}
+
+int FSOUND_Stream_GetChannel(MpegStream* stream) {
+    if (!layer || !owns(layer->streams, stream)) return -1;
+    return layer->mixer.channelOf(stream);
 }
 
 bool FSOUND_SetPaused(int channel, bool paused) {

@@ -79,7 +79,8 @@ bool FMUSIC_StopSong(ModuleSong* song);
 bool FMUSIC_SetPaused(ModuleSong* song, bool paused);
 bool FMUSIC_GetPaused(ModuleSong* song);
 // The song counterpart of FSOUND_Stream_SetPosition: the next samples are
-// those of playing from the beginning to `position` sample frames.
+// exactly those of playing from the beginning to `position` sample frames; a
+// song that had played to its end plays on from there.
 bool FMUSIC_SetPosition(ModuleSong* song, unsigned position);
 
 // Opens MPEG audio from `length` bytes at `data` + `offset` (mode must contain
@@ -99,12 +100,15 @@ bool FSOUND_Stream_Close(MpegStream* stream);
 // which costs decoding up to there. On a device the decoder jumps there
 // directly, in a millisecond or two, and lands on the same frame; for some
 // files its samples then differ from playing through in the last bit. At or
-// past the end the stream has ended. Safe while the audio plays.
+// past the end the stream has ended; a stream that had played to its end
+// plays on from there (on any free channel). Safe while the audio plays.
 bool FSOUND_Stream_SetPosition(MpegStream* stream, unsigned position);
 // The same in milliseconds, rounded to the nearest sample frame.
 bool FSOUND_Stream_SetTime(MpegStream* stream, int milliseconds);
 // The sample frame the stream's next samples come from; 0 for an unknown stream.
 unsigned FSOUND_Stream_GetPosition(MpegStream* stream);
+// The channel the stream plays on, or -1 when it does not play.
+int FSOUND_Stream_GetChannel(MpegStream* stream);
 
 // Pauses or resumes what plays on `channel` (as FSOUND_Stream_Play returned
 // it): a paused channel adds nothing to the mix, so the spectrum reads

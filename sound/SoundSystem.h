@@ -29,9 +29,10 @@ public:
     // unpaused. This base does nothing.
     virtual void setPaused(Music* music, bool paused);
     // Moves the music, playing or not, to the sample frame nearest `seconds`
-    // from its beginning; what follows is exactly what playing through from the
-    // beginning gives there. Music that had ended plays from there when played
-    // again; past its end it has ended. This base does nothing.
+    // from its beginning; what follows is what playing through from the
+    // beginning gives there (exactly so on an offline system). Music that had
+    // played to its end plays on from there; past its end it has ended. This
+    // base does nothing.
     virtual void setTime(Music* music, double seconds);
     // An offline system's mix: the next `frames` stereo frames of what plays,
     // interleaved 16-bit, after which the spectrum reads the latest of them.

@@ -95,8 +95,6 @@ TEST_F(SeekAndPause, StreamJumpsLandOnTheSamplesOfPlayingThrough) {
             EXPECT_EQ(FSOUND_Stream_GetPosition(stream), target + 3000);
         }
     }
-    // The last jump ran into the end, which took the stream off its channel.
-    ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
     // Milliseconds round to the nearest frame.
     ASSERT_TRUE(FSOUND_Stream_SetTime(stream, 1501));
     EXPECT_EQ(FSOUND_Stream_GetPosition(stream), 66194u);
@@ -105,20 +103,28 @@ TEST_F(SeekAndPause, StreamJumpsLandOnTheSamplesOfPlayingThrough) {
     EXPECT_FALSE(FSOUND_Stream_SetPosition(nullptr, 0));
 }
 
-TEST_F(SeekAndPause, PastTheEndAStreamEndsAndAfterAJumpBackPlaysFromThere) {
+TEST_F(SeekAndPause, AStreamThatPlayedToItsEndPlaysOnFromAJumpBack) {
     MpegStream* stream = openStream();
-    ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    const int channel = FSOUND_Stream_Play(FSOUND_FREE, stream);
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(FSOUND_Stream_GetChannel(stream), channel);
     ASSERT_TRUE(FSOUND_Stream_SetPosition(stream, 10 * rate));
     EXPECT_EQ(render(2000), std::vector<int16_t>(4000, 0));
-    // Ended, so off its channel: played again without a jump it starts over,
-    // moved first it goes on from where it was moved to.
+    EXPECT_EQ(FSOUND_Stream_GetChannel(stream), -1) << "ended, so off its channel";
+    ASSERT_TRUE(FSOUND_Stream_SetPosition(stream, rate));
+    EXPECT_GE(FSOUND_Stream_GetChannel(stream), 0);
+    EXPECT_EQ(render(1000), slice(whole, rate, 1000));
+
+    // Played again without a jump, an ended stream starts over; one that was
+    // never played is moved but not started.
+    render(4 * rate);
     ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
     EXPECT_EQ(render(1000), slice(whole, 0, 1000));
-    ASSERT_TRUE(FSOUND_Stream_SetPosition(stream, 10 * rate));
-    render(2000);
-    ASSERT_TRUE(FSOUND_Stream_SetPosition(stream, rate));
-    ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
-    EXPECT_EQ(render(1000), slice(whole, rate, 1000));
+    MpegStream* idle =
+        FSOUND_Stream_Open(mp3.data(), FSOUND_LOADMEMORY, 0, static_cast<int>(mp3.size()));
+    ASSERT_TRUE(FSOUND_Stream_SetPosition(idle, 5000));
+    EXPECT_EQ(FSOUND_Stream_GetChannel(idle), -1);
+    EXPECT_EQ(FSOUND_Stream_GetChannel(nullptr), -1);
 }
 
 TEST_F(SeekAndPause, PausedStreamIsSilentAndResumesWhereItStopped) {
@@ -195,11 +201,10 @@ TEST_F(SeekAndPause, MusicJumpsAndPausesThroughTheSoundSystem) {
     system->render(block.data(), 4000);
     EXPECT_EQ(block, slice(whole, 4001, 4000));
 
-    // Past the end it ends; moved back and played again it goes on from there.
+    // Past the end it ends; moved back it plays on from there.
     music->setTime(60);
     system->render(block.data(), 4000);
     music->setTime(2);
-    music->play();
     system->render(block.data(), 4000);
     EXPECT_EQ(block, slice(whole, 2 * rate, 4000));
 
