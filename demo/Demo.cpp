@@ -130,7 +130,12 @@ void Demo::onInit() {
         std::fprintf(stderr, "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
     }
     beatTable = std::make_unique<BeatTable>(std::move(trace), referenceRate(), ShowClock::mixRate);
-    if (music) music->play();
+    // Started paused: the music sounds from the show's start, not from its own.
+    if (music) {
+        music->play();
+        music->setPaused(true);
+        musicPaused = true;
+    }
     clock->start(soundSystem, 0);
 
     // How the reference run starts; every jump goes back to it.
@@ -148,6 +153,7 @@ void Demo::onInit() {
         reachFrame(*startFrame);
     else if (configuredStart <= timeline::showEnd)
         reach(configuredStart > 0 ? configuredStart : 0);
+    followPause(true);
 
     // Nothing reads files from here on; leave the initial file system current
     // rather than one that is about to be deleted.

@@ -95,20 +95,31 @@ void Demo::loopIfAtOut(float frameDt) {
 }
 
 std::string Demo::statusText() {
+    // Right after a key the frame it leads to is not drawn yet; say what it shows.
     const int64_t shown = frozen ? frozenFrame : held ? held->frame : -1;
     const float at = shown >= 0 ? frameTime(shown) : time;
-    const int shownScene = timeline::at(at).assigns ? timeline::at(at).scene : scene;
+    int shownScene = scene;
+    if (shown >= 0) {
+        // The capture frame still shows the scene before it.
+        const float before = frameTime(shown - 1);
+        const timeline::Row row = at > timeline::captureTime && before <= timeline::captureTime
+                                      ? timeline::at(before)
+                                      : timeline::at(at);
+        shownScene = row.assigns ? row.scene : startScene;
+    }
     const float beat = held ? held->beat.beat : showBeat.beat;
     auto mark = [&](int64_t frame) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(frameTime(frame)));
-        return frame >= 0 ? std::string(text) : std::string("--");
+        char text[16] = "..";
+        if (frame >= 0) std::snprintf(text, sizeof text, "%.2f", double(frameTime(frame)));
+        return std::string(text);
     };
+    const std::string loop = loopIn < 0 && loopOut < 0
+                                 ? "--"
+                                 : mark(loopIn) + "-" + mark(loopOut) + (looping ? " on" : " off");
     char line[160];
-    std::snprintf(line, sizeof line, "%6.2f s  %-5s  beat %.2f  %2d fps  loop %s-%s %s%s  --dev",
+    std::snprintf(line, sizeof line, "%6.2f s  %-5s  beat %.2f  %2d fps  loop %s%s  --dev",
                   static_cast<double>(at), ShowCast::sceneName(shownScene),
-                  static_cast<double>(beat), getFps(), mark(loopIn).c_str(), mark(loopOut).c_str(),
-                  looping ? "on" : "off", frozen ? "  paused" : "");
+                  static_cast<double>(beat), getFps(), loop.c_str(), frozen ? "  paused" : "");
     return line;
 }
 
