@@ -6,6 +6,8 @@
 // starting the show there. Off-screen at a small size, mono and stereo.
 #include <gtest/gtest.h>
 
+#include <SDL/SDL_keysym.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "clock/SteppedClock.h"
 #include "demo/Demo.h"
 #include "demo/Timeline.h"
+#include "engine/EngineConstants.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -173,6 +176,46 @@ TEST(Reach, EveryFrameOfTheTableIsTheReferenceRunsMono) {
 TEST(Reach, EveryFrameOfTheTableIsTheReferenceRunsStereo) {
     if (!haveData()) GTEST_SKIP() << "no show data in " << dataDir;
     expectTheReferenceRun(true, {830, 2400, 1260, 662, 2400, 1440}, {1291});
+}
+
+// Development mode, stepped: I at 81.99 s, O two seconds later, then L. The
+// loop's three passes draw the same frames, which are the frames the show
+// drew the first time through (keys go through the engine's key reading).
+TEST(Reach, ALoopOfTwoSecondsPlaysTheSameFramesEachPass) {
+    if (!haveData()) GTEST_SKIP() << "no show data in " << dataDir;
+    ShowFolder folder(false);
+    std::srand(1);
+    SteppedShow show;
+    ASSERT_TRUE(show.isConfigured());
+    show.setDevelopmentMode(true);
+    show.startAtFrame(4919);
+    // The engine reads the keys at the start of a frame, where the frame
+    // just drawn is the show's moment; `before` runs in a frame and sets the
+    // keys of the next. Drawn frames 0 to 120 are the reference run's 4919
+    // to 5039: I in the first, O after the last, L one frame later.
+    constexpr int pass = 121;
+    uint8_t keys[SDLK_LAST] = {};
+    keys[SDLK_i] = keys[SDLK_h] = 1;  // the loop's in; the figures off
+    show.setHeldInput(keys, SDLK_LAST, nullptr);
+    show.before = [&](int drawn) {
+        std::fill(std::begin(keys), std::end(keys), 0);
+        if (drawn + 1 == pass) keys[SDLK_o] = 1;
+        if (drawn + 1 == pass + 1) keys[SDLK_l] = 1;
+    };
+    show.keyOf = [](int drawn) { return int64_t(drawn); };
+    // The first time through, the frame after it, then three passes.
+    show.frames = pass + 1 + 3 * pass;
+    show.play();
+    ASSERT_EQ(show.pictures.size(), static_cast<size_t>(show.frames));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("pass " + std::to_string(round + 1));
+        int differ = 0;
+        for (int i = 0; i < pass; ++i)
+            differ += differing(show.pictures[pass + 1 + round * pass + i], show.pictures[i]) != 0;
+        EXPECT_EQ(differ, 0) << "frames unlike the first time through";
+    }
+    EXPECT_GT(differing(show.pictures[0], show.pictures[pass - 1]), shotWidth * shotHeight / 10)
+        << "the stretch moves";
 }
 
 }  // namespace
