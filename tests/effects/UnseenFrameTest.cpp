@@ -65,10 +65,10 @@ struct Played {
 Played play(Engine& engine, Effect& effect, float from, float to, int draws, float depth,
             bool skip) {
     std::srand(77);
-    // The one GL state an effect leaves for its next frame: the torus stack
-    // sets the global ambient light to black and nothing sets it back. The
-    // show's warm-up draws the torus stack before the first frame, so every
-    // frame of the show starts with it black.
+    // The device state a frame leaves for the next is no effect state: the
+    // torus stack, for one, leaves the global ambient light black for its
+    // next frame. Both runs start their stretch with it so; how the show
+    // brings the device along is the show's (Demo::reachFrame).
     engine.setAmbientLight(0, 0, 0);
     effect.restart();
     for (float time = from; time < to; time += step) {
