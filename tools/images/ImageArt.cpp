@@ -189,10 +189,17 @@ Rgb environment(float rx, float ry, float rz) {
         // gems' lower facets) still reflect colour.
         Rgb near{0.34f, 0.16f, 0.40f}, far{0.12f, 0.08f, 0.26f};
         c = mix(near, far, std::pow(-ry, 0.35f));
-        // Grid lines on the floor plane one unit below the viewer.
+        // Grid lines on the floor plane one unit below the viewer. Towards
+        // the horizon the lines crowd together: each widens to the grid
+        // distance one texel of the map spans there (keeping its light), and
+        // where that reaches a fraction of the spacing the grid fades out, so
+        // no surface that reflects it shows moire.
         float gx = rx / -ry, gz = rz / -ry;
+        float footprint = (1 + std::hypot(gx, gz)) / -ry * (1.0f / 100);
+        float width = std::max(0.03f, footprint);
         float lx = std::fabs(gx - std::round(gx)), lz = std::fabs(gz - std::round(gz));
-        float line = std::max(gauss(lx, 0.03f), gauss(lz, 0.03f));
+        float line = std::max(gauss(lx, width), gauss(lz, width)) * (0.03f / width) *
+                     smoothstep(0.3f, 0.12f, footprint);
         c = c + cyan * (0.6f * line * std::min(1.0f, 0.3f - ry * 6));
     }
     c = c + Rgb{1.0f, 0.85f, 0.6f} * (0.9f * gauss(ry, 0.025f));
