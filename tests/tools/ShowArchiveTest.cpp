@@ -244,15 +244,19 @@ struct MeshExpectation {
 };
 
 // Sizes from the scenes: a 40-radius torus stacked 60 apart; riders 20 to 28
-// long, flying in pairs 20 apart; tower segments 13 high and 40 to 60 across; fan objects smaller
-// than their 59 and 40 unit spacing; the two meshes never drawn kept small.
+// long, flying in pairs 20 apart; tower segments 13 high and 100 to 130
+// across, their blades about as long as a vane; fan objects wider than their
+// share of the fan's sphere (0.4 of the distance) where nothing behind them
+// fills the gaps (the tiles out to 201 units, the gems' settings at 101) and
+// at most twice their share where they come nearest (151 and 101 units);
+// the two meshes never drawn kept small.
 const MeshExpectation meshes[] = {
     {"torus.cmsh", {74, 10, 74}, {86, 50, 86}, false},
     {"tolba.cmsh", {15, 2, 20}, {26, 11, 28}, false},
-    {"kierop.cmsh", {40, 12, 10}, {60, 13.5f, 30}, false},
-    {"poetk.cmsh", {20, 3, 1}, {28, 10, 6}, false},
-    {"laati.cmsh", {4, 40, 40}, {30, 57, 57}, true},
-    {"laati2.cmsh", {4, 28, 28}, {30, 38.5f, 38.5f}, true},
+    {"kierop.cmsh", {100, 12, 10}, {130, 13.5f, 30}, false},
+    {"poetk.cmsh", {40, 3, 1}, {58, 10, 6}, false},
+    {"laati.cmsh", {4, 80.4f, 80.4f}, {30, 120.8f, 120.8f}, true},
+    {"laati2.cmsh", {4, 40.4f, 40.4f}, {30, 80.8f, 80.8f}, true},
     {"mela.cmsh", {1, 1, 1}, {15, 15, 15}, false},
     {"glaxo.cmsh", {1, 0.3f, 1}, {15, 15, 15}, false},
 };

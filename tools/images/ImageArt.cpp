@@ -656,7 +656,7 @@ Picture thrusterTexture() {
     return p;
 }
 
-Picture panelTexture() {  // tower barrel: light Ice plates with rivets, an Ember seam
+Picture panelTexture() {  // tower hub and vanes: light Ice plates with rivets, an Ember seam
     Picture p(256, 256);
     LatticeNoise noise(8, 4201);
     paint(p, [&](float u, float v) {
@@ -666,8 +666,9 @@ Picture panelTexture() {  // tower barrel: light Ice plates with rivets, an Embe
         float rivet = 0;
         for (float cu : {0.1f, 0.9f})
             for (float cv : {0.1f, 0.9f}) rivet += gauss(std::hypot(pu - cu, pv - cv), 0.025f);
-        // Blue-leaning: the light and the material are both yellowish (see steel.jpg).
-        Rgb base = mix(Rgb{0.30f, 0.42f, 1.0f}, Rgb{0.46f, 0.62f, 1.0f}, noise.fractal(u, v, 4));
+        // Ice, blue-leaning: the light and the material are both yellowish
+        // (see steel.jpg), so this comes out a little greener on screen.
+        Rgb base = mix(Rgb{0.2f, 0.48f, 0.9f}, Rgb{0.32f, 0.6f, 0.95f}, noise.fractal(u, v, 4));
         return base * (1 - 0.7f * std::min(seam, 1.0f)) + warmWhite * (0.5f * rivet) +
                amber * (0.5f * gauss(pv - 0.5f, 0.03f));
     });
@@ -690,7 +691,7 @@ Picture bladeTexture() {
     Picture p(256, 256);
     LatticeNoise noise(8, 4301);
     paint(p, [&](float u, float v) {
-        Rgb base = mix(Rgb{0.66f, 0.66f, 1.0f}, Rgb{0.84f, 0.82f, 1.0f}, noise.fractal(u, v, 4));
+        Rgb base = mix(Rgb{0.55f, 0.55f, 0.85f}, Rgb{0.7f, 0.68f, 0.9f}, noise.fractal(u, v, 4));
         float pv = std::fmod(v * 2, 1.0f);
         float edge = std::min(1.0f, gauss(pv - 0.1f, 0.03f) + gauss(pv - 0.9f, 0.03f));
         return mix(base, Rgb{1.0f, 0.42f, 0.16f}, edge);
@@ -698,15 +699,16 @@ Picture bladeTexture() {
     return p;
 }
 
-// Fan, outer objects: the environment map on stage 1 is multiplied into this,
-// so the plate is a pale, faintly blue silver (the chrome shows the map) with
-// a fine grid of darker seams.
+// Fan, outer objects, the window frames: the environment map on stage 1 is
+// multiplied into this, so the plate is a pale, faintly blue silver (the
+// chrome shows the map) with a fine grid of darker seams. Below full white:
+// the frames reflect the sun and the sky's light strips, which would clip.
 Picture plateTexture() {
     Picture p(256, 256);
     paint(p, [](float u, float v) {
         float gu = std::fmod(u * 8, 1.0f), gv = std::fmod(v * 8, 1.0f);
         float line = std::max(gauss(gu - 0.5f, 0.03f), gauss(gv - 0.5f, 0.03f));
-        return Rgb{0.86f, 0.91f, 1.0f} * (1 - 0.55f * line);
+        return Rgb{0.8f, 0.84f, 0.92f} * (1 - 0.55f * line);
     });
     return p;
 }
@@ -720,6 +722,26 @@ Picture gemTexture() {
     for (int i = 0; i < 40; ++i)
         p.addSpot(random.range(0, 256), random.range(0, 256), random.range(0.8f, 2.5f),
                   white * 0.8f, true);
+    return p;
+}
+
+// Fan, the gems' settings, centred on the gem: pale brushed silver, so the
+// environment map multiplied into it makes chrome of the plates (the dusk
+// and the horizon slide across them) round the dark gems, with a darker
+// bezel ring round each gem and an inlaid Ice line near the plate's edge.
+Picture settingTexture() {
+    Picture p(256, 256);
+    LatticeNoise noise(8, 4601);
+    paint(p, [&](float u, float v) {
+        float x = u - 0.5f, y = v - 0.5f, r = std::hypot(x, y);
+        // Distance to the plate's outline with its corners cut (0.5 at the edge).
+        float edge = std::max(std::max(std::fabs(x), std::fabs(y)),
+                              (std::fabs(x) + std::fabs(y)) * 0.5f + 0.09f);
+        Rgb silver = mix(Rgb{0.62f, 0.66f, 0.82f}, Rgb{0.78f, 0.80f, 0.94f},
+                         noise.fractal(u * 4, v * 0.5f, 3));
+        return mix(silver * (1 - 0.45f * gauss(r - 0.31f, 0.03f)), cyan,
+                   0.8f * stroke(edge - 0.43f, 0.008f));
+    });
     return p;
 }
 
@@ -792,6 +814,7 @@ std::vector<NamedPicture> paintMaterialImages() {
     images.push_back({"blade.jpg", bladeTexture()});
     images.push_back({"plate.jpg", plateTexture()});
     images.push_back({"gem.jpg", gemTexture()});
+    images.push_back({"setting.jpg", settingTexture()});
     images.push_back({"skin.jpg", skinTexture()});
     images.push_back({"spiral.jpg", spiralTexture()});
     images.push_back({"spark.jpg", sparkTexture()});
