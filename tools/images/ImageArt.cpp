@@ -112,10 +112,9 @@ Picture filmFrame(int index) {
     // the frames vertically at random.
     for (int x = 0; x < size; ++x) {
         float u = (x + 0.5f) / size;
-        Rgb haze = mix(Rgb{0.030f, 0.034f, 0.080f}, Rgb{0.085f, 0.056f, 0.110f},
-                       gauss(u - 0.5f, 0.3f));
-        for (float shaft : {0.16f, 0.84f})
-            haze = haze + cyan * (0.025f * gauss(u - shaft, 0.06f));
+        Rgb haze =
+            mix(Rgb{0.030f, 0.034f, 0.080f}, Rgb{0.085f, 0.056f, 0.110f}, gauss(u - 0.5f, 0.3f));
+        for (float shaft : {0.16f, 0.84f}) haze = haze + cyan * (0.025f * gauss(u - shaft, 0.06f));
         for (int y = 0; y < size; ++y) p.add(x, y, haze);
     }
 
@@ -494,14 +493,16 @@ Picture boldShape(int index, const ArtFonts& fonts) {
         paintOnScreen(p, [](float x, float y) {
             return horizonLine(x, y, 0.012f, amber * 0.85f) +
                    horizonLine(x, y, 0.004f, warmWhite * 0.4f) +
-                   amber * (0.12f * gauss(y - horizonY, 0.05f) * smoothstep(0.66f, 0.1f, std::fabs(x)));
+                   amber *
+                       (0.12f * gauss(y - horizonY, 0.05f) * smoothstep(0.66f, 0.1f, std::fabs(x)));
         });
         break;
     case 3:  // the low sun on the horizon, cut by three dark bands
         paintOnScreen(p, [](float x, float y) {
             float r = std::hypot(x, y - horizonY), h = y - horizonY;
             float bands = 1;
-            for (float b : {0.018f, 0.04f, 0.064f}) bands *= smoothstep(0.004f, 0.008f, std::fabs(h - b));
+            for (float b : {0.018f, 0.04f, 0.064f})
+                bands *= smoothstep(0.004f, 0.008f, std::fabs(h - b));
             float disc = smoothstep(0.16f, 0.152f, r) * smoothstep(-0.004f, 0.004f, h) * bands;
             return mix(amber, warmWhite, smoothstep(0.0f, 0.15f, h)) * (0.55f * disc) +
                    amber * (0.3f * gauss(r - 0.16f, 0.06f) * smoothstep(-0.03f, 0.02f, h));
@@ -547,7 +548,8 @@ Picture boldShape(int index, const ArtFonts& fonts) {
             paintOnScreen(p, [&](float x, float y) {
                 float dx = x - sx, dy = y - sy;
                 float core = gauss(std::hypot(dx, dy), 0.014f);
-                float cross = gauss(dx, 0.005f) * gauss(dy, 0.08f) + gauss(dy, 0.005f) * gauss(dx, 0.08f);
+                float cross =
+                    gauss(dx, 0.005f) * gauss(dy, 0.08f) + gauss(dy, 0.005f) * gauss(dx, 0.08f);
                 return warmWhite * (0.6f * core + 0.5f * cross) +
                        amber * (0.25f * gauss(std::hypot(dx, dy), 0.05f));
             });
@@ -609,7 +611,8 @@ Picture fineShape(int index, const ArtFonts& fonts) {
     case 3:  // rings going out
         paintOnScreen(p, [&](float x, float y) {
             float r = std::hypot(x, y), sum = 0;
-            for (int i = 0; i < 5; ++i) sum += stroke(r - (0.38f + 0.055f * i), 0.005f) * (1 - i / 6.0f);
+            for (int i = 0; i < 5; ++i)
+                sum += stroke(r - (0.38f + 0.055f * i), 0.005f) * (1 - i / 6.0f);
             return violet * (level * 1.2f * sum);
         });
         break;
@@ -624,10 +627,12 @@ Picture fineShape(int index, const ArtFonts& fonts) {
         paintOnScreen(p, [&](float x, float y) {
             float sum = 0;
             for (int w = 1; w <= 5; ++w)
-                sum += stroke(y - horizonY + 0.028f * w - 0.006f * w * std::sin(x * (9 + 3 * w) + w),
-                              0.006f) *
-                       (1 - w * 0.12f);
-            return mix(cyan, violet, 0.5f) * (level * 1.4f * sum * smoothstep(0.66f, 0.2f, std::fabs(x)));
+                sum +=
+                    stroke(y - horizonY + 0.028f * w - 0.006f * w * std::sin(x * (9 + 3 * w) + w),
+                           0.006f) *
+                    (1 - w * 0.12f);
+            return mix(cyan, violet, 0.5f) *
+                   (level * 1.4f * sum * smoothstep(0.66f, 0.2f, std::fabs(x)));
         });
         break;
     case 6:  // a coarse dot screen inside the ring, above the horizon
@@ -642,7 +647,8 @@ Picture fineShape(int index, const ArtFonts& fonts) {
     case 7:  // the ring alone, thin, with a faint glow
         paintOnScreen(p, [&](float x, float y) {
             float r = std::hypot(x, y);
-            return emblemRing(x, y, 0.006f, cyan * 0.7f) + cyan * (0.06f * gauss(r - emblemRadius, 0.04f));
+            return emblemRing(x, y, 0.006f, cyan * 0.7f) +
+                   cyan * (0.06f * gauss(r - emblemRadius, 0.04f));
         });
         break;
     case 8:  // the word alone, thin

@@ -268,10 +268,12 @@ MeshBuilder innerFanObject() {
     outwardPolygon(m, top, centre, 1 / 16.0f);
     for (int i = 0; i < sides; ++i) {
         int j = (i + 1) % sides;
-        outwardPolygon(m, {ring(7, table, i), ring(7, table, j), ring(1, girdle, j), ring(1, girdle, i)},
-                       centre, 1 / 16.0f);
-        outwardPolygon(m, {ring(1, girdle, i), ring(1, girdle, j), ring(-1, girdle, j), ring(-1, girdle, i)},
-                       centre, 1 / 16.0f);
+        outwardPolygon(
+            m, {ring(7, table, i), ring(7, table, j), ring(1, girdle, j), ring(1, girdle, i)},
+            centre, 1 / 16.0f);
+        outwardPolygon(
+            m, {ring(1, girdle, i), ring(1, girdle, j), ring(-1, girdle, j), ring(-1, girdle, i)},
+            centre, 1 / 16.0f);
         outwardPolygon(m, {ring(-1, girdle, i), ring(-1, girdle, j), Float3{-10, 0, 0}}, centre,
                        1 / 16.0f);
     }
