@@ -269,20 +269,23 @@ void centredLine(Picture& p, TextSetter& text, const std::string& line, float ba
 }
 
 // The title flash: the emblem's ring round the name, with Ember rays behind
-// it. The show zooms it in from eight screen widths and out again, so for a
-// moment the screen holds only the middle of the picture magnified: the
-// middle stays a dim glow and the rays start outside it. At its widest the
-// picture covers four fifths of the window's width and all of its height, a
-// shape 16:15 wide, for which the ring is painted round.
+// it. The show zooms it in from eight screen widths and out again, so at
+// both ends of the zoom the screen holds only the middle of the picture,
+// magnified up to fifteen times. So the emblem sits a tenth of the picture
+// below the middle and the middle holds only the ring's dim inside: the
+// word starts below it and the rays start outside it. The word is kept well
+// below white, since for a moment a few letters fill the screen. At its
+// widest the picture covers four fifths of the window's width and all of its
+// height, a shape 16:15 wide, for which the ring is painted round.
 Picture titleFlash(const ArtFonts& fonts) {
     const int size = 512;
-    const float aspect = 16.0f / 15.0f;
+    const float aspect = 16.0f / 15.0f, drop = 0.1f, radius = 0.32f;
     Picture p(size, size);
     Random random = Random::linear(2001);
     float rays[48];
     for (float& r : rays) r = random.range(0.2f, 1.0f);
     paint(p, [&](float u, float v) {
-        float x = (u - 0.5f) * aspect, y = v - 0.5f;
+        float x = (u - 0.5f) * aspect, y = v - 0.5f + drop;
         float r = std::sqrt(x * x + y * y), angle = std::atan2(y, x);
         float ray = 0;
         for (int i = 0; i < 48; ++i) {
@@ -290,19 +293,19 @@ Picture titleFlash(const ArtFonts& fonts) {
             ray += rays[i] * gauss(a, 0.012f + 0.02f * rays[i]) *
                    std::exp(-(r - 0.15f) / (0.12f + 0.2f * rays[i]));
         }
-        ray *= smoothstep(0.1f, 0.2f, r);
+        ray *= smoothstep(0.12f, 0.22f, r);
         Rgb c = amber * (0.5f * ray) + magenta * (0.22f * std::exp(-r / 0.25f)) +
-                cyan * (0.7f * stroke(r - 0.36f, 0.01f) + 0.25f * gauss(r - 0.36f, 0.03f));
-        return c * vignette(u, v, 0.12f);
+                cyan * (0.7f * stroke(r - radius, 0.01f) + 0.25f * gauss(r - radius, 0.03f));
+        return c * vignette(u, v, 0.06f);
     });
     TextSetter text(fonts.logo);
     if (text.ok()) {
-        text.setSize(int(92 / aspect), 92);
-        // Not white: at both ends of the zoom a letter alone fills the screen.
-        centredLine(p, text, "dozivi", size * 0.5f + 30, warmWhite * 0.42f, 6, 10, cyan * 0.3f);
-        text.setSize(int(20 / aspect), 20);
-        centredLine(p, text, "REAL-TIME  SOUND  AND  LIGHT", size * 0.5f + 70, warmWhite * 0.8f, 2,
-                    0, black);
+        const float centre = size * (0.5f + drop);
+        text.setSize(int(80 / aspect), 80);
+        centredLine(p, text, "dozivi", centre + 26, warmWhite * 0.35f, 6, 9, cyan * 0.4f);
+        text.setSize(int(18 / aspect), 18);
+        centredLine(p, text, "REAL-TIME  SOUND  AND  LIGHT", centre + 60, warmWhite * 0.6f, 2, 0,
+                    black);
     }
     return p;
 }
