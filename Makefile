@@ -67,19 +67,19 @@ beat-plot: build
 	@scripts/beat-plot $(BUILD) docs/beat.png
 
 # Stills of the whole show every second at 1024x768, stepped as a capture is
-# at 60 frames a second (the rate the beat is tuned for), and contact sheets
-# of twenty (build/review/sheet-*.png).
+# by default, at the frame rate the beat is tuned for, and contact sheets of
+# twenty (build/review/sheet-*.png).
 review-sheet: build
 	@rm -rf $(BUILD)/review
 	@cd $(BUILD)/data && SDL_AUDIODRIVER=dummy $(CURDIR)/scripts/with-display \
-	  ../capture/dozivi-capture --stills $(CURDIR)/$(BUILD)/review --size 1024x768 --fps 60 --every 1
+	  ../capture/dozivi-capture --stills $(CURDIR)/$(BUILD)/review --size 1024x768 --every 1
 
 # Every frame's mean brightness over the whole stepped show at 1024x768 into
 # $(BUILD)/brightness.txt ("time mean black"); the runs of frames above 220 of
 # 255 and of black frames on the terminal.
 brightness: build
 	@cd $(BUILD)/data && SDL_AUDIODRIVER=dummy $(CURDIR)/scripts/with-display \
-	  ../tools/still/show-meter >$(CURDIR)/$(BUILD)/brightness.txt
+	  ../capture/show-meter >$(CURDIR)/$(BUILD)/brightness.txt
 
 # The brightness of each scene from stills of the stepped show every half
 # second at 512x384 ($(BUILD)/brightness-stills): mean, share of pure-black

@@ -12,9 +12,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Texture.h"
+#include "overlay/Font.h"
+#include "overlay/TrueTypeFontBuilder.h"
 #include "resources/FileData.h"
-#include "resources/Font.h"
-#include "resources/TrueTypeFontBuilder.h"
 
 namespace {
 

@@ -23,11 +23,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "clock/SteppedClock.h"
 #include "demo/Demo.h"
 #include "demo/Timeline.h"
 #include "engine/EngineConstants.h"
@@ -90,7 +92,7 @@ void writePpm(const fs::path& path, const std::vector<uint32_t>& pixels, int wid
 
 class TimedDemo : public Demo {
 public:
-    TimedDemo() { playStepped(60); }
+    TimedDemo() { setClock(std::make_unique<SteppedClock>(timeline::beatFrameRate)); }
 
     // The show times at which the frame is kept as a still: the first frame,
     // the heavy stretches and the capture frame.

@@ -2,7 +2,10 @@
 // picture back before the engine swaps.
 #include "capture/CaptureDemo.h"
 
-#include "demo/Timeline.h"
+#include <memory>
+#include <utility>
+
+#include "demo/ShowCast.h"
 
 void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out, AudioOut audio,
                           const volatile std::sig_atomic_t* stop) {
@@ -14,7 +17,7 @@ void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out,
     interrupted = false;
     failedFrame = false;
     setOffscreen(true);
-    playStepped(fps, std::move(audio));
+    setClock(std::make_unique<SteppedClock>(fps, std::move(audio)));
 }
 
 void CaptureDemo::onUpdate(float dtSeconds) {
@@ -41,12 +44,4 @@ void CaptureDemo::onUpdate(float dtSeconds) {
     ++done;
 }
 
-const char* CaptureDemo::sceneName() const {
-    switch (scene) {
-    case torusStackScene: return "torus";
-    case segmentTowerScene: return "tower";
-    case objectFanScene: return "fan";
-    case blobScene: return "blob";
-    default: return "";
-    }
-}
+const char* CaptureDemo::sceneName() const { return ShowCast::sceneName(scene); }

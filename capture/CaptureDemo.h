@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "clock/SteppedClock.h"
 #include "demo/Demo.h"
 
 class CaptureDemo : public Demo {
@@ -17,15 +18,17 @@ public:
     using FrameWanted = std::function<bool(int index)>;
     using FrameOut =
         std::function<bool(int index, double time, const std::vector<uint32_t>& pixels)>;
+    // Receives each frame's new music.
+    using AudioOut = SteppedClock::AudioOut;
 
     // The configured start, from "demo.xml".
     double configuredStart() const { return time; }
     // Starts the show at another demo time instead (before run).
     void startAt(double seconds) { time = static_cast<float>(seconds); }
 
-    // Plays `frames` frames stepped at `fps` (then one step more, so the
-    // music is delivered up to the end of the last frame), into an off-screen
-    // frame of run's size. `stop` is polled every frame.
+    // Plays `frames` frames on a stepped clock at `fps` (then one step more,
+    // so the music is delivered up to the end of the last frame), into an
+    // off-screen frame of run's size. `stop` is polled every frame.
     void capture(int fps, int frames, FrameWanted wanted, FrameOut out, AudioOut audio,
                  const volatile std::sig_atomic_t* stop);
 

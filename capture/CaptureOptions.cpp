@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 const char* const captureUsage =
@@ -28,6 +29,13 @@ bool readNumber(const std::string& text, double& out) {
     errno = 0;
     out = std::strtod(text.c_str(), &end);
     return errno == 0 && *end == '\0' && std::isfinite(out);
+}
+
+// The show's end as the messages write it.
+std::string showEndText() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(timeline::showEnd));
+    return text;
 }
 
 bool readSize(const std::string& text, long& width, long& height) {
@@ -108,14 +116,15 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
                 return false;
             }
             if (argument == "--every") {
-                if (!(number > 0) || number > showLength) {
-                    error = "--every wants seconds above 0 and at most 99.5, not \"" + value + "\"";
+                if (!(number > 0) || number > timeline::showEnd) {
+                    error = "--every wants seconds above 0 and at most " + showEndText() +
+                            ", not \"" + value + "\"";
                     return false;
                 }
                 every = number;
                 sawEvery = true;
-            } else if (number < 0 || number > showLength) {
-                error = argument + " " + value + " is outside the show (0 to 99.5 s)";
+            } else if (number < 0 || number > timeline::showEnd) {
+                error = argument + " " + value + " is outside the show (" + showSpan() + ")";
                 return false;
             } else if (argument == "--from") {
                 from = number;
@@ -141,9 +150,25 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
         error = "the range is empty (--from must be before --to)";
         return false;
     }
+    const long long blocks = static_cast<long long>((width + 15) / 16) * ((height + 15) / 16);
+    if (!stills && blocks > maxFrameBlocks) {
+        error = "--size " + std::to_string(width) + "x" + std::to_string(height) +
+                " is more than an H.264 frame may hold (" + std::to_string(maxFrameBlocks) +
+                " blocks of 16x16, such as 8192x4352)";
+        return false;
+    }
+    if (!stills && blocks * fps > maxBlocksPerSecond) {
+        error = "--size " + std::to_string(width) + "x" + std::to_string(height) + " at --fps " +
+                std::to_string(fps) + " is more than H.264 allows a second (" +
+                std::to_string(maxBlocksPerSecond) + " blocks of 16x16, such as 8192x4352 at " +
+                "120 fps)";
+        return false;
+    }
     return true;
 }
 
 int CaptureOptions::frameCount(double start) const {
     return static_cast<int>(std::llround((to - start) * fps));
 }
+
+std::string showSpan() { return "0 to " + showEndText() + " s"; }

@@ -6,20 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "demo/Timeline.h"
+
 struct CaptureOptions {
     std::string output;  // the video file, or the stills' folder
     bool stills = false;
     int width = 1920;
     int height = 1080;
-    int fps = 60;
+    int fps = timeline::beatFrameRate;
     double from = -1;  // below 0: the configured start
-    double to = 99.5;
+    double to = timeline::showEnd;
     int crf = 18;
     double every = 1;  // seconds of demo time between stills
     bool help = false;
 
+    // H.264's largest levels (6 to 6.2): a frame of at most this many 16x16
+    // blocks, and at most this many blocks a second. A video beyond them could
+    // not be tagged with a level it keeps to, so it is refused.
+    static constexpr long long maxFrameBlocks = 139264;        // 8192x4352, 4352x8192
+    static constexpr long long maxBlocksPerSecond = 16711680;  // 8192x4352 at 120 fps
     static constexpr int maxSide = 8192;
-    static constexpr double showLength = 99.5;
 
     // Reads the arguments after the program name. False, with one line in
     // `error`, for an unknown option, a missing or malformed value, or a value
@@ -32,3 +38,6 @@ struct CaptureOptions {
 };
 
 extern const char* const captureUsage;
+
+// The show's span as refusals name it: "0 to 99.5 s".
+std::string showSpan();

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/images/PngWriter.h"
-#include "tools/images/TextSetter.h"
+#include "capture/OutputFile.h"
+#include "picture/PngWriter.h"
+#include "picture/TextSetter.h"
 
 namespace {
 
@@ -78,7 +79,12 @@ bool ReviewSheet::writeSheet() {
     const std::vector<uint8_t> png = encodeRgbPng(rgb, sheet->width(), height);
     sheet.reset();
     filled = 0;
-    if (png.empty() || !writeWholeFile(path, png, "dozivi-capture")) return false;
+    std::string reason = "cannot encode the picture";
+    if (png.empty() || !OutputFile::writeWhole(path, png, reason)) {
+        std::fprintf(stderr, "dozivi-capture: cannot write \"%s\": %s\n", path.c_str(),
+                     reason.c_str());
+        return false;
+    }
     ++written;
     sheetPaths.push_back(path);
     return true;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/images/Picture.h"
+#include "picture/Picture.h"
 
 class TextSetter;
 

@@ -1,6 +1,10 @@
 // The video file through libavformat, libavcodec and libswscale.
 #include "capture/VideoEncoder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +12,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavformat/avio.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
@@ -42,29 +47,120 @@ const char* x264InstructionSets() {
     return nullptr;
 }
 
-// The container name libavformat would choose for a file name.
+// The container for a file name, chosen by its extension alone from the ones
+// written; null for any other name.
 const AVOutputFormat* formatFor(const std::string& path) {
-    return av_guess_format(nullptr, path.c_str(), nullptr);
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char* container = extension == "mp4"   ? "mp4"
+                            : extension == "mov" ? "mov"
+                            : extension == "mkv" ? "matroska"
+                                                 : nullptr;
+    return container ? av_guess_format(container, nullptr, nullptr) : nullptr;
+}
+
+// The output file as libavformat sees it: each context reads or writes at its
+// own position (pread, pwrite), so the writing one and the reading one the
+// mp4 muxer opens for its second pass (moving the index to the front) keep
+// their places in the one file.
+struct FileCursor {
+    int descriptor;
+    int64_t position;
+};
+
+int writeAt(void* opaque, uint8_t* bytes, int size) {
+    FileCursor* cursor = static_cast<FileCursor*>(opaque);
+    int done = 0;
+    while (done < size) {
+        const ssize_t count = pwrite(cursor->descriptor, bytes + done,
+                                     static_cast<size_t>(size - done), cursor->position);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return AVERROR(count < 0 ? errno : EIO);
+        done += static_cast<int>(count);
+        cursor->position += count;
+    }
+    return done;
+}
+
+int readAt(void* opaque, uint8_t* bytes, int size) {
+    FileCursor* cursor = static_cast<FileCursor*>(opaque);
+    for (;;) {
+        const ssize_t count =
+            pread(cursor->descriptor, bytes, static_cast<size_t>(size), cursor->position);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return AVERROR(errno);
+        if (count == 0) return AVERROR_EOF;
+        cursor->position += count;
+        return static_cast<int>(count);
+    }
+}
+
+int64_t seekTo(void* opaque, int64_t offset, int whence) {
+    FileCursor* cursor = static_cast<FileCursor*>(opaque);
+    struct stat info;
+    if (whence & AVSEEK_SIZE)
+        return fstat(cursor->descriptor, &info) == 0 ? info.st_size : AVERROR(errno);
+    int64_t position = offset;
+    switch (whence & ~AVSEEK_FORCE) {
+    case SEEK_SET: break;
+    case SEEK_CUR: position += cursor->position; break;
+    case SEEK_END:
+        if (fstat(cursor->descriptor, &info) != 0) return AVERROR(errno);
+        position += info.st_size;
+        break;
+    default: return AVERROR(EINVAL);
+    }
+    if (position < 0) return AVERROR(EINVAL);
+    cursor->position = position;
+    return position;
+}
+
+AVIOContext* openCursor(int descriptor, bool writing) {
+    constexpr int bufferSize = 256 * 1024;
+    uint8_t* buffer = static_cast<uint8_t*>(av_malloc(bufferSize));
+    FileCursor* cursor = new FileCursor{descriptor, 0};
+    AVIOContext* io =
+        buffer ? avio_alloc_context(buffer, bufferSize, writing ? 1 : 0, cursor,
+                                    writing ? nullptr : readAt, writing ? writeAt : nullptr, seekTo)
+               : nullptr;
+    if (!io) {
+        av_free(buffer);
+        delete cursor;
+    }
+    return io;
+}
+
+void closeCursor(AVIOContext** io) {
+    if (!*io) return;
+    delete static_cast<FileCursor*>((*io)->opaque);
+    av_freep(&(*io)->buffer);
+    avio_context_free(io);
+}
+
+// libavformat's way of opening another file: only the output may be opened
+// again, and only for reading (the mp4 muxer's second pass), whatever name
+// it asks for.
+int reopenOutput(AVFormatContext* format, AVIOContext** io, const char*, int flags,
+                 AVDictionary**) {
+    if (flags & AVIO_FLAG_WRITE) return AVERROR(EPERM);
+    const OutputFile* output = static_cast<const OutputFile*>(format->opaque);
+    *io = openCursor(output->descriptor(), false);
+    return *io ? 0 : AVERROR(ENOMEM);
+}
+
+int closeReopened(AVFormatContext*, AVIOContext* io) {
+    closeCursor(&io);
+    return 0;
 }
 
 }  // namespace
 
 VideoEncoder::~VideoEncoder() { abandon(); }
 
-std::string VideoEncoder::temporaryPath(const std::string& path) {
-    // Beside the output, so the rename stays on one file system; the
-    // extension is kept last for tools that look at it.
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + ".partial";
-}
-
-bool VideoEncoder::knowsFormat(const std::string& path) {
-    const AVOutputFormat* container = formatFor(path);
-    return container && container->video_codec != AV_CODEC_ID_NONE &&
-           avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1;
-}
+bool VideoEncoder::knowsFormat(const std::string& path) { return formatFor(path) != nullptr; }
 
 bool VideoEncoder::fail(const std::string& what) {
     if (message.empty()) message = what;
@@ -82,15 +178,14 @@ bool VideoEncoder::open(const std::string& path, const Settings& wanted) {
     av_log_set_level(AV_LOG_ERROR);
     message.clear();
     settings = wanted;
-    finalPath = path;
-    tempPath = temporaryPath(path);
     videoFrames = 0;
     soundSamples = 0;
     pendingSound.clear();
 
     const AVOutputFormat* container = formatFor(path);
-    if (!container) return fail("cannot tell a video format from the name \"" + path + "\"");
-    int code = avformat_alloc_output_context2(&format, container, nullptr, tempPath.c_str());
+    if (!container)
+        return fail("cannot write \"" + path + "\": only " + acceptedNames + " files are written");
+    int code = avformat_alloc_output_context2(&format, container, nullptr, nullptr);
     if (code < 0 || !format) return fail("cannot set up the container", code);
 
     if (!openVideo() || (settings.sampleRate > 0 && !openSound())) {
@@ -98,13 +193,22 @@ bool VideoEncoder::open(const std::string& path, const Settings& wanted) {
         return false;
     }
 
-    code = avio_open(&format->pb, tempPath.c_str(), AVIO_FLAG_WRITE);
-    if (code < 0) {
-        fail("cannot write \"" + tempPath + "\"", code);
+    if (!output.create(path)) {
+        fail("cannot write \"" + path + "\": " + output.error());
         close();
         return false;
     }
-    fileOpen = true;
+    writer = openCursor(output.descriptor(), true);
+    if (!writer) {
+        fail("out of memory");
+        abandon();
+        return false;
+    }
+    format->pb = writer;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->opaque = &output;
+    format->io_open = reopenOutput;
+    format->io_close2 = closeReopened;
 
     AVDictionary* options = nullptr;
     // The index goes to the front in a second pass, so players can start
@@ -219,7 +323,7 @@ bool VideoEncoder::send(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         code = av_interleaved_write_frame(format, packet);
-        if (code < 0) return fail("cannot write \"" + tempPath + "\"", code);
+        if (code < 0) return fail("cannot write \"" + output.destination() + "\"", code);
     }
 }
 
@@ -262,6 +366,7 @@ bool VideoEncoder::addSound(const int16_t* samples, int frames) {
 
 bool VideoEncoder::finish() {
     if (!headerWritten) return fail("the file is not open");
+    const std::string path = output.destination();
     bool ok = true;
     if (sound && !pendingSound.empty())
         ok = encodeSoundBlock(static_cast<int>(pendingSound.size() / 2));
@@ -269,38 +374,30 @@ bool VideoEncoder::finish() {
     if (ok && sound) ok = send(sound, soundStream, nullptr);
     if (ok) {
         const int code = av_write_trailer(format);
-        if (code < 0) ok = fail("cannot finish \"" + tempPath + "\"", code);
+        if (code < 0) ok = fail("cannot finish \"" + path + "\"", code);
     }
     headerWritten = false;
-    if (fileOpen) {
-        const int code = avio_closep(&format->pb);
-        fileOpen = false;
-        if (ok && code < 0) ok = fail("cannot close \"" + tempPath + "\"", code);
+    if (ok) {
+        avio_flush(writer);
+        if (writer->error < 0) ok = fail("cannot write \"" + path + "\"", writer->error);
     }
-    if (ok && std::rename(tempPath.c_str(), finalPath.c_str()) != 0)
-        ok = fail("cannot rename \"" + tempPath + "\" to \"" + finalPath +
-                  "\": " + std::strerror(errno));
-    if (!ok) std::remove(tempPath.c_str());
+    if (ok && !output.commit()) ok = fail("cannot write \"" + path + "\": " + output.error());
+    if (!ok) output.discard();
     close();
     return ok;
 }
 
 void VideoEncoder::abandon() {
-    const bool hadFile = fileOpen;
-    if (fileOpen) {
-        avio_closep(&format->pb);
-        fileOpen = false;
-    }
     headerWritten = false;
     close();
-    if (hadFile) std::remove(tempPath.c_str());
+    output.discard();
 }
 
 void VideoEncoder::close() {
-    if (format && fileOpen) avio_closep(&format->pb);
-    fileOpen = false;
+    if (format) format->pb = nullptr;
     avformat_free_context(format);
     format = nullptr;
+    closeCursor(&writer);
     videoStream = nullptr;
     soundStream = nullptr;
     avcodec_free_context(&video);

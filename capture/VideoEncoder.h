@@ -1,15 +1,21 @@
 // Writes frames and stereo sound into one video file through Debian's FFmpeg
 // libraries: H.264 (libx264, yuv420p, constant quality) and AAC, with the
 // index at the front so the file streams. The file is written under a
-// temporary name beside the output and renamed over it only by finish, so an
-// existing output is replaced only by a complete video.
+// temporary name beside the output (an OutputFile) and renamed over it only by
+// finish, so an existing output is replaced only by a complete video. The
+// libraries never see a name: they write through the file the encoder opened,
+// so an output is a plain file whatever its name holds ("http:", "pipe:").
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "capture/OutputFile.h"
+
 struct AVFormatContext;
+struct AVIOContext;
 struct AVCodecContext;
 struct AVStream;
 struct AVFrame;
@@ -32,9 +38,9 @@ public:
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-    // The temporary file written before the rename.
-    static std::string temporaryPath(const std::string& path);
-    // Whether the container for this name is known (.mp4, .mov, .mkv ...).
+    // The containers written, by the name's extension (any case).
+    static constexpr const char* acceptedNames = ".mp4, .mov or .mkv";
+    // Whether the name ends in one of them.
     static bool knowsFormat(const std::string& path);
 
     // Starts the file. False, with one line in error(), when the container,
@@ -52,6 +58,11 @@ public:
 
     const std::string& error() const { return message; }
     int64_t framesWritten() const { return videoFrames; }
+    // The file being written before finish; empty when none is open.
+    const std::string& temporaryPath() const { return output.temporaryPath(); }
+    // The file after finish: whether another run's output was replaced, or
+    // another run is still writing the same name (OutputFile).
+    const OutputFile& file() const { return output; }
 
 private:
     bool fail(const std::string& what);
@@ -63,10 +74,10 @@ private:
     void close();
 
     Settings settings;
-    std::string finalPath;
-    std::string tempPath;
+    OutputFile output;
     std::string message;
     AVFormatContext* format = nullptr;
+    AVIOContext* writer = nullptr;  // over output's file
     AVCodecContext* video = nullptr;
     AVCodecContext* sound = nullptr;
     AVStream* videoStream = nullptr;
@@ -79,5 +90,4 @@ private:
     int64_t videoFrames = 0;
     int64_t soundSamples = 0;
     bool headerWritten = false;
-    bool fileOpen = false;
 };

@@ -16,13 +16,14 @@
 #include "capture/CaptureDemo.h"
 #include "capture/CaptureOptions.h"
 #include "capture/CaptureProgress.h"
+#include "capture/OutputFile.h"
 #include "capture/ReviewSheet.h"
 #include "capture/VideoEncoder.h"
-#include "tools/images/PngWriter.h"
+#include "clock/ShowClock.h"
+#include "demo/Timeline.h"
+#include "picture/PngWriter.h"
 
 namespace {
-
-constexpr int sampleRate = 44100;  // the show's mix
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -38,15 +39,14 @@ bool isFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Whether a file can be made at `path`; the probe is removed again.
-bool canCreate(const std::string& path, std::string& reason) {
-    std::FILE* probe = std::fopen(path.c_str(), "wb");
-    if (!probe) {
-        reason = std::strerror(errno);
+// Whether a file can be made in `folder`: a temporary one, made the way every
+// still is and removed again.
+bool canWriteInto(const std::string& folder, std::string& reason) {
+    OutputFile probe;
+    if (!probe.create(folder + "/probe")) {
+        reason = probe.error();
         return false;
     }
-    std::fclose(probe);
-    std::remove(path.c_str());
     return true;
 }
 
@@ -80,13 +80,18 @@ int main(int argc, char** argv) {
     if (!demo.isConfigured()) return 1;
     const double start = options.from >= 0 ? options.from : demo.configuredStart();
     const int frames = options.frameCount(start);
-    if (start < 0 || start > CaptureOptions::showLength)
-        return refuse("the configured start lies outside the show (0 to 99.5 s)");
+    if (start < 0 || start > timeline::showEnd)
+        return refuse("the configured start lies outside the show (" + showSpan() + ")");
     if (frames < 1) return refuse("the range is empty (the start must be before --to)");
     demo.startAt(start);
 
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    // Every ending that can be caught stops the run at the next frame, so the
+    // temporary file is removed: Ctrl-C, kill, a closed terminal, and a closed
+    // pipe on standard error (whose writes then fail instead).
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, requestStop);
+    // Past a file size limit (ulimit -f) a write fails like one on a full
+    // disk, and is handled the same way.
+    std::signal(SIGXFSZ, SIG_IGN);
     CaptureProgress progress(frames, stderr);
     CaptureDemo::AudioOut audio;
     CaptureDemo::FrameWanted wanted;
@@ -99,7 +104,7 @@ int main(int argc, char** argv) {
         const std::string& folder = options.output;
         if (!isFolder(folder) && mkdir(folder.c_str(), 0777) != 0)
             return refuse("cannot make the folder \"" + folder + "\": " + std::strerror(errno));
-        if (!canCreate(folder + "/.dozivi-capture-probe", error))
+        if (!canWriteInto(folder, error))
             return refuse("cannot write into \"" + folder + "\": " + error);
         sheet = std::make_unique<ReviewSheet>(folder, options.width, options.height);
         const double step = options.every * options.fps;
@@ -115,24 +120,27 @@ int main(int argc, char** argv) {
             const std::vector<uint8_t> png = encodeRgbPng(pixels, options.width, options.height);
             char label[64];
             std::snprintf(label, sizeof label, "%.2f s  %s", time, demo.sceneName());
+            std::string reason = "cannot encode the picture";
+            if (png.empty() || !OutputFile::writeWhole(folder + name, png, reason)) {
+                std::fprintf(stderr, "dozivi-capture: cannot write \"%s%s\": %s\n", folder.c_str(),
+                             name, reason.c_str());
+                return false;
+            }
             ++stillCount;
-            return !png.empty() && writeWholeFile(folder + name, png, "dozivi-capture") &&
-                   sheet->add(pixels, label);
+            return sheet->add(pixels, label);
         };
     } else {
         const std::string& path = options.output;
         if (isFolder(path)) return refuse("\"" + path + "\" is a folder, not a video file");
         if (!VideoEncoder::knowsFormat(path))
-            return refuse("cannot tell a video format from the name \"" + path +
-                          "\" (use .mp4, .mov or .mkv)");
-        if (!canCreate(VideoEncoder::temporaryPath(path), error))
-            return refuse("cannot write \"" + path + "\": " + error);
+            return refuse("\"" + path + "\" is not a kind of video this writes (use " +
+                          VideoEncoder::acceptedNames + ")");
         VideoEncoder::Settings settings;
         settings.width = options.width;
         settings.height = options.height;
         settings.fps = options.fps;
         settings.crf = options.crf;
-        settings.sampleRate = sampleRate;
+        settings.sampleRate = ShowClock::mixRate;
         if (!encoder.open(path, settings)) return refuse(encoder.error());
         audio = [&](const int16_t* samples, int count) {
             // A failure is kept in encoder.error(); the next frame stops the run.
@@ -153,8 +161,12 @@ int main(int argc, char** argv) {
     if (!encoder.error().empty()) return refuse(encoder.error() + "; no video written");
     if (!demo.completed()) {
         encoder.abandon();
+        // Stills already written are whole files, and stay.
+        if (demo.stoppedBySignal() && stillCount > 0)
+            return refuse("interrupted; the " + std::to_string(stillCount) +
+                          " stills written so far stay in \"" + options.output + "\"");
         if (demo.stoppedBySignal()) return refuse("interrupted; nothing written");
-        // The PNG writer has named the file it could not write.
+        // The still that could not be written has been named.
         if (demo.frameFailed()) return 1;
         return refuse("the show stopped at frame " + std::to_string(demo.framesDone()) + " of " +
                       std::to_string(frames) + "; nothing written");
@@ -164,15 +176,23 @@ int main(int argc, char** argv) {
     const int seconds = static_cast<int>(progress.elapsedSeconds() + 0.5);
     std::snprintf(took, sizeof took, "%d:%02d", seconds / 60, seconds % 60);
     if (options.stills) {
-        if (!sheet->finish()) return refuse("cannot write the contact sheets");
+        // The sheet that could not be written has been named.
+        if (!sheet->finish()) return 1;
         std::fprintf(stderr, "dozivi-capture: wrote %d stills and %d sheets into \"%s\" in %s\n",
                      stillCount, sheet->sheetsWritten(), options.output.c_str(), took);
         return 0;
     }
     if (!encoder.finish()) return refuse(encoder.error() + "; no video written");
-    std::fprintf(
-        stderr, "dozivi-capture: wrote \"%s\": %d frames, %.3f s at %d fps, %dx%d, %s, in %s\n",
-        options.output.c_str(), frames, static_cast<double>(frames) / options.fps, options.fps,
-        options.width, options.height, sizeText(fileSize(options.output)).c_str(), took);
+    // Two runs writing one name: the last to finish wins, and each says so.
+    std::string others;
+    if (encoder.file().anotherStillWriting())
+        others = "; another capture writing the same name will replace it when it finishes";
+    else if (encoder.file().replacedAnotherWrite())
+        others = "; it replaced the one another capture finished meanwhile";
+    std::fprintf(stderr,
+                 "dozivi-capture: wrote \"%s\": %d frames, %.3f s at %d fps, %dx%d, %s, in %s%s\n",
+                 options.output.c_str(), frames, static_cast<double>(frames) / options.fps,
+                 options.fps, options.width, options.height,
+                 sizeText(fileSize(options.output)).c_str(), took, others.c_str());
     return 0;
 }

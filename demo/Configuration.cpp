@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "resources/XmlAttribute.h"
 #include "resources/XmlDocument.h"
@@ -43,10 +44,14 @@ bool Configuration::read(XmlDocument* document, const std::string& fileName) {
             return fail(std::string("has no \"") + attribute + "\" attribute on <screen>");
     width = screen->findAttribute("x")->asInt();
     height = screen->findAttribute("y")->asInt();
-    if (width <= 0 || height <= 0) return fail("gives a window size that is not positive");
-    if (width > maxWindowSide || height > maxWindowSide)
-        return fail("gives a window larger than " + std::to_string(maxWindowSide) +
-                    " pixels across");
+    for (const auto& [side, value] :
+         {std::pair{"width (\"x\")", width}, {"height (\"y\")", height}}) {
+        if (value <= 0)
+            return fail(std::string("gives a window ") + side + " that is not positive");
+        if (value > maxWindowSide)
+            return fail(std::string("gives a window ") + side + " larger than " +
+                        std::to_string(maxWindowSide) + " pixels");
+    }
 
     if (XmlNode* stereoElement = screen->findElement("stereo")) {
         stereo = true;

@@ -2,6 +2,7 @@
 // stereo, and where the show starts. Everything else is fixed in the program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class XmlDocument;
@@ -15,6 +16,8 @@ public:
     static constexpr int maxWindowSide = 16384;
     static constexpr float maxStartSeconds = 3600;
     static constexpr float maxFocalLength = 1000;
+    // The largest "demo.xml" read; a larger one is refused before it is read.
+    static constexpr uint64_t maxFileBytes = uint64_t(1) << 20;
 
     // Takes the settings from a parsed document. False, with one line on
     // standard error naming the file and what is wrong, when a required

@@ -5,29 +5,19 @@
 
 #include <malloc.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <utility>
 
+#include "clock/RealTimeClock.h"
 #include "demo/Configuration.h"
-#include "demo/SceneSetup.h"
 #include "demo/Timeline.h"
-#include "effects/BlobEffect.h"
-#include "effects/FlashOverlayEffect.h"
-#include "effects/ObjectFanEffect.h"
-#include "effects/SegmentTowerEffect.h"
-#include "effects/TorusStackEffect.h"
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
-#include "geometry/Matrix.h"
-#include "geometry/Vec3.h"
+#include "overlay/Font.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
-#include "resources/Font.h"
 #include "resources/Image.h"
 #include "resources/XmlDocument.h"
 #include "resources/ZipFileSystem.h"
@@ -37,11 +27,10 @@
 namespace {
 
 const char* const configName = "demo.xml";
-constexpr int mixRate = 44100;
 
 }  // namespace
 
-Demo::Demo() { configured = readConfiguration(); }
+Demo::Demo() : clock(std::make_unique<RealTimeClock>()) { configured = readConfiguration(); }
 
 Demo::~Demo() { delete config; }
 
@@ -52,11 +41,15 @@ bool Demo::fail(const std::string& what) {
 
 bool Demo::readConfiguration() {
     // Read and parse in two steps so that a missing file gives one message.
-    FileData* file = readFile(configName);
-    if (!file) return fail("cannot be read");
-    if (isXmlNestedTooDeep(file->data(), file->size())) {
+    FileData* file = readFile(configName, Configuration::maxFileBytes);
+    if (!file) {
+        const std::string refusal = sizeRefusal(configName);
+        return fail(refusal.empty() ? "cannot be read" : refusal);
+    }
+    const std::string problem = describeXmlTextProblem(file->data(), file->size());
+    if (!problem.empty()) {
         delete file;
-        return fail("nests elements deeper than " + std::to_string(maxXmlNesting));
+        return fail(problem);
     }
     config = parseXmlDocument(file);
     delete file;
@@ -68,17 +61,16 @@ bool Demo::readConfiguration() {
     screenHeight = settings.height;
     fullscreen = settings.fullscreen;
     vsync = settings.vsync;
-    stereo = settings.stereo;
-    focalLength = settings.focalLength;
-    leftColour = settings.leftColour;
-    rightColour = settings.rightColour;
+    camera.stereo = settings.stereo;
+    camera.focalLength = settings.focalLength;
+    camera.leftColour = settings.leftColour;
+    camera.rightColour = settings.rightColour;
+    camera.eyeSeparation = camera.focalLength * 0.05f;
     paused = false;
-    time = 0;
     showBeat = ShowBeat();
     time = settings.start;
     scene = settings.scene;
     cameraMode = settings.cameraMode;
-    eyeSeparation = focalLength * 0.05f;
 
     if (fullscreen) showPointer(false);
     return true;
@@ -97,21 +89,15 @@ void Demo::onInit() {
     // Every image the start-up decodes counts against one budget.
     resetImageBudget();
     ZipFileSystem* archive = new ZipFileSystem("vorsel.zip");
-    if (!archive->isOpen())
+    if (!archive->refusal().empty())
+        std::fprintf(stderr, "demo: \"vorsel.zip\" %s; the show runs without it\n",
+                     archive->refusal().c_str());
+    else if (!archive->isOpen())
         std::fprintf(stderr, "demo: cannot open \"vorsel.zip\"; the show runs without it\n");
     setCurrentFileSystem(archive);
 
     font = loadFont("arial.ttf", "", 0, 24);
-    tower = new SegmentTowerEffect();
-    tower->init(this);
-    torus = new TorusStackEffect();
-    torus->init(this);
-    fan = new ObjectFanEffect();
-    fan->init(this);
-    blob = new BlobEffect();
-    blob->init(this);
-    flash = new FlashOverlayEffect();
-    flash->init(this);
+    cast.create(*this);
 
     delete archive;
     DirectoryFileSystem* directory = new DirectoryFileSystem(".");
@@ -123,24 +109,23 @@ void Demo::onInit() {
     if (fullscreen) showPointer(false);
     rehearse();
 
-    soundSystem =
-        steppedRate ? createOfflineSoundSystem(mixRate, true) : createSoundSystem(mixRate, true);
+    soundSystem = clock->createSoundSystem();
     soundSystem->setSpectrumEnabled(true);
-    spectrum = new float[512]();
     setCurrentSoundSystem(soundSystem);
 
-    if (FileData* file = readFile("tulvo3.mp3")) {
+    if (FileData* file = readFile("tulvo3.mp3", maxMusicFileBytes)) {
         music = soundSystem->load(file);
         delete file;
         if (!music)
             std::fprintf(stderr, "demo: cannot play \"tulvo3.mp3\"; the show runs silently\n");
+    } else if (!sizeRefusal("tulvo3.mp3").empty()) {
+        std::fprintf(stderr, "demo: \"tulvo3.mp3\" %s; the show runs silently\n",
+                     sizeRefusal("tulvo3.mp3").c_str());
     } else {
         std::fprintf(stderr, "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
     }
     if (music) music->play();
-    // A stepped run plays the music from the demo time the show starts at.
-    startTime = time;
-    if (steppedRate) mixMusicUpTo(startTime, false);
+    clock->start(soundSystem, time);
 
     // Nothing reads files from here on; leave the initial file system current
     // rather than one that is about to be deleted.
@@ -150,52 +135,40 @@ void Demo::onInit() {
 
 void Demo::rehearse() {
     // What the draws below change in the show's own state, to be put back.
-    const float savedTime = time, savedDt = dt;
-    const int savedScene = scene, savedCamera = cameraMode;
-    float savedEye[3], savedTarget[3], savedUp[3];
-    std::memcpy(savedEye, eye, sizeof eye);
-    std::memcpy(savedTarget, target, sizeof target);
-    std::memcpy(savedUp, up, sizeof up);
-    const float savedFov = fov, savedSeparation = eyeSeparation;
-    const int flickerIndex = torus->flickerIndex;
-    const float flickerVBottom = torus->flickerVBottom, flickerVTop = torus->flickerVTop;
-    const float ribbonPhase = fan->ribbonPhase;
-    int frontSlots[FlashOverlayEffect::frontSlotCount];
-    int backSlots[FlashOverlayEffect::backSlotCount];
-    std::copy_n(flash->frontSlots, FlashOverlayEffect::frontSlotCount, frontSlots);
-    std::copy_n(flash->backSlots, FlashOverlayEffect::backSlotCount, backSlots);
+    const ShowCamera savedCamera = camera;
+    const ShowCast::DrawnState drawn = cast.drawnState();
     // The effects' random choices come from a scratch generator, so the show
     // draws the same numbers as without the rehearsal.
     static char scratch[128];
     char* showState = initstate(1, scratch, sizeof scratch);
 
+    // Nothing that moves with elapsed time moves: dt is 0.
     auto drawAt = [&](int sceneShown, float at, bool backdrop) {
-        time = at;
-        dt = 0;  // nothing that moves with elapsed time moves
-        scene = sceneShown;
-        const timeline::Row row = timeline::at(at);
-        if (row.assigns) cameraMode = row.cameraMode;
-        setColorMask(true, true, true, true);
-        setClearColor(0);
-        setRenderState(RenderState::depth, RenderState::depthLess);
-        clear(ClearFlag::colour | ClearFlag::depth);
-        if (backdrop)
-            captureTexture->drawRect(0, getHeight() / 2, getWidth(), getHeight() + getHeight() / 2,
-                                     0, 0, 1, 1);
-        animateCamera();
-        updateAndDrawScene();
+        ShowCast::Shot take;
+        take.time = at;
+        take.scene = sceneShown;
+        take.cameraMode = timeline::cameraModeAt(at, cameraMode);
+        take.beat = showBeat.beat;
+        take.square = capturing;
+        if (backdrop) {
+            take.backdrop = captureTexture;
+            take.backdropOffset = static_cast<float>(getHeight() / 2);
+        }
+        ShowCast::resetFrameState(*this);
+        cast.drawFrame(*this, camera, take);
     };
 
     warmUp([&] {
         const struct {
             int scene;
             float time;
-        } takes[] = {{blobScene, 0},           {blobScene, 10.6f},     {torusStackScene, 14.5f},
+        } takes[] = {{blobScene, 0},           {blobScene, 10.6f},      {torusStackScene, 14.5f},
                      {torusStackScene, 17.6f}, {objectFanScene, 29.6f}, {objectFanScene, 40},
                      {objectFanScene, 62},     {segmentTowerScene, 75}, {segmentTowerScene, 90}};
         for (const auto& take : takes) drawAt(take.scene, take.time, take.time > 82);
 
         // The overlay with every number of images it can show at once.
+        FlashOverlayEffect* flash = cast.flashOverlay();
         const int slots = FlashOverlayEffect::frontSlotCount + FlashOverlayEffect::backSlotCount;
         for (int count = 1; count <= slots; ++count) {
             for (int i = 0; i < slots; ++i) {
@@ -219,40 +192,11 @@ void Demo::rehearse() {
     });
 
     setstate(showState);
-    time = savedTime;
-    dt = savedDt;
-    scene = savedScene;
-    cameraMode = savedCamera;
-    std::memcpy(eye, savedEye, sizeof eye);
-    std::memcpy(target, savedTarget, sizeof target);
-    std::memcpy(up, savedUp, sizeof up);
-    fov = savedFov;
-    eyeSeparation = savedSeparation;
-    torus->flickerIndex = flickerIndex;
-    torus->flickerVBottom = flickerVBottom;
-    torus->flickerVTop = flickerVTop;
-    fan->ribbonPhase = ribbonPhase;
-    std::copy_n(frontSlots, FlashOverlayEffect::frontSlotCount, flash->frontSlots);
-    std::copy_n(backSlots, FlashOverlayEffect::backSlotCount, flash->backSlots);
+    camera = savedCamera;
+    cast.restore(drawn);
 }
 
-void Demo::playStepped(int framesPerSecond, AudioOut audio) {
-    steppedRate = framesPerSecond;
-    audioOut = std::move(audio);
-    setFixedFrameTime(framesPerSecond > 0 ? 1.0f / static_cast<float>(framesPerSecond) : 0.0f);
-}
-
-void Demo::mixMusicUpTo(double seconds, bool deliver) {
-    const int64_t target = std::llround(seconds * mixRate);
-    std::vector<int16_t> block;
-    while (mixedFrames < target) {
-        const int frames = static_cast<int>(std::min<int64_t>(target - mixedFrames, 4096));
-        block.resize(2 * static_cast<size_t>(frames));
-        soundSystem->render(block.data(), frames);
-        if (deliver && audioOut) audioOut(block.data(), frames);
-        mixedFrames += frames;
-    }
-}
+void Demo::setClock(std::unique_ptr<ShowClock> clock) { this->clock = std::move(clock); }
 
 void Demo::advanceTime(float dtSeconds) {
     if (paused) return;
@@ -282,31 +226,29 @@ float Demo::backdropOffset() {
     return time > timeline::slideStart ? getHeight() * (time - timeline::slideStart) : 0.0f;
 }
 
-Effect* Demo::sceneEffect() {
-    switch (scene) {
-    case torusStackScene: return torus;
-    case segmentTowerScene: return tower;
-    case objectFanScene: return fan;
-    case blobScene: return blob;
-    default: return nullptr;
+ShowCast::Shot Demo::shot() {
+    ShowCast::Shot now;
+    now.time = time;
+    now.dt = dt;
+    now.scene = scene;
+    now.cameraMode = cameraMode;
+    now.beat = showBeat.beat;
+    now.square = capturing;
+    if (captured && !capturing) {
+        now.backdrop = captureTexture;
+        now.backdropOffset = backdropOffset();
     }
+    now.flashes = true;
+    return now;
 }
 
 void Demo::onUpdate(float dtSeconds) {
-    advanceTime(dtSeconds);
-    if (steppedRate) {
-        // The frame's music position counts whole steps, so it does not drift
-        // with the float clock.
-        if (!paused && dtSeconds > 0) ++steppedFrames;
-        mixMusicUpTo(startTime + static_cast<double>(steppedFrames) / steppedRate, true);
-    }
-    soundSystem->getSpectrum(spectrum, 64);
-    updateBeat(spectrum, 64);
+    advanceTime(clock->nextFrame(dtSeconds, paused));
+    soundSystem->getSpectrum(spectrum, ShowBeat::bandCount);
+    updateBeat(spectrum, ShowBeat::bandCount);
 
     setRenderTarget(nullptr);
-    setColorMask(true, true, true, true);
-    setClearColor(0);
-    setRenderState(RenderState::depth, RenderState::depthLess);
+    ShowCast::resetFrameState(*this);
     capturing = false;
 
     if (showEnded()) {
@@ -314,100 +256,13 @@ void Demo::onUpdate(float dtSeconds) {
         return;
     }
     stepTimeline();
-    clear(ClearFlag::colour | ClearFlag::depth);
-    if (captured && !capturing) {
-        setRenderTarget(nullptr);
-        const float offset = backdropOffset();
-        captureTexture->drawRect(0, static_cast<int>(offset), getWidth(),
-                                 static_cast<int>(getHeight() + offset), 0, 0, 1, 1);
-    }
-
-    animateCamera();
-    updateAndDrawScene();
-
-    flash->time = time;
-    flash->dt = dt;
-    flash->update();
-    flash->draw();
+    cast.drawFrame(*this, camera, shot());
 
     if (captured && capturing) {
         capturing = false;
         setRenderTarget(nullptr);
         captureTexture->drawRect(0, 0, getWidth(), getHeight(), 0, 0, 1, 1);
     }
-}
-
-void Demo::drawScene() { drawSceneEffect(*this, scene, sceneEffect(), showBeat.beat); }
-
-void Demo::updateAndDrawScene() {
-    if (Effect* effect = sceneEffect()) {
-        effect->time = time;
-        effect->dt = dt;
-        effect->update();
-    }
-
-    if (stereo) {
-        setupStereoPass(0);
-        drawScene();
-        clear(ClearFlag::depth);
-        setupStereoPass(1);
-        drawScene();
-    } else {
-        setupMonoCamera();
-        drawScene();
-    }
-    setColorMask(true, true, true, true);
-}
-
-void Demo::animateCamera() {
-    // Other modes keep the camera of the last animated frame.
-    if (animateShowCamera(cameraMode, time, showBeat.beat, eye, target, up, fov))
-        eyeSeparation = focalLength * 0.05f;
-}
-
-void Demo::applyColourMask(int code) {
-    static const bool masks[8][3] = {
-        {true, false, false}, {false, true, false}, {false, false, true}, {false, true, true},
-        {true, false, true},  {true, true, false},  {true, true, true},   {false, false, false},
-    };
-    if (code < 0 || code > 7) return;
-    setColorMask(masks[code][0], masks[code][1], masks[code][2], true);
-}
-
-void Demo::setupMonoCamera() {
-    const float aspect =
-        capturing ? 1.0f : static_cast<float>(getWidth()) / static_cast<float>(getHeight());
-    loadMonoCamera(*this, eye, target, up, aspect);
-}
-
-void Demo::setupStereoPass(int pass) {
-    // The stored target is a direction from the eye here; r points sideways.
-    Vec3 r;
-    r.x = target[1] * up[2] - up[1] * target[2];
-    r.y = up[0] * target[2] - target[0] * up[2];
-    r.z = up[1] * target[0] - up[0] * target[1];
-    normalize(r);
-    const float half = eyeSeparation * 0.5f;
-    r.x *= half;
-    r.y *= half;
-    r.z *= half;
-
-    setMatrixMode(MatrixMode::projection);
-    loadIdentity();
-    const double top = std::tan(fov * 0.00872664625) * 0.1;
-    const double aspect = capturing ? 1.0 : 4.0 / 3.0;
-    const double w = aspect * top;
-    const double shift = eyeSeparation * (0.1 / focalLength) * 0.5;
-    setFrustum(-w - shift, w - shift, -top, top, 0.1, 1000);
-    setMatrixMode(MatrixMode::modelView);
-
-    const float sign = pass == 0 ? 1.0f : -1.0f;
-    applyColourMask(pass == 0 ? rightColour : leftColour);
-    const float ex = eye[0] + sign * r.x;
-    const float ey = eye[1] + sign * r.y;
-    const float ez = eye[2] + sign * r.z;
-    loadMatrix(
-        lookAt(ex, ey, ez, ex + target[0], ey + target[1], ez + target[2], up[0], up[1], up[2]));
 }
 
 void Demo::onAction(int actionCode) {
@@ -422,20 +277,9 @@ void Demo::onExit() {
     setCurrentSoundSystem(nullptr);
     delete music;
     music = nullptr;
-    delete tower;
-    tower = nullptr;
-    delete torus;
-    torus = nullptr;
     delete font;
     font = nullptr;
-    delete[] spectrum;
-    spectrum = nullptr;
-    delete fan;
-    fan = nullptr;
-    delete blob;
-    blob = nullptr;
-    delete flash;
-    flash = nullptr;
+    cast.destroy();
     delete config;
     config = nullptr;
 }

@@ -1,20 +1,18 @@
 // The show: reads "demo.xml", loads everything at start-up, then plays the fixed
-// timeline of effects to the music, mono or as a two-colour stereo image.
+// timeline of effects to the music, mono or as a two-colour stereo image. Its
+// time and music come from a clock (real time unless one is set), its effects
+// and the frame they are drawn in from the cast.
 #pragma once
 
-#include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 
+#include "clock/ShowClock.h"
 #include "demo/ShowBeat.h"
+#include "demo/ShowCamera.h"
+#include "demo/ShowCast.h"
 #include "engine/Engine.h"
 
-class SegmentTowerEffect;
-class TorusStackEffect;
-class ObjectFanEffect;
-class BlobEffect;
-class FlashOverlayEffect;
-class Effect;
 class XmlDocument;
 class Music;
 class SoundSystem;
@@ -39,20 +37,9 @@ public:
     bool isFullscreen() const { return fullscreen; }
     bool isVsync() const { return vsync; }
 
-    void drawScene();
-    // Moves the scene's effect to the current time and draws it through the
-    // mono camera or both stereo passes.
-    void updateAndDrawScene();
-
-    // Receives each frame's new music in a stepped run: interleaved 16-bit
-    // stereo at 44.1 kHz.
-    using AudioOut = std::function<void(const int16_t* samples, int frames)>;
-    // Plays the show stepped instead of in real time: every frame advances
-    // demo time by exactly 1 / framesPerSecond and the music is mixed offline
-    // in step with it, from the configured start on, so every run draws the
-    // same frames and the beat is the music's at each frame's time. Each
-    // frame's new music goes to `audio` when given. Call before run.
-    void playStepped(int framesPerSecond, AudioOut audio = nullptr);
+    // Where the show's time and music come from from now on: a SteppedClock
+    // for runs that draw the same frames every time. Call before run.
+    void setClock(std::unique_ptr<ShowClock> clock);
 
     // The steps of one frame, in the order onUpdate runs them.
     void advanceTime(float dtSeconds);
@@ -60,61 +47,41 @@ public:
     bool showEnded() const;
     void stepTimeline();
     float backdropOffset();
-    void animateCamera();
-    void setupMonoCamera();
-    void setupStereoPass(int pass);
+    // What the frame draws now: the moment, scene, camera mode, beat and
+    // backdrop, with the image flashes.
+    ShowCast::Shot shot();
 
 protected:
     bool readConfiguration();
     bool fail(const std::string& what);
-    Effect* sceneEffect();
-    void applyColourMask(int code);
 
-    // Owned effects, in the order they are created.
-    SegmentTowerEffect* tower = nullptr;
-    TorusStackEffect* torus = nullptr;
-    ObjectFanEffect* fan = nullptr;
-    BlobEffect* blob = nullptr;
-    FlashOverlayEffect* flash = nullptr;
+    ShowCast cast;
     XmlDocument* config = nullptr;
     int screenWidth = 0;  // the configured window size
     int screenHeight = 0;
     bool fullscreen = false;
     bool vsync = false;
-    bool stereo = false;
     bool paused = false;
-    float eye[3] = {0, 0, 0};
-    float target[3] = {0, 0, 400};
-    float up[3] = {0, 1, 0};
-    float focalLength = 40;
-    float fov = 50;
-    float eyeSeparation = 2;
+    ShowCamera camera;
     float time = 0;
     float dt = 0;
     Music* music = nullptr;
     SoundSystem* soundSystem = nullptr;
     Font* font = nullptr;
-    float* spectrum = nullptr;
+    float spectrum[ShowBeat::bandCount] = {};
     ShowBeat showBeat;
     Texture* captureTexture = nullptr;
     bool captured = false;
     bool capturing = false;
     int scene = 0;
     int cameraMode = 0;
-    int leftColour = 6;
-    int rightColour = 6;
 
     bool configured = false;
 
 private:
-    void mixMusicUpTo(double seconds, bool deliver);
     // Draws every scene, the image layers and the capture once, unseen, with
     // the show's state left as it was.
     void rehearse();
 
-    int steppedRate = 0;  // frames per second of a stepped run, 0 when real-time
-    AudioOut audioOut;
-    int64_t steppedFrames = 0;  // unpaused frames after the first
-    float startTime = 0;
-    int64_t mixedFrames = 0;  // audio frames mixed in a stepped run
+    std::unique_ptr<ShowClock> clock;
 };

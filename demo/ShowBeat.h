@@ -6,6 +6,9 @@
 
 class ShowBeat {
 public:
+    // The spectrum bands the show samples each frame.
+    static constexpr int bandCount = 64;
+
     // Folds one frame of `count` bands, lasting dt seconds, into the energy and
     // the beat. Returns the bands' sum, added in order from the first.
     float update(const float* bands, int count, float dt);

@@ -1,5 +1,6 @@
-// The show's fixed timeline: which scene and camera run when, and the times of
-// the closing capture, slide and end. The show, the still renderer and the
+// The show's fixed timeline: which scene and camera run when, the times of
+// the closing capture, slide and end, and the frame rate the show is tuned
+// for. The show, its capture, the still renderer, the beat trace and the
 // music's score all read their times from here.
 #pragma once
 
@@ -20,6 +21,10 @@ constexpr double captureTime = 68.0;
 constexpr float slideStart = 82.0f;
 constexpr float showEnd = 99.5f;
 
+// The frame rate the beat's recurrence is tuned for: stepped runs (captures,
+// traces, stills, the timed show) step at it unless told otherwise.
+constexpr int beatFrameRate = 60;
+
 // What the timeline assigns in a frame at time t (strictly after each switch).
 // Before the first switch it assigns nothing and the configured scene and
 // camera hold; after the capture the segment tower runs with the still camera.
@@ -34,6 +39,12 @@ constexpr Row at(double t) {
     if (t > objectFanStart) return {true, objectFanScene, wideSwayCamera};
     if (t > torusStackStart) return {true, torusStackScene, wideSwayCamera};
     return {false, 0, 0};
+}
+
+// The camera mode the show runs at time t: the timeline's, or before its first
+// switch the configured one.
+constexpr int cameraModeAt(double t, int configuredCamera) {
+    return at(t).assigns ? at(t).cameraMode : configuredCamera;
 }
 
 // Where each scene's run starts in the show: the opening blob at 0, the others

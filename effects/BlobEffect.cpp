@@ -137,10 +137,9 @@ void BlobEffect::fillNoise() {
             // The bilinear value times 1/sqrt(2): 0 to 180.
             const float value =
                 0.5f * (std::sqrt(2 * (1 - fa) * (1 - fa)) * top + std::sqrt(2 * fa * fa) * bottom);
-            const uint32_t byte = static_cast<uint32_t>(value) & 0xFFu;
-            const uint32_t word = byte * 0x01010101u;
-            // Only the low five bits stay: the smooth noise folded into bands.
-            noise[i + noiseSide * j] = static_cast<int>(word & 0x1Fu);
+            // Only the low five bits of the value's byte stay: the smooth noise
+            // folded into bands.
+            noise[i + noiseSide * j] = static_cast<int>(static_cast<uint32_t>(value) & 0x1Fu);
         }
     }
 }

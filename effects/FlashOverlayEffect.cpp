@@ -11,7 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 
 namespace {
 

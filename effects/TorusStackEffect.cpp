@@ -15,7 +15,7 @@
 #include "engine/Vertex.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 
 namespace {
 

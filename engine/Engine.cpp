@@ -71,7 +71,6 @@ void setCurrentEngine(Engine* engine) { theEngine = engine; }
 
 Engine::Engine() {
     setCurrentEngine(this);
-    quitAction = ActionCode::escape;
     fillKeyBindings();
 }
 
@@ -187,8 +186,6 @@ void Engine::frame() {
     uint32_t elapsed = now - lastTicks;
     float dt = static_cast<float>(elapsed) * 0.001f;
     lastTicks = now;
-    if (fixedFrameTime > 0) dt = firstFrame ? 0.0f : fixedFrameTime;
-    firstFrame = false;
 
     float seconds = static_cast<float>(now) * 0.001f;
     fpsFrameCount += 1;

@@ -12,7 +12,7 @@
 
 #include "engine/EngineConstants.h"
 #include "engine/RenderStateStack.h"
-#include "geometry/Matrix.h"
+#include "math/Matrix.h"
 
 class Texture;
 class Light;
@@ -150,10 +150,6 @@ public:
     bool getExtendedFeatures() const { return extendedFeatures; }
     const std::map<int, int>& getKeyBindings() const { return keyBindings; }
     const RenderStateStack& getRenderStateStack() const { return renderStates; }
-    // Steps every frame by exactly `seconds` instead of the clock's elapsed time
-    // (0, the default, follows the clock). The first frame has no elapsed time
-    // in either case, so frame k sees k steps.
-    void setFixedFrameTime(float seconds) { fixedFrameTime = seconds; }
     // Makes run draw every frame into an off-screen framebuffer of run's size
     // instead of the window, which then only carries the GL context and opens
     // small: frames of any size up to the driver's limit, whatever the screen's.
@@ -190,8 +186,6 @@ protected:
     // Framework members.
     bool quitRequested = false;
     uint32_t lastTicks = 0;
-    float fixedFrameTime = 0;
-    bool firstFrame = true;
     int width = 0;
     int height = 0;
     bool extensionsLoaded = false;

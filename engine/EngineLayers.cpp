@@ -10,7 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
-#include "geometry/Matrix.h"
+#include "math/Matrix.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 #include "engine/Vertex.h"
-#include "geometry/Matrix.h"
+#include "math/Matrix.h"
 #include "resources/Image.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/Light.h"
 #include "engine/Vertex.h"
 #include "engine/VertexBuffer.h"
-#include "geometry/Matrix.h"
+#include "math/Matrix.h"
 #include "overlay/TweakOverlay.h"
 #include "resources/XmlAttribute.h"
 #include "resources/XmlDocument.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geometry/Material.h"
-#include "geometry/Vec3.h"
+#include "math/Vec3.h"
 
 class VertexBuffer;
 class IndexBuffer;

@@ -1,4 +1,5 @@
-// Reads regular files below a base folder, whole, in one read.
+// Reads regular files below a base folder, whole, in one read, after checking
+// their size against the limit.
 #include "resources/DirectoryFileSystem.h"
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@ DirectoryFileSystem::DirectoryFileSystem(const std::string& basePath)
     : baseDirectoryPath(basePath.empty() ? "." : basePath) {}
 
 FileData* DirectoryFileSystem::read(const char* name) {
+    forgetRefusal();
     if (!name) return nullptr;
     const std::string path = baseDirectoryPath + "/" + name;
     // Only regular files are read: a folder has no size worth trusting, and
@@ -37,10 +39,10 @@ FileData* DirectoryFileSystem::read(const char* name) {
         close(descriptor);
         return nullptr;
     }
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size < 0 || static_cast<unsigned long>(size) > UINT32_MAX ||
-        std::fseek(file, 0, SEEK_SET) != 0) {
+    // The size of what was opened decides, before anything is allocated; a
+    // file that grows meanwhile is read up to that size.
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    if (info.st_size < 0 || refuseSize(name, size) || size > UINT32_MAX) {
         std::fclose(file);
         return nullptr;
     }

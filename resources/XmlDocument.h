@@ -43,10 +43,18 @@ constexpr int maxXmlNesting = 256;
 // True when the text opens more than maxXmlNesting elements inside each other
 // (comments, CDATA, declarations and quoted attribute values are skipped).
 bool isXmlNestedTooDeep(const uint8_t* text, size_t size);
+// One element carries at most this many attributes: the parser compares each
+// attribute with every one before it, so the time grows with their square.
+constexpr int maxXmlAttributes = 64;
+// What makes the text unfit for the parser, to follow the file's quoted name
+// in a message: "nests elements deeper than 256", "has more than 64
+// attributes on <screen>", "repeats the attribute "x" on <screen>". Empty
+// when there is none. Takes time linear in the text.
+std::string describeXmlTextProblem(const uint8_t* text, size_t size);
 
 // Builds the model from XML text held in memory; the FileData stays the
-// caller's. Never null for a non-null file; text nested too deep gives an
-// empty document.
+// caller's. Never null for a non-null file; text nested too deep or with too
+// many attributes on one element gives an empty document.
 XmlDocument* parseXmlDocument(const FileData* file);
 // Reads the named file through the current file system and parses it. Null,
 // with one line on standard error, when the file cannot be read.

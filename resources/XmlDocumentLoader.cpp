@@ -3,8 +3,13 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "resources/FileData.h"
 #include "resources/XmlDocument.h"
@@ -60,7 +65,71 @@ size_t skipPast(const uint8_t* text, size_t size, size_t at, const char* end) {
 
 }  // namespace
 
-bool isXmlNestedTooDeep(const uint8_t* text, size_t size) {
+namespace {
+
+// What a look over the text before parsing found.
+struct TextProblem {
+    enum Kind { none, nestedTooDeep, tooManyAttributes, repeatedAttribute } kind = none;
+    std::string element;    // the start tag's name, for the two attribute kinds
+    std::string attribute;  // the repeated attribute
+};
+
+bool isNameByte(uint8_t c) {
+    return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>' && c != '=' &&
+           c != '<' && c != '"' && c != '\'';
+}
+
+// Names for messages stay short whatever the text holds.
+std::string shortName(const uint8_t* from, const uint8_t* to) {
+    return std::string(reinterpret_cast<const char*>(from),
+                       static_cast<size_t>(std::min<std::ptrdiff_t>(to - from, 64)));
+}
+
+// The attributes of the start tag text[at, end): at most maxXmlAttributes, each
+// name once. The parser compares every attribute with all before it, so their
+// number on one element must stay small.
+TextProblem checkAttributes(const uint8_t* text, size_t at, size_t end) {
+    TextProblem problem;
+    size_t name = at + 1;
+    while (name < end && isNameByte(text[name])) ++name;
+    const std::string element = shortName(text + at + 1, text + name);
+    std::vector<std::string> seen;
+    uint8_t quote = 0;
+    for (size_t k = name; k < end; ++k) {
+        const uint8_t c = text[k];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
+        if (c != '=') continue;
+        // The name before the '=', across white space only, so each byte is
+        // looked at again at most once.
+        size_t last = k;
+        while (last > name && std::isspace(text[last - 1])) --last;
+        size_t first = last;
+        while (first > name && isNameByte(text[first - 1])) --first;
+        if (first == last) continue;  // the parser refuses this text anyway
+        const std::string attribute = shortName(text + first, text + last);
+        if (std::find(seen.begin(), seen.end(), attribute) != seen.end()) {
+            problem = {TextProblem::repeatedAttribute, element, attribute};
+            return problem;
+        }
+        if (seen.size() == static_cast<size_t>(maxXmlAttributes)) {
+            problem = {TextProblem::tooManyAttributes, element, ""};
+            return problem;
+        }
+        seen.push_back(attribute);
+    }
+    return problem;
+}
+
+// Walks the tags once, in time linear in the text: the nesting depth, and with
+// `attributes` each start tag's attributes. The first problem found, if any.
+TextProblem scanText(const uint8_t* text, size_t size, bool attributes) {
     int depth = 0;
     size_t at = 0;
     while (at < size) {
@@ -94,16 +163,47 @@ bool isXmlNestedTooDeep(const uint8_t* text, size_t size) {
                 }
             }
             const bool empty = k < size && k > at + 1 && text[k - 1] == '/';
-            if (!empty && ++depth > maxXmlNesting) return true;
+            if (!empty && ++depth > maxXmlNesting) return {TextProblem::nestedTooDeep, "", ""};
+            if (attributes) {
+                TextProblem problem = checkAttributes(text, at, k < size ? k : size);
+                if (problem.kind != TextProblem::none) return problem;
+            }
             at = k + 1;
         }
     }
-    return false;
+    return {};
+}
+
+}  // namespace
+
+bool isXmlNestedTooDeep(const uint8_t* text, size_t size) {
+    return scanText(text, size, false).kind == TextProblem::nestedTooDeep;
+}
+
+std::string describeXmlTextProblem(const uint8_t* text, size_t size) {
+    const TextProblem problem = scanText(text, size, true);
+    switch (problem.kind) {
+    case TextProblem::nestedTooDeep:
+        return "nests elements deeper than " + std::to_string(maxXmlNesting);
+    case TextProblem::tooManyAttributes:
+        return "has more than " + std::to_string(maxXmlAttributes) + " attributes on <" +
+               problem.element + ">";
+    case TextProblem::repeatedAttribute:
+        return "repeats the attribute \"" + problem.attribute + "\" on <" + problem.element + ">";
+    case TextProblem::none: break;
+    }
+    return "";
 }
 
 XmlDocument* XmlDocumentLoader::load(const FileData* file) {
     if (!file) return nullptr;
-    if (isXmlNestedTooDeep(file->data(), file->size())) return new XmlDocument;
+    // Text nested too deep, or with too many attributes on one element, would
+    // cost the parser its stack or quadratic time; the parser itself copes
+    // with a repeated attribute (it stops there).
+    const TextProblem problem = scanText(file->data(), file->size(), true);
+    if (problem.kind == TextProblem::nestedTooDeep ||
+        problem.kind == TextProblem::tooManyAttributes)
+        return new XmlDocument;
     TiXmlDocument parsed(file->name().c_str());
     // TinyXML wants C text; the file's bytes carry no terminating NUL. It also
     // skips a whole UTF-8 sequence on seeing a lead byte, so a lead byte at the

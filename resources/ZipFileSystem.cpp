@@ -1,7 +1,10 @@
 // ZipFileSystem over minizip. Sizes in an archive's directory are untrusted:
-// a member is only allocated for when its stated size is one its compressed
-// bytes could really expand to, and only returned when it reads back whole
-// with a matching CRC.
+// the archive opens only when its directory is of a size worth walking and its
+// members together stay within the inflated limit; a member is only allocated
+// for when its stated size is within the limit and one its compressed bytes
+// could really expand to, and only returned when it reads back whole with a
+// matching CRC (reading stops at the stated size, so no member inflates
+// further than its directory entry says).
 #include "resources/ZipFileSystem.h"
 
 #include <minizip/unzip.h>
@@ -14,8 +17,6 @@
 
 namespace {
 
-// No member of ours comes near this; a larger claim is a broken directory.
-constexpr uint64_t maxMemberSize = uint64_t(1) << 30;
 // Deflate cannot expand a byte to more than about 1032; allow some slack for
 // block headers so tiny members are never refused.
 constexpr uint64_t maxDeflateRatio = 1032;
@@ -24,7 +25,7 @@ constexpr uint64_t deflateSlack = 1024;
 bool plausibleSize(const unz_file_info64& info, uint64_t archiveSize) {
     const uint64_t size = info.uncompressed_size;
     const uint64_t packed = info.compressed_size;
-    if (size > maxMemberSize || packed > archiveSize) return false;
+    if (packed > archiveSize) return false;
     if (info.compression_method == 0) return size == packed;
     if (info.compression_method == Z_DEFLATED)
         return size <= packed * maxDeflateRatio + deflateSlack;
@@ -34,10 +35,49 @@ bool plausibleSize(const unz_file_info64& info, uint64_t archiveSize) {
 }  // namespace
 
 ZipFileSystem::ZipFileSystem(const std::string& archivePath) : archiveFilePath(archivePath) {
+    setSizeLimit(maxMemberBytes);
     struct stat info;
     if (stat(archiveFilePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     archiveByteCount = static_cast<uint64_t>(info.st_size);
+    if (archiveByteCount > maxArchiveBytes) {
+        refusalText = "is " + mebibytes(archiveByteCount) + ", more than the " +
+                      mebibytes(maxArchiveBytes) + " allowed";
+        return;
+    }
     archiveHandle = unzOpen64(archiveFilePath.c_str());
+    if (archiveHandle && !checkDirectory()) {
+        unzClose(static_cast<unzFile>(archiveHandle));
+        archiveHandle = nullptr;
+    }
+}
+
+// The member count comes from the directory's end record, before any entry
+// is read; only then is the directory walked to add up the inflated sizes.
+bool ZipFileSystem::checkDirectory() {
+    unzFile archive = static_cast<unzFile>(archiveHandle);
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) return false;
+    if (global.number_entry > maxMembers) {
+        refusalText = "holds " + std::to_string(global.number_entry) + " members, more than the " +
+                      std::to_string(maxMembers) + " allowed";
+        return false;
+    }
+    uint64_t inflated = 0;
+    uint64_t members = 0;
+    for (int at = unzGoToFirstFile(archive); at == UNZ_OK; at = unzGoToNextFile(archive)) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        // A member over the member limit is never inflated, so only the
+        // others count.
+        if (info.uncompressed_size <= sizeLimit()) inflated += info.uncompressed_size;
+        if (inflated > maxInflatedBytes) {
+            refusalText = "inflates to more than the " + mebibytes(maxInflatedBytes) + " allowed";
+            return false;
+        }
+        if (++members >= maxMembers) break;
+    }
+    return true;
 }
 
 ZipFileSystem::~ZipFileSystem() {
@@ -45,6 +85,7 @@ ZipFileSystem::~ZipFileSystem() {
 }
 
 FileData* ZipFileSystem::read(const char* name) {
+    forgetRefusal();
     unzFile archive = static_cast<unzFile>(archiveHandle);
     if (!archive || !name) return nullptr;
     // A stored path ending in "/" is a folder entry, not a file.
@@ -59,7 +100,7 @@ FileData* ZipFileSystem::read(const char* name) {
     uint32_t size = 0;
     bool complete = false;
     if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
-        plausibleSize(info, archiveByteCount)) {
+        !refuseSize(name, info.uncompressed_size) && plausibleSize(info, archiveByteCount)) {
         size = static_cast<uint32_t>(info.uncompressed_size);
         buffer = std::malloc(size ? size : 1);
         if (buffer) {

@@ -9,8 +9,18 @@
 
 class ZipFileSystem : public FileSystem {
 public:
-    // Opens the archive at once; a missing or broken archive leaves no handle,
-    // and every read then yields null.
+    // What an archive may hold. The archive file, the number of members and
+    // what all of them inflate to together are checked when it opens, each
+    // member's inflated size (sizeLimit, which starts at maxMemberBytes) when
+    // it is read; the largest member is a 4096 x 4096 picture as an
+    // uncompressed 32-bit BMP, just over 64 MiB.
+    static constexpr uint64_t maxArchiveBytes = uint64_t(256) << 20;
+    static constexpr uint64_t maxMembers = 4096;
+    static constexpr uint64_t maxMemberBytes = uint64_t(80) << 20;
+    static constexpr uint64_t maxInflatedBytes = uint64_t(512) << 20;
+
+    // Opens the archive at once; a missing, broken or oversized archive leaves
+    // no handle, and every read then yields null.
     explicit ZipFileSystem(const std::string& archivePath);
     ~ZipFileSystem() override;
     ZipFileSystem(const ZipFileSystem&) = delete;
@@ -19,9 +29,16 @@ public:
     FileData* read(const char* name) override;
     const std::string& archivePath() const { return archiveFilePath; }
     bool isOpen() const { return archiveHandle != nullptr; }
+    // Why an archive that exists was not opened, to follow its quoted name in
+    // a message ("holds 300000 members, more than the 4096 allowed"); empty
+    // when it opened, or when there was nothing to open.
+    const std::string& refusal() const { return refusalText; }
 
 private:
     std::string archiveFilePath;
     void* archiveHandle = nullptr;  // minizip's unzFile
     uint64_t archiveByteCount = 0;
+    std::string refusalText;
+
+    bool checkDirectory();
 };

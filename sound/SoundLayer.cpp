@@ -12,6 +12,7 @@
 #include <SDL/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -40,6 +41,25 @@ bool owns(const std::vector<std::unique_ptr<T>>& list, const T* item) {
     return item && std::any_of(list.begin(), list.end(), [item](const std::unique_ptr<T>& held) {
                return held.get() == item;
            });
+}
+
+// Whether something in the source's first FSOUND_AUDIBLE_WITHIN seconds
+// reaches FSOUND_AUDIBLE_LEVEL; the source is rewound either way. Bytes that
+// only happen to look like music (a WAV file holds MPEG sync words, say)
+// decode to silence or stop within a frame or two.
+bool soundsAtFirst(AudioSource& source, int mixRate) {
+    constexpr int blockFrames = 4096;
+    std::vector<float> block(2 * blockFrames);
+    const long long wanted = static_cast<long long>(FSOUND_AUDIBLE_WITHIN) * mixRate;
+    bool audible = false;
+    for (long long done = 0; !audible && done < wanted; done += blockFrames) {
+        const int got = source.render(block.data(), blockFrames);
+        for (int i = 0; i < 2 * got && !audible; ++i)
+            audible = std::fabs(block[static_cast<size_t>(i)]) >= FSOUND_AUDIBLE_LEVEL;
+        if (got < blockFrames) break;
+    }
+    source.rewind();
+    return audible;
 }
 
 // The byte range a load names, or null when it is not one.
@@ -128,7 +148,7 @@ ModuleSong* FMUSIC_LoadSongEx(const void* data, int offset, int length, unsigned
     if (!layer || !bytes) return nullptr;
     std::unique_ptr<ModuleSong> song = ModuleSong::load(bytes, static_cast<size_t>(length),
                                                         layer->mixRate, !(mode & FSOUND_LOOP_OFF));
-    if (!song) return nullptr;
+    if (!song || !soundsAtFirst(*song, layer->mixRate)) return nullptr;
     layer->songs.push_back(std::move(song));
     return layer->songs.back().get();
 }
@@ -152,7 +172,7 @@ MpegStream* FSOUND_Stream_Open(const void* data, unsigned mode, int offset, int 
     if (!layer || !bytes) return nullptr;
     std::unique_ptr<MpegStream> stream =
         MpegStream::open(bytes, static_cast<size_t>(length), layer->mixRate);
-    if (!stream) return nullptr;
+    if (!stream || !soundsAtFirst(*stream, layer->mixRate)) return nullptr;
     layer->streams.push_back(std::move(stream));
     return layer->streams.back().get();
 }

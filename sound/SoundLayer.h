@@ -57,9 +57,17 @@ bool FSOUND_DSP_SetActive(SpectrumAnalyser* unit, bool active);
 // inactive or the layer is closed. Valid until the next call or FSOUND_Close.
 const float* FSOUND_DSP_GetSpectrum();
 
+// Music that makes no sound in its first FSOUND_AUDIBLE_WITHIN seconds (no
+// sample reaches FSOUND_AUDIBLE_LEVEL, -60 dBFS) is refused as unplayable by
+// both loads below: data that is not music at all can still hold a few
+// decodable frames, which give silence.
+constexpr int FSOUND_AUDIBLE_WITHIN = 10;
+constexpr float FSOUND_AUDIBLE_LEVEL = 0.001f;
+
 // Loads a module from `length` bytes at `data` + `offset` (mode must contain
 // FSOUND_LOADMEMORY). The bytes may be freed once this returns. The sample
-// list is not supported and is ignored. Null when the data is not a module.
+// list is not supported and is ignored. Null when the data is not a module,
+// or a silent one.
 ModuleSong* FMUSIC_LoadSongEx(const void* data, int offset, int length, unsigned mode,
                               const int* sampleList, int sampleListCount);
 // Plays the song from its beginning (restarting it when it plays already).
@@ -69,7 +77,8 @@ bool FMUSIC_StopSong(ModuleSong* song);
 
 // Opens MPEG audio from `length` bytes at `data` + `offset` (mode must contain
 // FSOUND_LOADMEMORY). The bytes are read as the stream plays and must stay
-// valid until FSOUND_Stream_Close. Null when the data is not MPEG audio.
+// valid until FSOUND_Stream_Close. Null when the data is not MPEG audio, or
+// silent MPEG audio.
 MpegStream* FSOUND_Stream_Open(const void* data, unsigned mode, int offset, int length);
 // Plays the stream on `channel` (FSOUND_FREE: any free one) and returns the
 // channel, or -1. A stream that plays already keeps playing; one that has

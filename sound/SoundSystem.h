@@ -8,6 +8,10 @@
 class FileData;
 class Music;
 
+// The largest music file the programs read (64 MiB: an hour of MP3 at
+// 128 kbit/s); a larger one is refused before it is read.
+constexpr uint64_t maxMusicFileBytes = uint64_t(64) << 20;
+
 class SoundSystem {
 public:
     virtual ~SoundSystem();

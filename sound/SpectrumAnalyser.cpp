@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 
 SpectrumAnalyser::SpectrumAnalyser()
     : fft(kiss_fftr_alloc(windowSize, 0, nullptr, nullptr)),

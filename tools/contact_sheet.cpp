@@ -15,15 +15,15 @@
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 #include "engine/Light.h"
-#include "geometry/Matrix.h"
 #include "geometry/Mesh.h"
+#include "math/Matrix.h"
+#include "picture/Picture.h"
+#include "picture/PngWriter.h"
+#include "picture/TextSetter.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/Image.h"
 #include "resources/ZipFileSystem.h"
-#include "tools/images/Picture.h"
-#include "tools/images/PngWriter.h"
-#include "tools/images/TextSetter.h"
 
 namespace {
 

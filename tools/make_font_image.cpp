@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "overlay/FontImage.h"
+#include "picture/PngWriter.h"
 #include "tools/images/FontImageBuilder.h"
-#include "tools/images/PngWriter.h"
 
 namespace {
 

@@ -88,6 +88,11 @@ TEST(CaptureOptions, RefusesEveryBadArgumentWithOneLine) {
         {"a.mp4", "--every", "2"},
         {"--stills", "dir", "--every", "0"},
         {"--stills", "dir", "a.mp4"},
+        // Beyond H.264's largest level: the frame, then the blocks a second.
+        {"a.mp4", "--size", "8192x8192"},
+        {"a.mp4", "--size", "8192x4354"},
+        {"a.mp4", "--size", "8192x4352", "--fps", "121"},
+        {"a.mp4", "--size", "7680x4320", "--fps", "130"},
     };
     for (const auto& arguments : cases) {
         std::string line;
@@ -100,7 +105,11 @@ TEST(CaptureOptions, RefusesEveryBadArgumentWithOneLine) {
 }
 
 TEST(CaptureOptions, AcceptsTheLimitsOfEachRange) {
-    EXPECT_TRUE(parse({"a.mp4", "--size", "8192x8192"}).ok);
+    EXPECT_TRUE(parse({"a.mp4", "--size", "8192x4352", "--fps", "120"}).ok);
+    EXPECT_TRUE(parse({"a.mp4", "--size", "4352x8192", "--fps", "120"}).ok);
+    EXPECT_TRUE(parse({"a.mp4", "--size", "3840x2160", "--fps", "240"}).ok);
+    EXPECT_TRUE(parse({"a.mp4", "--size", "1920x1080", "--fps", "240"}).ok);
+    EXPECT_TRUE(parse({"--stills", "dir", "--size", "8192x8192", "--fps", "240"}).ok);
     EXPECT_TRUE(parse({"a.mp4", "--size", "2x2"}).ok);
     EXPECT_TRUE(parse({"a.mp4", "--fps", "1"}).ok);
     EXPECT_TRUE(parse({"a.mp4", "--fps", "240"}).ok);

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -61,12 +66,17 @@ private:
 class Capture {
 public:
     Capture(const ShowFolder& folder, const std::vector<std::string>& arguments,
-            bool display = true)
-        : errors(folder.file("stderr.txt")) {
+            bool display = true, rlim_t fileSizeLimit = RLIM_INFINITY,
+            const std::string& errorFile = "stderr.txt")
+        : errors(folder.file(errorFile)) {
+        std::fflush(stdout);  // or the child repeats what is still buffered
         pid = fork();
         if (pid == 0) {
             if (chdir(folder.path().c_str()) != 0) _exit(126);
             if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
+            if (!freopen(folder.file("stdout.txt").c_str(), "w", stdout)) _exit(126);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
             if (!display) unsetenv("DISPLAY");
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -105,6 +115,30 @@ int run(const ShowFolder& folder, const std::vector<std::string>& arguments, std
     return status;
 }
 
+// The names in `folder` apart from the show's data and the run's own output
+// files, sorted; the files a capture leaves behind.
+std::vector<std::string> leftIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "demo.xml" && name != "vorsel.zip" && name != "tulvo3.mp3" &&
+            name.rfind("stderr", 0) != 0 && name != "stdout.txt")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the run said on standard error, without the progress lines.
+std::vector<std::string> said(const std::string& errors) {
+    std::vector<std::string> out;
+    std::string text = errors;
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    for (const std::string& line : lines(text))
+        if (!line.empty() && line.rfind("frame ", 0) != 0) out.push_back(line);
+    return out;
+}
+
 double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     double sum = 0;
     for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
@@ -141,8 +175,7 @@ TEST(CaptureRun, RefusesBadArgumentsWithOneLineBeforeAnyWindowOpens) {
         const std::vector<std::string> said = lines(errors);
         ASSERT_EQ(said.size(), 1u) << line << "\n" << errors;
         EXPECT_EQ(said[0].rfind("dozivi-capture: ", 0), 0u) << said[0];
-        EXPECT_FALSE(pathExists(folder.file("out.mp4"))) << line;
-        EXPECT_FALSE(pathExists(folder.file(".out.mp4.partial"))) << line;
+        EXPECT_EQ(leftIn(folder.path()), std::vector<std::string>{"folder.mp4"}) << line;
     }
 
     // What the show refuses in "demo.xml", with the show's message.
@@ -164,7 +197,7 @@ TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
         0)
         << errors;
     EXPECT_NE(errors.find("frame 75/75"), std::string::npos) << errors;
-    EXPECT_FALSE(pathExists(folder.file(".cut.mp4.partial")));
+    EXPECT_EQ(leftIn(folder.path()), std::vector<std::string>{"cut.mp4"});
 
     const VideoFile file = readVideoFile(folder.file("cut.mp4"));
     ASSERT_EQ(file.error, "");
@@ -271,16 +304,17 @@ TEST(CaptureRun, AnInterruptedRunLeavesNoFileAndKeepsTheOldOne) {
     std::ofstream(folder.file("show.mp4")) << "an earlier capture";
     Capture capture(folder, {"show.mp4", "--size", "320x240"});
     // Wait for the first frames to be written, then press Ctrl-C.
-    const std::string partial = folder.file(".show.mp4.partial");
     for (int i = 0; i < 600 && capture.errorText().find("frame ") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(pathExists(partial)) << capture.errorText();
+    const std::vector<std::string> during = leftIn(folder.path());
+    ASSERT_EQ(during.size(), 2u) << capture.errorText();
+    EXPECT_EQ(during[0].rfind(".show.mp4.", 0), 0u) << during[0];
     capture.signal(SIGINT);
     EXPECT_NE(capture.wait(), 0);
     const std::vector<std::string> said = lines(capture.errorText());
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.back(), "dozivi-capture: interrupted; nothing written");
-    EXPECT_FALSE(pathExists(partial));
+    EXPECT_EQ(leftIn(folder.path()), std::vector<std::string>{"show.mp4"});
     EXPECT_EQ(readFileText(folder.file("show.mp4")), "an earlier capture");
 }
 
@@ -325,6 +359,349 @@ TEST(CaptureRun, StillsModeWritesFramesAndSheetsOfTwenty) {
     EXPECT_TRUE(pathExists(folder.file("review/still-010.00.png")));
     EXPECT_TRUE(pathExists(folder.file("review/still-020.50.png")));
     EXPECT_TRUE(pathExists(folder.file("review/sheet-02.png")));
+}
+
+// Hostile input and careless use, one row each: what the capture is given
+// (files planted or replaced in its folder, its arguments, a signal once the
+// first frames are written), then its exit status, every line it said apart
+// from the progress (each expected line a prefix of the one said), and the
+// names its folder holds afterwards apart from the show's data.
+struct HostileRow {
+    std::string what;
+    std::function<void(const ShowFolder&)> prepare;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> said;
+    std::vector<std::string> left;
+    int signal = 0;
+    double withinSeconds = 0;  // above 0: the run must end this soon
+    std::function<void(const ShowFolder&)> check = nullptr;
+    bool moreLines = false;  // lines may follow the expected ones
+};
+
+const std::vector<std::string> shortRange = {"--size", "160x120", "--fps", "10",
+                                             "--from", "30",      "--to",  "30.5"};
+
+std::vector<std::string> withShortRange(std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), shortRange.begin(), shortRange.end());
+    return arguments;
+}
+
+void writeText(const ShowFolder& folder, const std::string& name, const std::string& text) {
+    std::ofstream(folder.file(name), std::ios::binary) << text;
+}
+
+void makeSparse(const ShowFolder& folder, const std::string& name, off_t bytes) {
+    fs::remove(folder.file(name));
+    std::ofstream(folder.file(name)).close();
+    ASSERT_EQ(truncate(folder.file(name).c_str(), bytes), 0);
+}
+
+std::string demoXmlWithScreen(const std::string& screen) {
+    return "<demo><init><screen " + screen +
+           "/></init><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>";
+}
+
+void runHostileRows(const std::vector<HostileRow>& rows) {
+    for (const HostileRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        ShowFolder folder;
+        if (row.prepare) row.prepare(folder);
+        const auto start = std::chrono::steady_clock::now();
+        Capture capture(folder, row.arguments);
+        if (row.signal) {
+            for (int i = 0; i < 1200 && capture.errorText().find("frame ") == std::string::npos;
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // A few frames more, so a still or two are on disk.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            capture.signal(row.signal);
+        }
+        EXPECT_EQ(capture.wait(), row.status) << capture.errorText();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (row.withinSeconds > 0) {
+            EXPECT_LT(seconds, row.withinSeconds);
+        }
+        const std::vector<std::string> lines = said(capture.errorText());
+        if (row.moreLines) {
+            EXPECT_GE(lines.size(), row.said.size()) << capture.errorText();
+        } else {
+            EXPECT_EQ(lines.size(), row.said.size()) << capture.errorText();
+        }
+        for (size_t i = 0; i < lines.size() && i < row.said.size(); ++i)
+            EXPECT_EQ(lines[i].substr(0, row.said[i].size()), row.said[i]);
+        EXPECT_EQ(leftIn(folder.path()), row.left);
+        EXPECT_EQ(readFileText(folder.file("stdout.txt")), "");
+        if (row.check) row.check(folder);
+    }
+}
+
+const std::string wrote = "dozivi-capture: wrote ";
+
+TEST(CaptureRun, HostileNamesAndContainers) {
+    const std::string longName = std::string(251, 'a') + ".mp4";  // 255 bytes, the most allowed
+    std::vector<HostileRow> rows = {
+        {"a symbolic link planted at the old temporary name",
+         [](const ShowFolder& f) {
+             writeText(f, "victim.txt", "precious");
+             fs::create_symlink("victim.txt", f.file(".out.mp4.partial"));
+         },
+         withShortRange({"out.mp4"}),
+         0,
+         {wrote + "\"out.mp4\": 5 frames"},
+         {".out.mp4.partial", "out.mp4", "victim.txt"},
+         0,
+         0,
+         [](const ShowFolder& f) {
+             EXPECT_EQ(readFileText(f.file("victim.txt")), "precious");
+             EXPECT_TRUE(fs::is_symlink(f.file(".out.mp4.partial")));
+             EXPECT_EQ(readVideoFile(f.file("out.mp4")).frames, 5);
+         }},
+        {"a folder at the old temporary name",
+         [](const ShowFolder& f) { fs::create_directory(f.file(".out.mp4.partial")); },
+         withShortRange({"out.mp4"}),
+         0,
+         {wrote + "\"out.mp4\": 5 frames"},
+         {".out.mp4.partial", "out.mp4"}},
+        {"an http: name is a file in folders of that name",
+         [](const ShowFolder& f) { fs::create_directories(f.file("http:/host:80")); },
+         withShortRange({"http://host:80/x.mkv"}),
+         0,
+         {wrote + "\"http://host:80/x.mkv\""},
+         {"http:"},
+         0,
+         0,
+         [](const ShowFolder& f) {
+             EXPECT_EQ(readVideoFile(f.file("http:/host:80/x.mkv")).frames, 5);
+         }},
+        {"a pipe: name is a file, not standard output",
+         [](const ShowFolder& f) { fs::create_directory(f.file("pipe:")); },
+         withShortRange({"pipe:/x.mkv"}),
+         0,
+         {wrote + "\"pipe:/x.mkv\""},
+         {"pipe:"},
+         0,
+         0,
+         [](const ShowFolder& f) { EXPECT_EQ(readVideoFile(f.file("pipe:/x.mkv")).frames, 5); }},
+        {"a file: name without a folder of that name",
+         nullptr,
+         withShortRange({"file:/x.mp4"}),
+         1,
+         {"dozivi-capture: cannot write \"file:/x.mp4\": No such file or directory"},
+         {}},
+        {"the longest name allowed",
+         nullptr,
+         withShortRange({longName}),
+         0,
+         {wrote + "\"" + longName + "\""},
+         {longName}},
+        {"a name in capitals",
+         nullptr,
+         withShortRange({"LOUD.MKV"}),
+         0,
+         {wrote + "\"LOUD.MKV\""},
+         {"LOUD.MKV"}},
+    };
+    for (const char* container : {"avi", "flv", "m4v", "3gp", "webm"}) {
+        const std::string name = std::string("out.") + container;
+        rows.push_back({std::string("a .") + container + " name",
+                        nullptr,
+                        {name},
+                        1,
+                        {"dozivi-capture: \"" + name +
+                         "\" is not a kind of video this writes (use .mp4, .mov or .mkv)"},
+                        {}});
+    }
+    runHostileRows(rows);
+}
+
+TEST(CaptureRun, EveryEndingItCanCatchRemovesTheTemporaryFile) {
+    std::vector<HostileRow> rows;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        rows.push_back({std::string("signal ") + strsignal(signal),
+                        [](const ShowFolder& f) { writeText(f, "show.mp4", "an earlier capture"); },
+                        {"show.mp4", "--size", "160x120", "--fps", "10"},
+                        1,
+                        {"dozivi-capture: interrupted; nothing written"},
+                        {"show.mp4"},
+                        signal,
+                        0,
+                        [](const ShowFolder& f) {
+                            EXPECT_EQ(readFileText(f.file("show.mp4")), "an earlier capture");
+                        }});
+    }
+    rows.push_back({"stills, interrupted",
+                    nullptr,
+                    {"--stills", "review", "--size", "160x120", "--fps", "10", "--every", "0.1"},
+                    1,
+                    {"dozivi-capture: interrupted; the "},
+                    {"review"},
+                    SIGINT,
+                    0,
+                    [](const ShowFolder& f) {
+                        for (const auto& entry : fs::directory_iterator(f.file("review"))) {
+                            const std::vector<uint8_t> png = readFileBytes(entry.path().string());
+                            ASSERT_GT(png.size(), 20u);
+                            EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND")
+                                << entry.path();
+                        }
+                    }});
+    runHostileRows(rows);
+
+    // A disk that fills up (here a limit of 100 KB on a file's size, which the
+    // stills keep to and their contact sheet does not): the file that does
+    // not fit is not left behind cut short; the ones before it stay.
+    ShowFolder folder;
+    Capture capture(
+        folder,
+        {"--stills", "review", "--size", "320x240", "--fps", "10", "--from", "30", "--to", "40"},
+        true, 100 * 1024);
+    EXPECT_EQ(capture.wait(), 1);
+    const std::vector<std::string> lines = said(capture.errorText());
+    ASSERT_EQ(lines.size(), 1u) << capture.errorText();
+    EXPECT_EQ(lines[0], "dozivi-capture: cannot write \"review/sheet-01.png\": File too large");
+    int stills = 0;
+    for (const auto& entry : fs::directory_iterator(folder.file("review"))) {
+        const std::vector<uint8_t> png = readFileBytes(entry.path().string());
+        ASSERT_GT(png.size(), 20u);
+        EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND") << entry.path();
+        ++stills;
+    }
+    EXPECT_EQ(stills, 10);  // one a second from 30 s to 39 s
+}
+
+// Files the show reads, each past what it may be or not what it claims: the
+// one line, the status, and a start-up that does not wait on them.
+TEST(CaptureRun, HostileFilesAreRefusedWithOneLineBeforeTheyAreRead) {
+    std::string attributes;
+    for (int i = 0; i < 40000; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+    const std::string screen = "x=\"640\" y=\"480\" fullscreen=\"false\" vsync=\"false\"";
+    const std::string music = "demo: cannot play \"tulvo3.mp3\"; the show runs silently";
+    const std::vector<HostileRow> rows = {
+        {"40,000 attributes on <screen>",
+         [&](const ShowFolder& f) {
+             writeText(f, "demo.xml", demoXmlWithScreen(screen + attributes));
+         },
+         withShortRange({"out.mp4"}),
+         1,
+         {"demo: \"demo.xml\" has more than 64 attributes on <screen>"},
+         {},
+         0,
+         5},
+        {"a repeated attribute",
+         [](const ShowFolder& f) {
+             writeText(
+                 f, "demo.xml",
+                 demoXmlWithScreen("x=\"640\" x=\"800\" fullscreen=\"false\" vsync=\"false\""));
+         },
+         withShortRange({"out.mp4"}),
+         1,
+         {"demo: \"demo.xml\" repeats the attribute \"x\" on <screen>"},
+         {}},
+        {"a height of 100000",
+         [](const ShowFolder& f) {
+             writeText(
+                 f, "demo.xml",
+                 demoXmlWithScreen("x=\"640\" y=\"100000\" fullscreen=\"false\" vsync=\"false\""));
+         },
+         withShortRange({"out.mp4"}),
+         1,
+         {"demo: \"demo.xml\" gives a window height (\"y\") larger than 16384 pixels"},
+         {}},
+        {"a sparse demo.xml of 1 GiB",
+         [](const ShowFolder& f) { makeSparse(f, "demo.xml", off_t(1) << 30); },
+         withShortRange({"out.mp4"}),
+         1,
+         {"demo: \"demo.xml\" is 1024 MiB, more than the 1 MiB allowed"},
+         {},
+         0,
+         5},
+        {"a sparse tulvo3.mp3 of 1 GiB",
+         [](const ShowFolder& f) { makeSparse(f, "tulvo3.mp3", off_t(1) << 30); },
+         withShortRange({"out.mp4"}),
+         0,
+         {"demo: \"tulvo3.mp3\" is 1024 MiB, more than the 64 MiB allowed; the show runs silently",
+          wrote + "\"out.mp4\""},
+         {"out.mp4"}},
+        {"a sparse vorsel.zip of 1 GiB",
+         [](const ShowFolder& f) { makeSparse(f, "vorsel.zip", off_t(1) << 30); },
+         {"--stills", "review", "--size", "160x120", "--fps", "10", "--from", "30", "--to", "30.1"},
+         0,
+         {"demo: \"vorsel.zip\" is 1024 MiB, more than the 256 MiB allowed; the show runs without "
+          "it"},
+         {"review"},
+         0,
+         0,
+         [](const ShowFolder& f) {
+             // Every file of the archive then gets its "cannot read" line, as
+             // for a missing archive.
+             EXPECT_NE(readFileText(f.file("stderr.txt")).find("cannot read \"arial.ttf\""),
+                       std::string::npos);
+         },
+         true},
+        {"the found MP3 whose tag claims billions of frames",
+         [](const ShowFolder& f) {
+             const std::vector<uint8_t> found = readFileBytes(
+                 DOZIVI_SOURCE_DIR
+                 "/tests/fuzz/findings/sound/mpeg-info-tag-claims-billions-of-frames");
+             ASSERT_GT(found.size(), 1u);
+             std::ofstream(f.file("tulvo3.mp3"), std::ios::binary)
+                 .write(reinterpret_cast<const char*>(found.data()) + 1,
+                        static_cast<std::streamsize>(found.size() - 1));
+         },
+         withShortRange({"out.mp4"}),
+         0,
+         {music, wrote + "\"out.mp4\""},
+         {"out.mp4"},
+         0,
+         25},
+        {"the music as a WAV file named tulvo3.mp3",
+         [](const ShowFolder& f) {
+             const std::string command = "lame --quiet --decode '" + dataDir + "/tulvo3.mp3' '" +
+                                         f.file("tulvo3.mp3") + "'";
+             fs::remove(f.file("tulvo3.mp3"));
+             ASSERT_EQ(std::system(command.c_str()), 0);
+         },
+         withShortRange({"out.mp4"}),
+         0,
+         {music, wrote + "\"out.mp4\""},
+         {"out.mp4"}},
+    };
+    runHostileRows(rows);
+}
+
+// Two captures to one name at once, ten times: both finish, the file left is
+// a whole video (the one finished last), and the run that finished last says
+// it replaced the other's.
+TEST(CaptureRun, TwoCapturesToOneNameNeverLeaveABrokenFile) {
+    ShowFolder folder;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove(folder.file("race.mp4"));
+        std::vector<std::unique_ptr<Capture>> runs;
+        for (const char* from : {"30", "40"})
+            runs.push_back(std::make_unique<Capture>(
+                folder,
+                std::vector<std::string>{"race.mp4", "--size", "160x120", "--fps", "10", "--from",
+                                         from, "--to", std::to_string(std::atoi(from) + 1)},
+                true, RLIM_INFINITY, std::string("stderr-") + from + ".txt"));
+        std::vector<std::string> last;
+        for (auto& run : runs) {
+            EXPECT_EQ(run->wait(), 0) << run->errorText();
+            const std::vector<std::string> lines = said(run->errorText());
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back().rfind(wrote + "\"race.mp4\": 10 frames", 0), 0u) << lines.back();
+            last.push_back(lines.back());
+        }
+        std::printf("round %d:\n  %s\n  %s\n", round, last[0].c_str(), last[1].c_str());
+        EXPECT_TRUE(last[0].find("replaced the one another capture") != std::string::npos ||
+                    last[1].find("replaced the one another capture") != std::string::npos);
+        const VideoFile file = readVideoFile(folder.file("race.mp4"));
+        EXPECT_EQ(file.error, "");
+        EXPECT_EQ(file.frames, 10);
+        EXPECT_EQ(leftIn(folder.path()), std::vector<std::string>{"race.mp4"});
+    }
 }
 
 }  // namespace

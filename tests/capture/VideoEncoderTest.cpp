@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,14 @@
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
+
+std::vector<std::string> folderEntries(const TemporaryFolder& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 VideoEncoder::Settings smallSettings() {
     VideoEncoder::Settings settings;
@@ -51,11 +61,14 @@ TEST(VideoEncoder, WritesStreamingH264AndAacTaggedBt709) {
     const std::string path = dir.file("clip.mp4");
     VideoEncoder encoder;
     ASSERT_TRUE(encoder.open(path, smallSettings())) << encoder.error();
-    EXPECT_TRUE(pathExists(VideoEncoder::temporaryPath(path)));
+    const std::string temporary = encoder.temporaryPath();
+    EXPECT_EQ(temporary.rfind(dir.file(".clip.mp4."), 0), 0u) << temporary;
+    EXPECT_TRUE(pathExists(temporary));
     EXPECT_FALSE(pathExists(path));
     writeFlashClip(encoder, 45, 20);
     ASSERT_TRUE(encoder.finish()) << encoder.error();
-    EXPECT_FALSE(pathExists(VideoEncoder::temporaryPath(path)));
+    EXPECT_FALSE(pathExists(temporary));
+    EXPECT_EQ(folderEntries(dir), std::vector<std::string>{"clip.mp4"});
 
     const VideoFile file = readVideoFile(path);
     ASSERT_EQ(file.error, "");
@@ -137,14 +150,13 @@ TEST(VideoEncoder, AnUnfinishedFileIsRemovedAndTheOldOutputKept) {
         ASSERT_TRUE(encoder.open(path, smallSettings())) << encoder.error();
         writeFlashClip(encoder, 10, 5);
         encoder.abandon();
-        EXPECT_FALSE(pathExists(VideoEncoder::temporaryPath(path)));
     }
     {
         VideoEncoder encoder;  // dropped without finish
         ASSERT_TRUE(encoder.open(path, smallSettings())) << encoder.error();
         writeFlashClip(encoder, 10, 5);
     }
-    EXPECT_FALSE(pathExists(VideoEncoder::temporaryPath(path)));
+    EXPECT_EQ(folderEntries(dir), std::vector<std::string>{"clip.mp4"});
     EXPECT_EQ(readFileText(path), "an earlier capture");
 
     VideoEncoder encoder;
@@ -154,12 +166,60 @@ TEST(VideoEncoder, AnUnfinishedFileIsRemovedAndTheOldOutputKept) {
     EXPECT_EQ(readVideoFile(path).luma.size(), 10u);
 }
 
+// The level a stream is tagged with promises a decoder that frames and the
+// blocks a second stay within its limits (H.264, Table A-1); the encoder must
+// pick one that does. The largest sizes the options accept (8192x4352 at
+// 120 fps) need level 6.2, too costly to encode here.
+TEST(VideoEncoder, TagsALevelWhoseLimitsTheStreamKeeps) {
+    const struct {
+        int level;
+        long long frameBlocks, blocksPerSecond;
+    } levels[] = {
+        {10, 99, 1485},        {11, 396, 3000},       {12, 396, 6000},       {13, 396, 11880},
+        {20, 396, 11880},      {21, 792, 19800},      {22, 1620, 20250},     {30, 1620, 40500},
+        {31, 3600, 108000},    {32, 5120, 216000},    {40, 8192, 245760},    {41, 8192, 245760},
+        {42, 8704, 522240},    {50, 22080, 589824},   {51, 36864, 983040},   {52, 36864, 2073600},
+        {60, 139264, 4177920}, {61, 139264, 8355840}, {62, 139264, 16711680}};
+    const struct {
+        int width, height, fps;
+    } videos[] = {{64, 48, 30}, {1280, 720, 240}, {1920, 1080, 60}, {1920, 1088, 120}};
+    TemporaryFolder dir;
+    for (const auto& v : videos) {
+        VideoEncoder::Settings settings;
+        settings.width = v.width;
+        settings.height = v.height;
+        settings.fps = v.fps;
+        settings.sampleRate = 0;
+        const std::string path = dir.file("level.mkv");
+        VideoEncoder encoder;
+        ASSERT_TRUE(encoder.open(path, settings)) << encoder.error();
+        std::vector<uint32_t> pixels(static_cast<size_t>(v.width) * v.height, 0xff204060u);
+        ASSERT_TRUE(encoder.addFrame(pixels.data())) << encoder.error();
+        ASSERT_TRUE(encoder.finish()) << encoder.error();
+        const VideoFile file = readVideoFile(path, false);
+        const long long blocks =
+            static_cast<long long>((v.width + 15) / 16) * ((v.height + 15) / 16);
+        bool known = false;
+        for (const auto& l : levels) {
+            if (l.level != file.level) continue;
+            known = true;
+            EXPECT_LE(blocks, l.frameBlocks) << v.width << "x" << v.height;
+            EXPECT_LE(blocks * v.fps, l.blocksPerSecond) << v.width << "x" << v.height;
+        }
+        EXPECT_TRUE(known) << "level " << file.level;
+    }
+}
+
 TEST(VideoEncoder, RefusesUnknownContainersAndUnwritablePlaces) {
     TemporaryFolder dir;
-    EXPECT_TRUE(VideoEncoder::knowsFormat("a.mp4"));
-    EXPECT_TRUE(VideoEncoder::knowsFormat("a.mkv"));
-    EXPECT_FALSE(VideoEncoder::knowsFormat("a.txt"));
-    EXPECT_FALSE(VideoEncoder::knowsFormat("noextension"));
+    for (const char* name : {"a.mp4", "a.mov", "a.mkv", "A.MP4", "x.y/a.Mkv", "http://h:1/a.mkv"})
+        EXPECT_TRUE(VideoEncoder::knowsFormat(name)) << name;
+    // Containers libavformat also writes, but not as promised (the picture
+    // and sound of an .avi differ in length, an .flv or .3gp would need
+    // other settings): refused by name.
+    for (const char* name : {"a.avi", "a.flv", "a.m4v", "a.3gp", "a.txt", "noextension",
+                             "a.mp4.partial", "folder.mp4/a", "a.webm", ".mp4x"})
+        EXPECT_FALSE(VideoEncoder::knowsFormat(name)) << name;
 
     VideoEncoder encoder;
     EXPECT_FALSE(encoder.open(dir.file("missing/clip.mp4"), smallSettings()));

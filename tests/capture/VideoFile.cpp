@@ -130,6 +130,7 @@ VideoFile readVideoFile(const std::string& path, bool keepLuma) {
             file.colourSpace = av_color_space_name(p->color_space);
             file.width = p->width;
             file.height = p->height;
+            file.level = p->level;
             file.frameRate = av_q2d(stream->avg_frame_rate);
             if (stream->duration > 0)
                 file.videoStreamDuration = stream->duration * av_q2d(stream->time_base);

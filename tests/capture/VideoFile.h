@@ -17,6 +17,7 @@ struct VideoFile {
     std::string colourSpace;
     int width = 0;
     int height = 0;
+    int level = 0;  // the H.264 level the stream is tagged with, times ten
     double frameRate = 0;
     double duration = 0;  // of the container, seconds
     int sampleRate = 0;

@@ -245,6 +245,9 @@ TEST_F(DemoRun, BadConfigurationsStopWithAMessageBeforeAnyWindow) {
 TEST_F(DemoRun, HostileConfigurationsStopWithOneLineBeforeAnyWindow) {
     std::string deep;
     for (int i = 0; i < 40000; ++i) deep += "<a>";
+    // The parser's time grows with the square of one element's attributes.
+    std::string manyAttributes;
+    for (int i = 0; i < 40000; ++i) manyAttributes += " a" + std::to_string(i) + "=\"1\"";
     const struct {
         std::string config;
         const char* expected;
@@ -264,6 +267,14 @@ TEST_F(DemoRun, HostileConfigurationsStopWithOneLineBeforeAnyWindow) {
         {demoXml("0", "<stereo focallength=\"1e30\"/>"), "focallength"},
         {demoXml("0", "<stereo focallength=\"nan\"/>"), "focallength"},
         {"<demo>" + deep + "</demo>", "nests elements deeper than 256"},
+        {"<demo><init><screen x=\"640\" x=\"800\" fullscreen=\"false\" vsync=\"true\"/>"
+         "</init><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>",
+         "repeats the attribute \"x\" on <screen>"},
+        {"<demo><init><screen x=\"640\" y=\"100000\" fullscreen=\"false\" vsync=\"true\"/>"
+         "</init><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>",
+         "window height (\"y\") larger than 16384"},
+        {demoXml("0", "<stereo focallength=\"40\"" + manyAttributes + "/>"),
+         "has more than 64 attributes on <stereo>"},
     };
     for (const auto& row : rows) {
         ShowFolder folder(row.config, false);
@@ -295,6 +306,27 @@ TEST_F(DemoRun, APipeOrFolderInPlaceOfAFileIsNotReadAndNothingHangs) {
     Show show(folder);
     EXPECT_EQ(show.wait(60), 0);
     EXPECT_EQ(show.errorText(), "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
+}
+
+// Files far past their limits (sparse, so they cost no disk) are refused
+// before they are read, with one line each, and the show starts at once.
+TEST_F(DemoRun, OversizedFilesAreRefusedBeforeTheyAreRead) {
+    {
+        ShowFolder folder("", false);
+        std::ofstream(folder.file("demo.xml")).close();
+        ASSERT_EQ(truncate(folder.file("demo.xml").c_str(), off_t(1) << 30), 0);
+        Show show(folder, "");
+        EXPECT_EQ(show.wait(10), 1);
+        EXPECT_EQ(show.errorText(),
+                  "demo: \"demo.xml\" is 1024 MiB, more than the 1 MiB allowed\n");
+    }
+    ShowFolder folder(demoXml("100"));
+    ASSERT_EQ(truncate(folder.file("tulvo3.mp3").c_str(), off_t(1) << 30), 0);
+    Show show(folder);
+    EXPECT_EQ(show.wait(60), 0);
+    EXPECT_EQ(show.errorText(),
+              "demo: \"tulvo3.mp3\" is 1024 MiB, more than the 64 MiB allowed; the show runs "
+              "silently\n");
 }
 
 using Members = std::vector<std::pair<std::string, std::vector<uint8_t>>>;

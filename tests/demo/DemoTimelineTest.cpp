@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/Demo.h"
+#include "demo/Timeline.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/FileSystem.h"
 #include "tests/support/CurrentFolder.h"
@@ -22,17 +23,14 @@ struct MaskCall {
 
 class TestDemo : public Demo {
 public:
+    using Demo::camera;
     using Demo::cameraMode;
     using Demo::captured;
     using Demo::capturing;
+    using Demo::cast;
     using Demo::dt;
-    using Demo::eyeSeparation;
-    using Demo::focalLength;
-    using Demo::leftColour;
-    using Demo::rightColour;
     using Demo::scene;
     using Demo::showBeat;
-    using Demo::stereo;
     using Demo::time;
 
     int getWidth() override { return 1024; }
@@ -45,12 +43,14 @@ public:
     void setFrustum(double l, double r, double b, double t, double n, double f) override {
         frustum = {l, r, b, t, n, f};
     }
+    void clear(int flags) override { clears.push_back(flags); }
 
     std::vector<Texture*> renderTargets;
     std::vector<int> matrixModes;
     std::vector<Matrix> matrices;
     std::vector<MaskCall> masks;
     std::vector<double> frustum;
+    std::vector<int> clears;
 };
 
 // Writes demo.xml into a fresh folder and makes that folder the current file
@@ -172,34 +172,49 @@ TEST(DemoBeat, PauseFreezesTimeAndKeepsTheLastDt) {
 TEST(DemoStereo, EyesSitOneUnitEitherSideWithRedAndCyanMasks) {
     DemoConfig files(
         config("0", "3", "0", "<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>"));
-    TestDemo demo;
-    ASSERT_TRUE(demo.isConfigured());
-    ASSERT_TRUE(demo.stereo);
-    demo.animateCamera();
-    EXPECT_FLOAT_EQ(demo.eyeSeparation, 2.0f);
+    // The frame of the window, 4:3 whatever its shape, and the capture frame, square.
+    for (const bool capturing : {false, true}) {
+        SCOPED_TRACE(capturing ? "capture frame" : "window");
+        TestDemo demo;
+        ASSERT_TRUE(demo.isConfigured());
+        ASSERT_TRUE(demo.camera.stereo);
+        demo.capturing = capturing;
+        // No effects made: the frame draws no scene, only the cameras.
+        demo.cast.drawFrame(demo, demo.camera, demo.shot());
+        EXPECT_FLOAT_EQ(demo.camera.eyeSeparation, 2.0f);
 
-    demo.setupStereoPass(0);
-    demo.setupStereoPass(1);
-    ASSERT_EQ(demo.masks.size(), 2u);
-    EXPECT_FALSE(demo.masks[0].r);  // pass 0: the right eye, cyan
-    EXPECT_TRUE(demo.masks[0].g && demo.masks[0].b && demo.masks[0].a);
-    EXPECT_TRUE(demo.masks[1].r && demo.masks[1].a);  // pass 1: the left eye, red
-    EXPECT_FALSE(demo.masks[1].g || demo.masks[1].b);
+        ASSERT_EQ(demo.masks.size(), 3u);
+        EXPECT_FALSE(demo.masks[0].r);  // pass 0: the right eye, cyan
+        EXPECT_TRUE(demo.masks[0].g && demo.masks[0].b && demo.masks[0].a);
+        EXPECT_TRUE(demo.masks[1].r && demo.masks[1].a);  // pass 1: the left eye, red
+        EXPECT_FALSE(demo.masks[1].g || demo.masks[1].b);
+        EXPECT_TRUE(demo.masks[2].r && demo.masks[2].g && demo.masks[2].b) << "full colour again";
+        // Colour and depth first, then depth alone between the eyes.
+        EXPECT_EQ(demo.clears, (std::vector<int>{6, 4}));
 
-    ASSERT_EQ(demo.matrices.size(), 2u);
-    expectMatrixNear(demo.matrices[0], lookAt(-1, 0, 0, -1, 0, 400, 0, 1, 0));
-    expectMatrixNear(demo.matrices[1], lookAt(1, 0, 0, 1, 0, 400, 0, 1, 0));
+        ASSERT_EQ(demo.matrices.size(), 2u);
+        expectMatrixNear(demo.matrices[0], lookAt(-1, 0, 0, -1, 0, 400, 0, 1, 0));
+        expectMatrixNear(demo.matrices[1], lookAt(1, 0, 0, 1, 0, 400, 0, 1, 0));
 
-    const double top = std::tan(50 * 0.00872664625) * 0.1;
-    const double w = 4.0 / 3.0 * top;
-    const double shift = 2.0 * (0.1 / 40) * 0.5;
-    ASSERT_EQ(demo.frustum.size(), 6u);
-    EXPECT_NEAR(demo.frustum[0], -w - shift, 1e-9);
-    EXPECT_NEAR(demo.frustum[1], w - shift, 1e-9);
-    EXPECT_NEAR(demo.frustum[2], -top, 1e-9);
-    EXPECT_NEAR(demo.frustum[3], top, 1e-9);
-    EXPECT_DOUBLE_EQ(demo.frustum[4], 0.1);
-    EXPECT_DOUBLE_EQ(demo.frustum[5], 1000);
+        const double top = std::tan(50 * 0.00872664625) * 0.1;
+        const double w = (capturing ? 1.0 : 4.0 / 3.0) * top;
+        const double shift = 2.0 * (0.1 / 40) * 0.5;
+        ASSERT_EQ(demo.frustum.size(), 6u);
+        EXPECT_NEAR(demo.frustum[0], -w - shift, 1e-9);
+        EXPECT_NEAR(demo.frustum[1], w - shift, 1e-9);
+        EXPECT_NEAR(demo.frustum[2], -top, 1e-9);
+        EXPECT_NEAR(demo.frustum[3], top, 1e-9);
+        EXPECT_DOUBLE_EQ(demo.frustum[4], 0.1);
+        EXPECT_DOUBLE_EQ(demo.frustum[5], 1000);
+    }
+}
+
+TEST(DemoTimeline, TheCameraModeIsTheConfiguredOneUntilTheFirstSwitch) {
+    EXPECT_EQ(timeline::cameraModeAt(8, 2), 2) << "the configured opening camera";
+    EXPECT_EQ(timeline::cameraModeAt(11.03f, 0), 0) << "the switch is strictly after 11.03";
+    EXPECT_EQ(timeline::cameraModeAt(11.05f, 2), 1);
+    EXPECT_EQ(timeline::cameraModeAt(40, 2), 1);
+    EXPECT_EQ(timeline::cameraModeAt(75, 2), 0);
 }
 
 TEST(DemoConfiguration, ReadsTheSettingsByTheirRules) {
@@ -220,10 +235,10 @@ TEST(DemoConfiguration, ReadsTheSettingsByTheirRules) {
         DemoConfig files(config("30", "2", "1", row.screenInner));
         TestDemo demo;
         ASSERT_TRUE(demo.isConfigured()) << row.screenInner;
-        EXPECT_EQ(demo.stereo, row.stereo) << row.screenInner;
-        EXPECT_FLOAT_EQ(demo.focalLength, row.focalLength) << row.screenInner;
-        EXPECT_EQ(demo.leftColour, row.left) << row.screenInner;
-        EXPECT_EQ(demo.rightColour, row.right) << row.screenInner;
+        EXPECT_EQ(demo.camera.stereo, row.stereo) << row.screenInner;
+        EXPECT_FLOAT_EQ(demo.camera.focalLength, row.focalLength) << row.screenInner;
+        EXPECT_EQ(demo.camera.leftColour, row.left) << row.screenInner;
+        EXPECT_EQ(demo.camera.rightColour, row.right) << row.screenInner;
         EXPECT_FLOAT_EQ(demo.time, 30);
         EXPECT_EQ(demo.scene, 2);
         EXPECT_EQ(demo.cameraMode, 1);

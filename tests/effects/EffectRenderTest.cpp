@@ -1,6 +1,6 @@
-// Every effect on a real GL context: with no data at all it still runs and
-// draws, its destructor gives back what it made, and with the show's archive
-// each scene's picture has something in it.
+// Every effect on a real GL context, in the show's own frame (the cast's):
+// with no data at all it still runs and draws, its destructor gives back what
+// it made, and with the show's archive each scene's picture has something in it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,14 @@
 #include <set>
 #include <string>
 
-#include "tools/still/EffectStage.h"
+#include "demo/ShowCamera.h"
+#include "demo/ShowCast.h"
+#include "demo/Timeline.h"
+#include "effects/BlobEffect.h"
+#include "effects/FlashOverlayEffect.h"
+#include "effects/ObjectFanEffect.h"
+#include "effects/SegmentTowerEffect.h"
+#include "effects/TorusStackEffect.h"
 #include "resources/ZipFileSystem.h"
 #include "tests/support/ImageMagick.h"
 #include "tests/support/MemoryFileSystem.h"
@@ -23,28 +30,60 @@ std::string showArchive() {
     return in ? path : std::string();
 }
 
+// A scene of the timeline at a time, or the image flashes alone (scene -1).
 struct SceneTime {
-    EffectStage::Kind kind;
+    const char* name;
+    int scene;
     float time;
 };
 
 const SceneTime sceneTimes[] = {
-    {EffectStage::torusStack, 14},  // slider crossing, flicker, streaks
-    {EffectStage::segmentTower, 75}, {EffectStage::objectFan, 45},
-    {EffectStage::blob, 8},          {EffectStage::flashOverlay, 21},
+    {"torus", torusStackScene, 14},  // slider crossing, flicker, streaks
+    {"tower", segmentTowerScene, 75}, {"fan", objectFanScene, 45},
+    {"blob", blobScene, 8},           {"flash", -1, 21},
 };
+
+// One frame of the subject through the still mono camera, without a beat.
+void drawShot(Engine& engine, ShowCast& cast, const SceneTime& subject, float time, float dt) {
+    ShowCamera camera;
+    ShowCast::Shot shot;
+    shot.time = time;
+    shot.dt = dt;
+    shot.scene = subject.scene;
+    shot.cameraMode = stillCamera;
+    shot.flashes = subject.scene < 0;
+    engine.setRenderTarget(nullptr);
+    ShowCast::resetFrameState(engine);
+    cast.drawFrame(engine, camera, shot);
+}
 
 TEST(EffectRender, EveryEffectRunsWithoutAnyFile) {
     MemoryFileSystem files;  // empty: no mesh, no image
-    for (const SceneTime& scene : sceneTimes) {
-        SCOPED_TRACE(EffectStage::kindName(scene.kind));
-        ASSERT_TRUE(runInEngine([&](Engine& engine) {
-            EffectStage stage(scene.kind);
-            stage.init(engine);
-            for (float t = scene.time - 1; t <= scene.time + 1; t += 0.5f)
-                stage.renderFrame(engine, t, 0.02f);
-        }));
-    }
+    ASSERT_TRUE(runInEngine([&](Engine& engine) {
+        ShowCast cast;
+        cast.create(engine);
+        for (const SceneTime& subject : sceneTimes) {
+            SCOPED_TRACE(subject.name);
+            for (float t = subject.time - 1; t <= subject.time + 1; t += 0.5f)
+                drawShot(engine, cast, subject, t, 0.02f);
+        }
+    }));
+}
+
+// Makes one effect of type T, lets it load, and deletes it: what it holds
+// while it lives, and that it gives every texture and light back.
+template <typename T>
+void expectOwned(Engine& e, int textures, int lights) {
+    auto& recorder = static_cast<TestEngine&>(e);
+    const int texturesBefore = recorder.liveTextures();
+    const int lightsBefore = recorder.liveLights();
+    T* effect = new T;
+    effect->init(&e);
+    EXPECT_EQ(int(recorder.liveTextures()) - texturesBefore, textures);
+    EXPECT_EQ(int(recorder.liveLights()) - lightsBefore, lights);
+    delete effect;
+    EXPECT_EQ(int(recorder.liveTextures()), texturesBefore);
+    EXPECT_EQ(int(recorder.liveLights()), lightsBefore);
 }
 
 TEST(EffectRender, DestructorsGiveBackTexturesAndLights) {
@@ -52,37 +91,45 @@ TEST(EffectRender, DestructorsGiveBackTexturesAndLights) {
     const std::vector<uint8_t> orange = makeImage("-size 8x8 xc:orange");
     ASSERT_FALSE(orange.empty());
     files.setFallback(".jpg", orange);
-    const struct {
-        EffectStage::Kind kind;
-        int textures, lights;
-    } cases[] = {
-        {EffectStage::segmentTower, 0, 1},  {EffectStage::torusStack, 13, 1},
-        {EffectStage::objectFan, 3, 0},     {EffectStage::blob, 1, 0},
-        {EffectStage::flashOverlay, 20, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(EffectStage::kindName(c.kind));
-        TestEngine engine([&](Engine& e) {
-            auto& recorder = static_cast<TestEngine&>(e);
-            const int texturesBefore = recorder.liveTextures();
-            const int lightsBefore = recorder.liveLights();
-            {
-                EffectStage stage(c.kind);
-                stage.init(e);
-                EXPECT_EQ(int(recorder.liveTextures()) - texturesBefore, c.textures);
-                EXPECT_EQ(int(recorder.liveLights()) - lightsBefore, c.lights);
-            }
-            EXPECT_EQ(int(recorder.liveTextures()), texturesBefore);
-            EXPECT_EQ(int(recorder.liveLights()), lightsBefore);
-        });
-        engine.recording = false;
-        ASSERT_TRUE(runEngine(engine));
-    }
+    TestEngine engine([&](Engine& e) {
+        {
+            SCOPED_TRACE("tower");
+            expectOwned<SegmentTowerEffect>(e, 0, 1);
+        }
+        {
+            SCOPED_TRACE("torus");
+            expectOwned<TorusStackEffect>(e, 13, 1);
+        }
+        {
+            SCOPED_TRACE("fan");
+            expectOwned<ObjectFanEffect>(e, 3, 0);
+        }
+        {
+            SCOPED_TRACE("blob");
+            expectOwned<BlobEffect>(e, 1, 0);
+        }
+        {
+            SCOPED_TRACE("flash");
+            expectOwned<FlashOverlayEffect>(e, 20, 0);
+        }
+        // The whole cast holds them all and gives them all back.
+        auto& recorder = static_cast<TestEngine&>(e);
+        const size_t texturesBefore = recorder.liveTextures();
+        const size_t lightsBefore = recorder.liveLights();
+        ShowCast cast;
+        cast.create(e);
+        EXPECT_EQ(recorder.liveTextures() - texturesBefore, 37u);
+        EXPECT_EQ(recorder.liveLights() - lightsBefore, 2u);
+        cast.destroy();
+        EXPECT_EQ(recorder.liveTextures(), texturesBefore);
+        EXPECT_EQ(recorder.liveLights(), lightsBefore);
+    });
+    engine.recording = false;
+    ASSERT_TRUE(runEngine(engine));
 }
 
-// Pixels of one frame of an effect drawn from the show's archive.
-std::vector<uint32_t> renderWithShowData(EffectStage::Kind kind, float time, int width,
-                                         int height) {
+// Pixels of one frame of a subject drawn from the show's archive.
+std::vector<uint32_t> renderWithShowData(const SceneTime& subject, int width, int height) {
     std::vector<uint32_t> pixels;
     ZipFileSystem archive(showArchive());
     FileSystem* previous = currentFileSystem();
@@ -92,9 +139,9 @@ std::vector<uint32_t> renderWithShowData(EffectStage::Kind kind, float time, int
     options.height = height;
     EXPECT_TRUE(runInEngine(
         [&](Engine& engine) {
-            EffectStage stage(kind);
-            stage.init(engine);
-            stage.renderFrame(engine, time, 1.0f / 60);
+            ShowCast cast;
+            cast.create(engine);
+            drawShot(engine, cast, subject, subject.time, 1.0f / timeline::beatFrameRate);
             pixels = readPixels(0, 0, width, height);
         },
         options));
@@ -104,10 +151,10 @@ std::vector<uint32_t> renderWithShowData(EffectStage::Kind kind, float time, int
 
 TEST(EffectRender, ScenesWithTheShowDataAreNeitherEmptyNorUniform) {
     if (showArchive().empty()) GTEST_SKIP() << "the show's vorsel.zip has not been built";
-    for (const SceneTime& scene : sceneTimes) {
-        if (scene.kind == EffectStage::flashOverlay) continue;
-        SCOPED_TRACE(EffectStage::kindName(scene.kind));
-        const std::vector<uint32_t> pixels = renderWithShowData(scene.kind, scene.time, 160, 120);
+    for (const SceneTime& subject : sceneTimes) {
+        if (subject.scene < 0) continue;
+        SCOPED_TRACE(subject.name);
+        const std::vector<uint32_t> pixels = renderWithShowData(subject, 160, 120);
         ASSERT_EQ(pixels.size(), 160u * 120);
         int lit = 0;
         std::set<uint32_t> colours;
@@ -122,8 +169,7 @@ TEST(EffectRender, ScenesWithTheShowDataAreNeitherEmptyNorUniform) {
 
 TEST(EffectRender, OverlayAtTwentyOneSecondsAddsLightOverBlack) {
     if (showArchive().empty()) GTEST_SKIP() << "the show's vorsel.zip has not been built";
-    const std::vector<uint32_t> pixels =
-        renderWithShowData(EffectStage::flashOverlay, 21, 160, 120);
+    const std::vector<uint32_t> pixels = renderWithShowData(sceneTimes[4], 160, 120);
     ASSERT_FALSE(pixels.empty());
     long long brightness = 0;
     for (uint32_t p : pixels) brightness += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);

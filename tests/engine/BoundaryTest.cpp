@@ -41,12 +41,14 @@ TEST(Boundaries, OnlyTheEngineCallsSdlVideo) {
     const std::regex video(
         R"(\bSDL_(SetVideoMode|GL_\w+|WM_\w+|ShowCursor|WarpMouse|CreateCursor|SetCursor|)"
         R"(FreeCursor|ListModes|GetVideoInfo|GetKeyState|GetMouseState|PollEvent)\s*\()");
-    for (const char* folder : {"resources", "geometry", "sound", "effects", "overlay", "demo"})
+    for (const char* folder : {"math", "resources", "geometry", "sound", "clock", "effects",
+                               "overlay", "demo", "picture", "capture"})
         EXPECT_EQ(joined(matchingLines(folder, video)), "") << folder;
 }
 
 TEST(Boundaries, LoadersMeshesSoundAndOverlayMakeNoGlCalls) {
     const std::regex glCall(R"(\b(gl|glu|glew|glX)[A-Z]\w*\s*\()");
-    for (const char* folder : {"resources", "geometry", "sound", "overlay"})
+    for (const char* folder :
+         {"math", "resources", "geometry", "sound", "clock", "overlay", "picture", "capture"})
         EXPECT_EQ(joined(matchingLines(folder, glCall)), "") << folder;
 }

@@ -9,7 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
-#include "geometry/Matrix.h"
+#include "math/Matrix.h"
 #include "resources/Image.h"
 #include "tests/support/CurrentFolder.h"
 #include "tests/support/EngineHarness.h"
@@ -115,9 +115,7 @@ TEST(TextureStorage, SourceAlphaIsForcedOpaqueInBothUploadPaths) {
 // words they store must be the ones the image path gives every other picture.
 TEST(TextureStorage, PicturesAtStorageSizeStoreWhatTheImagePathGives) {
     ASSERT_TRUE(runInEngine([](Engine&) {
-        const struct {
-            int width, height;
-        } cases[] = {{8, 4}, {1, 16}, {16, 1}, {64, 64}};
+        const struct { int width, height; } cases[] = {{8, 4}, {1, 16}, {16, 1}, {64, 64}};
         uint32_t seed = 12345;
         for (const auto& c : cases) {
             std::vector<uint32_t> source(static_cast<size_t>(c.width) * c.height);
@@ -126,8 +124,7 @@ TEST(TextureStorage, PicturesAtStorageSizeStoreWhatTheImagePathGives) {
             ASSERT_NE(image, nullptr);
             image->flipVertical();
             image->resample(c.width, c.height);
-            const std::vector<uint32_t> expected(image->pixels(),
-                                                 image->pixels() + source.size());
+            const std::vector<uint32_t> expected(image->pixels(), image->pixels() + source.size());
             delete image;
 
             Texture* texture = createTexture(false, source.data(), c.width, c.height);

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "overlay/Font.h"
+#include "overlay/GlyphGridFontBuilder.h"
+#include "overlay/TrueTypeFontBuilder.h"
 #include "resources/FileData.h"
-#include "resources/Font.h"
-#include "resources/GlyphGridFontBuilder.h"
 #include "resources/Image.h"
-#include "resources/TrueTypeFontBuilder.h"
 #include "tests/support/TestEngine.h"
 
 namespace {

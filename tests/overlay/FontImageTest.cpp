@@ -12,9 +12,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Texture.h"
+#include "overlay/Font.h"
 #include "overlay/FontImage.h"
 #include "resources/FileData.h"
-#include "resources/Font.h"
 #include "resources/Image.h"
 #include "tests/support/EngineHarness.h"
 

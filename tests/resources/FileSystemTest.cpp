@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "resources/DirectoryFileSystem.h"
 #include "resources/DiskFileWriter.h"
@@ -163,6 +165,54 @@ TEST(MissingFileReport, IsOneTaggedLineNamingTheFile) {
     testing::internal::CaptureStderr();
     reportMissingFile("image", "vi3.jpg");
     EXPECT_EQ("image: cannot read \"vi3.jpg\"\n", testing::internal::GetCapturedStderr());
+}
+
+// Every read is bounded: a file over its file system's limit is refused before
+// any of its bytes are read (a sparse file of 5 GiB costs nothing), and the
+// report says so instead of "cannot read".
+TEST(FileSizeLimit, AFileOverTheLimitIsRefusedBeforeItIsReadAndTheReportSaysSo) {
+    TemporaryFolder folder;
+    folder.write("edge.bin", std::string(1 << 20, 'e'));
+    folder.write("over.bin", std::string((1 << 20) + 1, 'o'));
+    for (const auto& [name, bytes] : {std::pair{"default-over.bin", (off_t(64) << 20) + 1},
+                                      std::pair{"huge.bin", off_t(5) << 30}}) {
+        std::ofstream(folder.file(name)).close();
+        ASSERT_EQ(0, truncate(folder.file(name).c_str(), bytes));
+    }
+
+    DirectoryFileSystem files(folder.path());
+    EXPECT_EQ(defaultFileSizeLimit, files.sizeLimit());
+    EXPECT_EQ(nullptr, files.read("default-over.bin"));
+    EXPECT_EQ("is 67108865 bytes, more than the 64 MiB allowed", sizeRefusal("default-over.bin"));
+    EXPECT_EQ(nullptr, files.read("huge.bin"));
+    EXPECT_EQ("is 5120 MiB, more than the 64 MiB allowed", sizeRefusal("huge.bin"));
+
+    files.setSizeLimit(1 << 20);
+    std::unique_ptr<FileData> edge(files.read("edge.bin"));
+    ASSERT_NE(nullptr, edge);
+    EXPECT_EQ(1u << 20, edge->size());
+    EXPECT_EQ("", sizeRefusal("edge.bin"));
+    EXPECT_EQ(nullptr, files.read("over.bin"));
+    EXPECT_EQ("is 1048577 bytes, more than the 1 MiB allowed", sizeRefusal("over.bin"));
+    EXPECT_EQ("", sizeRefusal("edge.bin")) << "the refusal names its file";
+    EXPECT_EQ(nullptr, files.read("missing.bin"));
+    EXPECT_EQ("", sizeRefusal("over.bin")) << "a later read forgets it";
+
+    // readFile with a limit lowers the current file system's for one read.
+    files.setSizeLimit(defaultFileSizeLimit);
+    setCurrentFileSystem(&files);
+    EXPECT_EQ(nullptr, readFile("edge.bin", 1000));
+    EXPECT_EQ(defaultFileSizeLimit, files.sizeLimit());
+    testing::internal::CaptureStderr();
+    reportMissingFile("image", "edge.bin");
+    reportMissingFile("image", "missing.bin");
+    EXPECT_EQ(
+        "image: \"edge.bin\" is 1 MiB, more than the 1000 bytes allowed\n"
+        "image: cannot read \"missing.bin\"\n",
+        testing::internal::GetCapturedStderr());
+    std::unique_ptr<FileData> again(readFile("edge.bin", 1 << 20));
+    EXPECT_NE(nullptr, again);
+    setCurrentFileSystem(nullptr);
 }
 
 TEST(DiskFileWriter, WritesTheBytesUnderTheFileName) {

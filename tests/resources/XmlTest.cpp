@@ -1,6 +1,7 @@
 // The XML document model: building it from text, lookups, numbers and edits.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -158,6 +159,65 @@ TEST(XmlDocument, MalformedTextKeepsWhatWasParsed) {
         ASSERT_EQ(1, document->root()->childCount()) << text;
         EXPECT_EQ("b", document->root()->childAt(0)->name()) << text;
     }
+}
+
+std::string describe(const std::string& text) {
+    return describeXmlTextProblem(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+std::string attributes(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return text;
+}
+
+// What keeps text from the parser: nesting deeper than its stack allows, an
+// element with so many attributes that the parser's time (the square of
+// their number) runs away, and, named for the messages, a repeated attribute.
+TEST(XmlTextProblem, NamesWhatKeepsTheTextFromTheParser) {
+    std::string deep;
+    for (int i = 0; i < 257; ++i) deep += "<a>";
+    const struct {
+        std::string text;
+        const char* problem;
+    } cases[] = {
+        {"<demo><screen x=\"1\" y=\"2\"/></demo>", ""},
+        {"<a" + attributes(64) + "/>", ""},
+        {"<a" + attributes(65) + "/>", "has more than 64 attributes on <a>"},
+        {"<a><screen" + attributes(100) + ">", "has more than 64 attributes on <screen>"},
+        {"<screen x=\"640\" y=\"1\" x=\"800\"/>", "repeats the attribute \"x\" on <screen>"},
+        {"<s x = '1' x\t=\"2\"/>", "repeats the attribute \"x\" on <s>"},
+        // Quoted values, comments, CDATA and text hold no attributes.
+        {"<a x=\"a=b=c\" y='x=1 x=2'/>", ""},
+        {"<a><!-- x=1 x=2 --><![CDATA[ x=1 x=2 ]]> x=1 x=2 </a>", ""},
+        {"<a x=\"1\"/><a x=\"1\"/>", ""},
+        {"<a = = = = x=\"1\"/>", ""},  // refused by the parser, not here
+        {deep, "nests elements deeper than 256"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.problem, describe(c.text)) << c.text.substr(0, 80);
+
+    // The model of text with too many attributes on one element is empty,
+    // like that of text nested too deep; 64 are parsed as usual.
+    EXPECT_EQ(nullptr, parse("<a" + attributes(65) + "/>")->root());
+    auto document = parse("<a" + attributes(64) + "/>");
+    ASSERT_NE(nullptr, document->root());
+    EXPECT_EQ("63", document->root()->findAttribute("a63")->value());
+}
+
+// A megabyte of attributes on one element (what the parser would take
+// minutes over) is looked at and refused at once.
+TEST(XmlTextProblem, TakesTimeInProportionToTheText) {
+    const std::string text = "<a" + attributes(80000) + "/>";
+    ASSERT_GT(text.size(), 1000000u);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ("has more than 64 attributes on <a>", describe(text));
+    EXPECT_EQ(nullptr, parse(text)->root());
+    std::string spaced = "<a b";
+    spaced += std::string(1000000, ' ');
+    for (int i = 0; i < 100000; ++i) spaced += "= ";
+    EXPECT_EQ("", describe(spaced));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 }
 
 TEST(XmlNode, FindElementPrefersDirectChildrenThenSearchesSubtreesInOrder) {

@@ -1,6 +1,7 @@
 // ZipFileSystem on archives made by Python's zipfile and by the zip tool, and
 // on broken copies of them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -149,6 +150,46 @@ TEST_F(ZipFileSystemTest, BrokenMembersYieldNullAndLeaveTheRestReadable) {
             EXPECT_EQ(std::nullopt, read(zip, "payload.bin")) << name << " again";
         }
     }
+}
+
+// An archive is refused at once when it is larger than it may be, holds too
+// many members or would inflate to too much altogether; a member over its own
+// limit is refused when read, before it is inflated. Each refusal says why.
+TEST_F(ZipFileSystemTest, ArchivesAndMembersPastTheirLimitsAreRefusedSayingWhy) {
+    ASSERT_TRUE(folder->run("python3 " RESOURCES_TEST_DIR "/make_archives.py . limits"));
+    {
+        ZipFileSystem most(archive("members-4096.zip"));
+        EXPECT_TRUE(most.isOpen());
+        EXPECT_EQ("x", read(most, "m4095"));
+    }
+    const struct {
+        const char* archive;
+        const char* refusal;
+    } refused[] = {
+        {"members-4097.zip", "holds 4097 members, more than the 4096 allowed"},
+        {"inflates-past-limit.zip", "inflates to more than the 512 MiB allowed"},
+        {"large.zip", "is 257 MiB, more than the 256 MiB allowed"},
+        {"missing.zip", ""},
+        {"not-a-zip.zip", ""},
+    };
+    folder->write("large.zip", "");
+    ASSERT_EQ(0, truncate(archive("large.zip").c_str(), off_t(257) << 20));
+    for (const auto& r : refused) {
+        ZipFileSystem zip(archive(r.archive));
+        EXPECT_FALSE(zip.isOpen()) << r.archive;
+        EXPECT_EQ(r.refusal, zip.refusal()) << r.archive;
+    }
+
+    ZipFileSystem zip(archive("member-over-limit.zip"));
+    ASSERT_TRUE(zip.isOpen());
+    EXPECT_EQ(ZipFileSystem::maxMemberBytes, zip.sizeLimit());
+    std::unique_ptr<FileData> edge(zip.read("edge.bin"));
+    ASSERT_NE(nullptr, edge);
+    EXPECT_EQ(80u << 20, edge->size());
+    edge.reset();
+    EXPECT_EQ(std::nullopt, read(zip, "over.bin"));
+    EXPECT_EQ("is 83886081 bytes, more than the 80 MiB allowed", sizeRefusal("over.bin"));
+    EXPECT_EQ("untouched", read(zip, "other.txt"));
 }
 
 TEST_F(ZipFileSystemTest, ServesReadFileWhileCurrent) {

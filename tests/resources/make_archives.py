@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the zip archives the file-system tests read, into the folder given.
+"""Writes the zip archives the file-system tests read, into the folder given
+(with "limits" after it, only the large archives past the archive limits).
 
 Every archive is made by Python's zipfile; the broken ones are valid archives
 with bytes changed afterwards, so each shows exactly one fault.
@@ -83,5 +84,27 @@ def main(folder):
             (out / f"size-{label}-{tag}.zip").write_bytes(patched)
 
 
+def limits(folder):
+    """Archives at and past what an archive may hold: members (4096), each
+    one's inflated size (80 MiB) and all of them together (512 MiB). Zeros
+    deflate about a thousandfold, so these are small files that inflate
+    honestly."""
+    out = Path(folder)
+    mib = 1024 * 1024
+    for count in (4096, 4097):
+        write(out / f"members-{count}.zip", {f"m{i}": b"x" for i in range(count)},
+              zipfile.ZIP_DEFLATED)
+    with zipfile.ZipFile(out / "member-over-limit.zip", "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("edge.bin", bytes(80 * mib))
+        archive.writestr("over.bin", bytes(80 * mib + 1))
+        archive.writestr("other.txt", b"untouched")
+    with zipfile.ZipFile(out / "inflates-past-limit.zip", "w", zipfile.ZIP_DEFLATED) as archive:
+        for i in range(7):
+            archive.writestr(f"part{i}.bin", bytes(75 * mib))
+
+
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if len(sys.argv) > 2 and sys.argv[2] == "limits":
+        limits(sys.argv[1])
+    else:
+        main(sys.argv[1])

@@ -9,8 +9,8 @@
 namespace {
 
 TEST(AudioBoundary, NoAudioCallsOutsideTheSoundFolder) {
-    const char* folders[] = {"engine",  "resources", "geometry", "effects",
-                             "overlay", "demo",      "tools",    "examples"};
+    const char* folders[] = {"math",    "engine", "resources", "geometry", "clock", "effects",
+                             "overlay", "demo",   "picture",   "capture",  "tools", "examples"};
     const char* markers[] = {"mpg123",        "openmpt",        "kiss_fft", "SDL_OpenAudio",
                              "SDL_LockAudio", "SDL_PauseAudio", "FSOUND_",  "FMUSIC_"};
     for (const char* folder : folders) {

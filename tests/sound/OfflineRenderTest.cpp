@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "SoundFixtures.h"
+#include "tests/support/FileBytes.h"
 #include "resources/FileData.h"
 #include "sound/Music.h"
 #include "sound/SoundLayer.h"
@@ -49,6 +51,37 @@ int peakAbove(const std::vector<int16_t>& samples, size_t from, size_t to) {
     for (size_t i = from; i < to && i < samples.size(); ++i)
         peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
     return peak;
+}
+
+// Music that makes no sound is refused as unplayable: a silent MP3, and the
+// show's kind of music stored as a WAV file, whose samples hold MPEG sync
+// words that decode to a fraction of a second of silence.
+TEST_F(OfflineRender, MusicThatDecodesToSilenceIsRefused) {
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NONREALTIME));
+    ASSERT_TRUE(FSOUND_Init(44100, 32, 0));
+    const std::vector<uint8_t> silent = sineMp3(folder, 1000.0, 12.0, 44100, 0.0);
+    ASSERT_FALSE(silent.empty());
+    EXPECT_EQ(FSOUND_Stream_Open(silent.data(), FSOUND_LOADMEMORY, 0, int(silent.size())), nullptr);
+
+    // The show's music as a WAV file (a sine's WAV holds no sync word at all).
+    const std::string music = DOZIVI_DATA_DIR "/tulvo3.mp3";
+    if (pathExists(music)) {
+        const std::string wavPath = folder.file("music.wav");
+        ASSERT_EQ(std::system(("lame --quiet --decode " + music + " " + wavPath).c_str()), 0);
+        const std::vector<uint8_t> wav = readFileBytes(wavPath);
+        ASSERT_GT(wav.size(), 44100u * 4 * 60);
+        EXPECT_EQ(FSOUND_Stream_Open(wav.data(), FSOUND_LOADMEMORY, 0, int(wav.size())), nullptr);
+    }
+
+    // Quiet but audible music plays, and from its first sample.
+    const std::vector<uint8_t> quiet = sineMp3(folder, 1000.0, 2.0, 44100, 0.01);
+    MpegStream* stream =
+        FSOUND_Stream_Open(quiet.data(), FSOUND_LOADMEMORY, 0, static_cast<int>(quiet.size()));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    std::vector<int16_t> block(2 * 44100);
+    ASSERT_TRUE(FSOUND_Render(block.data(), 44100));
+    EXPECT_GT(peakAbove(block, 0, 2 * 4410), 200);
 }
 
 TEST_F(OfflineRender, TheMixIsTheSameWhateverTheBlockSizes) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 #include "tests/support/FileBytes.h"
 
 namespace {

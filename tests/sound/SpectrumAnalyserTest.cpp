@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SoundFixtures.h"
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/images/TextSetter.h"
+#include "picture/TextSetter.h"
 
 class FontImageBuilder {
 public:

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 #include "tools/Random.h"
-#include "tools/images/TextSetter.h"
+#include "picture/TextSetter.h"
 
 namespace {
 

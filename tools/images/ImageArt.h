@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/images/Picture.h"
+#include "picture/Picture.h"
 
 struct NamedPicture {
     std::string name;

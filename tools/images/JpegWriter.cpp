@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 
-#include "tools/images/Picture.h"
+#include "picture/Picture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 #include "tools/music/Filter.h"
 #include "tools/music/Oscillator.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 
 namespace music {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "demo/Timeline.h"
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 #include "tools/music/BeatGrid.h"
 #include "tools/music/DrumMachine.h"
 #include "tools/music/EffectSynth.h"
@@ -51,9 +51,6 @@ constexpr double textFlashes[4] = {29.55, 30.4, 50.1, 50.95};
 constexpr double ribbonsStart = 37.6;
 constexpr double buildStart = 58.0;
 
-// A cue may sound at most this much before its picture: a little early still
-// reads as together, late does not.
-constexpr double cueLead = 0.035;
 // Cues that must meet their picture within this are placed on the picture's
 // time when no sixteenth-note line is that close.
 constexpr double cueTolerance = 0.02;

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 
 namespace music {
 

@@ -1,28 +1,31 @@
-// effect-still: renders one effect at a demo time into a PNG file, through
+// effect-still: renders one scene of the show, or its image flashes alone, at
+// a demo time into a PNG file, in the show's own frame (the cast's) through
 // the show's mono camera at that time, with the show's archive and
 // configuration (by default "demo.xml" beside the archive).
 //   effect-still tower 75 tower75.png [--archive vorsel.zip] [--config demo.xml] [--size 640x480]
-// The effect runs up to the time in 60 Hz frames, so state that builds up over
-// frames (falling streaks, the ribbons' phase) is as in the show.
+// The effect runs up to the time in frames of the rate the beat is tuned for,
+// so state that builds up over frames (falling streaks, the ribbons' phase) is
+// as in the show.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "demo/Configuration.h"
+#include "demo/ShowCamera.h"
+#include "demo/ShowCast.h"
+#include "demo/Timeline.h"
 #include "effects/Effect.h"
-#include "tools/still/EffectStage.h"
 #include "engine/Engine.h"
+#include "picture/PngWriter.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/XmlDocument.h"
 #include "resources/ZipFileSystem.h"
-#include "tools/images/PngWriter.h"
 
 namespace {
 
@@ -33,22 +36,30 @@ bool fileExists(const std::string& path) {
     return true;
 }
 
+// What a still shows: one scene of the timeline, or the image flashes alone
+// (scene -1).
+struct Subject {
+    int scene;
+    bool flashes;
+};
+
 struct RunUp {
     float start;
     bool draws;  // whether the effect's state also moves in draw
 };
 
-RunUp runUpFor(EffectStage::Kind kind, float time) {
-    switch (kind) {
-    case EffectStage::torusStack:
-        // The streaks fall in update from the scene's start.
-        return {std::min(EffectStage::sceneStart(kind), time), false};
-    case EffectStage::objectFan:
-        // The ribbon phase grows in draw from 37.6 s on.
-        return {time > 37.6f ? 37.55f : time, true};
-    case EffectStage::flashOverlay:
+RunUp runUpFor(const Subject& subject, float time) {
+    if (subject.flashes) {
         // Slots re-pick within a quarter of a second.
         return {std::max(0.0f, time - 0.5f), true};
+    }
+    switch (subject.scene) {
+    case torusStackScene:
+        // The streaks fall in update from the scene's start.
+        return {std::min(static_cast<float>(timeline::sceneStart(subject.scene)), time), false};
+    case objectFanScene:
+        // The ribbon phase grows in draw from 37.6 s on.
+        return {time > 37.6f ? 37.55f : time, true};
     default:
         // The field and the column are functions of time alone.
         return {time, true};
@@ -57,9 +68,9 @@ RunUp runUpFor(EffectStage::Kind kind, float time) {
 
 class StillEngine : public Engine {
 public:
-    StillEngine(EffectStage::Kind kind, float time, int configuredCamera, std::string archive,
+    StillEngine(Subject subject, float time, int configuredCamera, std::string archive,
                 std::string output)
-        : stage(std::make_unique<EffectStage>(kind)),
+        : subject(subject),
           time(time),
           configuredCamera(configuredCamera),
           archive(std::move(archive)),
@@ -73,7 +84,7 @@ public:
             return;
         }
         setCurrentFileSystem(&zip);
-        stage->initAsTheShow(*this);
+        cast.create(*this);
         setCurrentFileSystem(nullptr);
     }
 
@@ -82,22 +93,31 @@ public:
             quit();
             return;
         }
-        // Run up to the time in 60 Hz frames from where the effect's state
-        // starts to matter; only the last frame is kept.
-        const float step = 1.0f / 60;
-        const RunUp runUp = runUpFor(stage->kind(), time);
+        // Run up to the time in frames of the show's rate from where the
+        // effect's state starts to matter; only the last frame is kept.
+        const float step = 1.0f / timeline::beatFrameRate;
+        const RunUp runUp = runUpFor(subject, time);
         float now = runUp.start + static_cast<float>(frame) * step;
         const bool last = now >= time;
         if (last) now = time;
         ++frame;
         if (!last && !runUp.draws) {
-            Effect* effect = stage->effect();
+            Effect* effect = cast.sceneEffect(subject.scene);
             effect->time = now;
             effect->dt = step;
             effect->update();
             return;
         }
-        stage->renderFrame(*this, now, step, EffectStage::showCameraMode(now, configuredCamera));
+        // The show's frame around the subject alone: no backdrop, no beat.
+        ShowCast::Shot shot;
+        shot.time = now;
+        shot.dt = step;
+        shot.scene = subject.scene;
+        shot.cameraMode = timeline::cameraModeAt(now, configuredCamera);
+        shot.flashes = subject.flashes;
+        setRenderTarget(nullptr);
+        ShowCast::resetFrameState(*this);
+        cast.drawFrame(*this, camera, shot);
         if (!last) return;
 
         const std::vector<uint8_t> png =
@@ -107,14 +127,16 @@ public:
     }
 
     void onExit() override {
-        // Delete the effect while the engine still owns its textures and lights.
-        stage.reset();
+        // Delete the effects while the engine still owns their textures and lights.
+        cast.destroy();
     }
 
     bool written = false;
 
 private:
-    std::unique_ptr<EffectStage> stage;
+    Subject subject;
+    ShowCast cast;
+    ShowCamera camera;
     float time;
     int configuredCamera;
     std::string archive;
@@ -159,8 +181,11 @@ std::string besideArchive(const std::string& archive, const char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 4) return usage();
-    EffectStage::Kind kind;
-    if (!EffectStage::parseKind(argv[1], kind)) return usage();
+    // The image flashes are no scene of the timeline; the others go by the
+    // scenes' own names.
+    const std::string name = argv[1];
+    const Subject subject{ShowCast::sceneNamed(name), name == "flash"};
+    if (subject.scene < 0 && !subject.flashes) return usage();
     char* end = nullptr;
     const float time = std::strtof(argv[2], &end);
     if (end == argv[2] || *end != '\0' || !(time >= 0 && time < 1000)) {
@@ -192,7 +217,7 @@ int main(int argc, char** argv) {
     const int camera = configuredCamera(config);
     if (camera < 0) return 1;
 
-    StillEngine engine(kind, time, camera, archive, output);
+    StillEngine engine(subject, time, camera, archive, output);
     engine.run(width, height, false, "dozivi still", false, true);
     if (engine.failed()) return 1;
     return engine.written ? 0 : 1;

@@ -1,17 +1,11 @@
 #include "tools/trace/BeatTrace.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "resources/FileData.h"
 #include "sound/Music.h"
 #include "sound/SoundSystem.h"
 
 BeatTrace::BeatTrace(int framesPerSecond)
-    : system(createOfflineSoundSystem(mixRate, true)),
-      spectrum(bandCount, 0.0f),
-      rate(framesPerSecond),
-      frameTime(1.0f / static_cast<float>(framesPerSecond)) {
+    : clock(framesPerSecond), system(clock.createSoundSystem()), spectrum(bandCount, 0.0f) {
     system->setSpectrumEnabled(true);
 }
 
@@ -26,22 +20,21 @@ bool BeatTrace::play(const std::vector<uint8_t>& bytes, const std::string& name)
     music = system->load(&file);
     if (!music) return false;
     system->play(music);
+    clock.start(system, 0);
+    // The show's first frame measures no time: demo time, the music and the
+    // beat stay where they start.
+    clock.nextFrame(0, false);
     return true;
 }
 
 BeatTraceFrame BeatTrace::next() {
-    // The show's stepped frame: demo time grows by the float frame time, while
-    // the music position counts whole frames so that it does not drift.
-    time += frameTime;
-    ++frames;
-    const int64_t target = std::llround(static_cast<double>(frames) / rate * mixRate);
-    while (mixedFrames < target) {
-        const int count = static_cast<int>(std::min<int64_t>(target - mixedFrames, 4096));
-        block.resize(2 * static_cast<size_t>(count));
-        system->render(block.data(), count);
-        mixedFrames += count;
-    }
+    // The show's stepped frame: the beat moves on by the clock's float step,
+    // while the time given out is the music's, which the clock counts in whole
+    // frames, so it does not drift from the music at any rate (a float sum of
+    // 1/1000 s steps is a tenth of a second off by the end of the show).
+    const float dt = clock.nextFrame(0, false);
+    time = static_cast<float>(clock.musicSeconds());
     system->getSpectrum(spectrum.data(), bandCount);
-    const float sum = showBeat.update(spectrum.data(), bandCount, frameTime);
+    const float sum = showBeat.update(spectrum.data(), bandCount, dt);
     return {time, sum, showBeat.energy, showBeat.beat};
 }

@@ -1,5 +1,5 @@
 // The show's beat, traced without a window or an audio device: the music is
-// mixed offline by the sound layer, frame by frame as a stepped show mixes it,
+// mixed offline frame by frame on the stepped clock a stepped show runs on,
 // and each frame's spectrum goes through the show's own beat recurrence. Runs
 // as fast as the machine allows and gives the same numbers on every run.
 #pragma once
@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "clock/SteppedClock.h"
 #include "demo/ShowBeat.h"
 
 class Music;
 class SoundSystem;
 
 struct BeatTraceFrame {
-    float time;  // demo time at the end of the frame
+    float time;  // the music's time at the end of the frame: frames / fps
     float sum;   // sum of the 64 sampled bands
     float energy;
     float beat;
@@ -22,8 +23,7 @@ struct BeatTraceFrame {
 
 class BeatTrace {
 public:
-    static constexpr int bandCount = 64;  // the bands the show samples
-    static constexpr int mixRate = 44100;
+    static constexpr int bandCount = ShowBeat::bandCount;  // the bands the show samples
 
     // Starts the offline sound system; frames last 1 / framesPerSecond
     // seconds, framesPerSecond > 0. One trace at a time: the sound layer is
@@ -45,14 +45,10 @@ public:
     const float* bands() const { return spectrum.data(); }
 
 private:
+    SteppedClock clock;
     SoundSystem* system;
     Music* music = nullptr;
     ShowBeat showBeat;
     std::vector<float> spectrum;
-    std::vector<int16_t> block;
-    int rate;
-    float frameTime;
     float time = 0;
-    int64_t frames = 0;
-    int64_t mixedFrames = 0;
 };

@@ -1,8 +1,9 @@
 // beat-trace FILE [--fps N] [--from S] [--to S]: the show's beat for a piece of
-// music, one line per frame: demo time, the sum of the 64 sampled bands, the
-// energy and the beat. The trace always starts at 0 s, as the show's music
-// does; --from and --to only choose which frames are printed (by default up to
-// the show's end at 99.5 s).
+// music, one line per frame: the frame's time on the music's clock, the sum of
+// the 64 sampled bands, the energy and the beat. The trace always starts at
+// 0 s, as the show's music does; --from and --to only choose which frames are
+// printed (by default up to the show's end at 99.5 s), and a range holding no
+// frame is refused.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,10 @@
 #include <vector>
 
 #include "demo/Timeline.h"
+#include "resources/DirectoryFileSystem.h"
+#include "resources/FileData.h"
+#include "resources/FileSystem.h"
+#include "sound/SoundSystem.h"
 #include "tools/trace/BeatTrace.h"
 
 namespace {
@@ -30,17 +35,26 @@ bool readNumber(const char* text, double& value) {
     return end != text && *end == '\0' && errno == 0 && std::isfinite(value);
 }
 
-// False when the file cannot be opened or a read fails (a folder, say).
-bool readWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
+// The file through the show's own reading: regular files only (a pipe or a
+// device is never opened for reading, so nothing blocks), and none larger
+// than the show would play. False with the line to print.
+bool readMusic(const std::string& path, std::vector<uint8_t>& bytes, std::string& refusal) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    DirectoryFileSystem files(folder);
+    files.setSizeLimit(maxMusicFileBytes);
+    FileData* file = name.empty() ? nullptr : files.read(name.c_str());
+    if (!file) {
+        const std::string size = sizeRefusal(name.c_str());
+        refusal = size.empty() ? "cannot read \"" + path + "\"" : "\"" + path + "\" " + size;
+        return false;
+    }
+    bytes.assign(file->data(), file->data() + file->size());
+    delete file;
+    return true;
 }
 
 std::string seconds(double value) {
@@ -53,7 +67,7 @@ std::string seconds(double value) {
 
 int main(int argc, char** argv) {
     std::string path;
-    double fps = 60, from = 0, to = timeline::showEnd;
+    double fps = timeline::beatFrameRate, from = 0, to = timeline::showEnd;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         double* option = arg == "--fps"    ? &fps
@@ -80,15 +94,22 @@ int main(int argc, char** argv) {
                       " is empty or outside 0 to 3600 s");
 
     std::vector<uint8_t> bytes;
-    if (!readWhole(path, bytes)) return refuse("cannot read \"" + path + "\"");
+    std::string refusal;
+    if (!readMusic(path, bytes, refusal)) return refuse(refusal);
     BeatTrace trace(static_cast<int>(fps));
     if (!trace.play(bytes, path))
         return refuse("\"" + path + "\" is neither MPEG audio nor a module");
+    long printed = 0;
     for (;;) {
         const BeatTraceFrame frame = trace.next();
         if (frame.time > to) break;
-        if (frame.time >= from)
+        if (frame.time >= from) {
             std::printf("%.4f %.6f %.6f %.6f\n", frame.time, frame.sum, frame.energy, frame.beat);
+            ++printed;
+        }
     }
+    if (printed == 0)
+        return refuse("no frame at " + std::to_string(static_cast<int>(fps)) +
+                      " fps falls in the range from " + seconds(from) + " to " + seconds(to));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -9,8 +9,8 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
-#include "geometry/Matrix.h"
 #include "geometry/Mesh.h"
+#include "math/Matrix.h"
 #include "resources/ZipFileSystem.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/tools/ShowDataFixture.h"

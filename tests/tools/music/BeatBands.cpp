@@ -5,7 +5,7 @@
 
 #include <kiss_fftr.h>
 
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 
 std::vector<BeatFrame> beatBands(const std::vector<int16_t>& interleaved, int sampleRate,
                                  double from, double to) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Mp3Decoding.h"
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 #include "tools/music/Mp3Encoder.h"
 #include "tools/music/MusicComposer.h"
 

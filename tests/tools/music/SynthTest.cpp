@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/Pi.h"
+#include "math/Pi.h"
 #include "tools/Random.h"
 #include "tools/music/BeatGrid.h"
 #include "tools/music/Envelope.h"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -234,7 +235,9 @@ TEST_P(BeatTraceRefuses, WithOneLineAndStatusOne) {
     folder.write("demo.xml", std::string("<demo><screen width=\"640\"/></demo>\n"));
     folder.write("clicks.wav", monoWav(clicksOverPad(1.0, 0.2, 0.3)));
     ASSERT_TRUE(folder.run("lame --quiet clicks.wav good.mp3"));
-    const std::string command = std::string("cd '") + folder.path() + "' && '" +
+    // A named pipe nobody writes to, and a sparse file past the music's limit.
+    ASSERT_TRUE(folder.run("mkfifo pipe.mp3 && truncate -s 65M large.mp3"));
+    const std::string command = std::string("cd '") + folder.path() + "' && timeout 20 '" +
                                 BEAT_TRACE_PROGRAM + "' " + GetParam().arguments +
                                 " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
@@ -257,7 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"fractional fps", "good.mp3 --fps 29.97"},
                     Refusal{"fps not a number", "good.mp3 --fps sixty"},
                     Refusal{"fps without value", "good.mp3 --fps"},
+                    Refusal{"a named pipe", "pipe.mp3"}, Refusal{"a device", "/dev/zero"},
+                    Refusal{"a file over the music's 64 MiB", "large.mp3"},
                     Refusal{"empty range", "good.mp3 --from 5 --to 5"},
+                    Refusal{"a range holding no frame", "good.mp3 --to 1e-300"},
+                    Refusal{"a range between two frames", "good.mp3 --from 1.001 --to 1.002"},
                     Refusal{"reversed range", "good.mp3 --from 5 --to 2"},
                     Refusal{"negative start", "good.mp3 --from -1"},
                     Refusal{"unknown option", "good.mp3 --speed 2"},
@@ -294,6 +301,16 @@ TEST(BeatTraceProgram, PrintsOneLinePerFrameInTheRange) {
     EXPECT_EQ(part.front(), whole[59]);
     EXPECT_EQ(part.back(), whole[88]);
     EXPECT_EQ(lines("--fps 30 --to 2.005").size(), 60u);
+
+    // At any rate the printed times are the music's: frame k ends at k / fps.
+    const std::vector<std::string> fast = lines("--fps 1000");
+    ASSERT_EQ(fast.size(), 99500u);
+    for (size_t k = 0; k < fast.size(); k += 997) {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%.4f ", static_cast<double>(k + 1) / 1000);
+        ASSERT_EQ(fast[k].substr(0, std::strlen(expected)), expected) << k;
+    }
+    EXPECT_EQ(fast.back().substr(0, 8), "99.5000 ");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // TrueTypeFontBuilder: FreeType renders each character from the font bytes in
 // memory; every glyph becomes one texture of the requested height, with the
 // baseline at the same cell row for all glyphs.
-#include "resources/TrueTypeFontBuilder.h"
+#include "overlay/TrueTypeFontBuilder.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/Texture.h"
+#include "overlay/Font.h"
 #include "resources/FileData.h"
-#include "resources/Font.h"
 
 TrueTypeFontBuilder::~TrueTypeFontBuilder() = default;
 

@@ -1,13 +1,13 @@
 // GlyphGridFontBuilder: cells are read straight from the row-major pixel array,
 // so a cell that crosses the image's right edge wraps onto the next pixel rows;
 // image layouts are drawn with that in mind.
-#include "resources/GlyphGridFontBuilder.h"
+#include "overlay/GlyphGridFontBuilder.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/Texture.h"
-#include "resources/Font.h"
+#include "overlay/Font.h"
 #include "resources/Image.h"
 
 GlyphGridFontBuilder::~GlyphGridFontBuilder() = default;

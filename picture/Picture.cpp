@@ -1,5 +1,5 @@
 // Floating-point canvas used to paint the show's images.
-#include "tools/images/Picture.h"
+#include "picture/Picture.h"
 
 #include <algorithm>
 #include <cmath>

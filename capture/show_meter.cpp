@@ -65,7 +65,7 @@ int reportRuns(const std::vector<Sample>& samples, const char* what, Pick pick) 
 int main(int argc, char** argv) {
     const int width = argc > 2 ? std::atoi(argv[1]) : 1024;
     const int height = argc > 2 ? std::atoi(argv[2]) : 768;
-    const int fps = argc > 3 ? std::atoi(argv[3]) : 60;
+    const int fps = argc > 3 ? std::atoi(argv[3]) : timeline::beatFrameRate;
     if (width <= 0 || height <= 0 || fps <= 0) {
         std::fprintf(stderr, "usage: show-meter [WIDTH HEIGHT [FPS]]\n");
         return 2;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/images/Picture.h"
+#include "picture/Picture.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;

@@ -1,10 +1,10 @@
 // Matrix products, transpose and the two camera matrices. Elements are kept in
 // OpenGL's column-major order: row r, column c lives at index 4c + r.
-#include "geometry/Matrix.h"
+#include "math/Matrix.h"
 
 #include <cmath>
 
-#include "geometry/Vec3.h"
+#include "math/Vec3.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // FreeType text setting for the builder's title and credit images.
-#include "tools/images/TextSetter.h"
+#include "picture/TextSetter.h"
 
 #include <cstdio>
 

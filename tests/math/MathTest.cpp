@@ -2,9 +2,9 @@
 // Vec3 and Matrix: normalising, products, transpose and the camera matrices.
 #include <gtest/gtest.h>
 
-#include "geometry/Matrix.h"
-#include "geometry/Pi.h"
-#include "geometry/Vec3.h"
+#include "math/Matrix.h"
+#include "math/Pi.h"
+#include "math/Vec3.h"
 
 namespace {
 

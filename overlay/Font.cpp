@@ -1,17 +1,17 @@
 // Font: glyph ownership, text drawing, and loadFont, which picks the builder
 // from the file's extension.
-#include "resources/Font.h"
+#include "overlay/Font.h"
 
 #include <cstdio>
 
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
+#include "overlay/GlyphGridFontBuilder.h"
+#include "overlay/TrueTypeFontBuilder.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
-#include "resources/GlyphGridFontBuilder.h"
 #include "resources/Image.h"
-#include "resources/TrueTypeFontBuilder.h"
 
 const char* const defaultFontCharset =
     " ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"

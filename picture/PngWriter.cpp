@@ -1,5 +1,5 @@
 // PngWriter: one libpng set-up writing into memory, for both layouts.
-#include "tools/images/PngWriter.h"
+#include "picture/PngWriter.h"
 
 #include <png.h>
 

@@ -1,5 +1,5 @@
 // Vector helpers: normalising in place.
-#include "geometry/Vec3.h"
+#include "math/Vec3.h"
 
 #include <cmath>
 

@@ -1,0 +1,42 @@
+// The stepped clock of captures, traces and timed runs: every frame but the
+// first (which, as the engine's first frame, measures no time) moves demo
+// time by exactly 1 / framesPerSecond, and the music is mixed offline up to
+// the frame's time, so every run draws the same frames with the same beat.
+// The music's position counts whole frames, so it does not drift with the
+// float demo time.
+#pragma once
+
+#include <cstdint>
+
+#include "clock/OfflineMix.h"
+#include "clock/ShowClock.h"
+
+class SteppedClock : public ShowClock {
+public:
+    using AudioOut = OfflineMix::AudioOut;
+
+    // framesPerSecond > 0. Each frame's new music goes to `audio` when given.
+    explicit SteppedClock(int framesPerSecond, AudioOut audio = nullptr);
+
+    // An offline sound system: it opens no device and mixes only when asked.
+    SoundSystem* createSoundSystem() override;
+    // Mixes the music up to the start, unheard: a stepped run plays the music
+    // from the demo time the show starts at.
+    void start(SoundSystem* system, double startTime) override;
+    // 0 for the first frame, then the step; unpaused steps move the music on.
+    float nextFrame(float elapsedSeconds, bool paused) override;
+
+    int framesPerSecond() const { return rate; }
+    // Where the music stands after the last frame: the start and the unpaused
+    // steps, counted in whole frames.
+    double musicSeconds() const { return startTime + static_cast<double>(steppedFrames) / rate; }
+
+private:
+    int rate;
+    float step;
+    AudioOut audio;
+    OfflineMix mix;
+    double startTime = 0;
+    int64_t steppedFrames = 0;  // unpaused frames after the first
+    bool firstFrame = true;
+};

@@ -1,0 +1,59 @@
+// The stepped clock: the first frame measures no time, every later one the
+// step; the music is mixed up to each frame's time counted in whole frames,
+// so however the step rounds, the mix never drifts from the frame count, and
+// paused frames move neither.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "clock/SteppedClock.h"
+#include "sound/SoundSystem.h"
+
+namespace {
+
+// The mix position, in stereo frames, of a stepped run at `seconds`.
+int64_t mixFrames(double seconds) { return std::llround(seconds * ShowClock::mixRate); }
+
+TEST(SteppedClock, StepsAndMixesInWholeFramesFromTheStart) {
+    // 44100 / 144 = 306.25 frames of music a step: the blocks must vary.
+    const int fps = 144;
+    const double start = 30.5;
+    std::vector<int> delivered;  // music frames handed on, per call of nextFrame
+    int64_t pending = 0;
+    SteppedClock clock(fps, [&](const int16_t*, int frames) { pending += frames; });
+    std::unique_ptr<SoundSystem> system(clock.createSoundSystem());
+    clock.start(system.get(), start);
+    EXPECT_EQ(pending, 0) << "the music up to the start is mixed unheard";
+
+    auto frame = [&](bool paused) {
+        const float step = clock.nextFrame(0.25f, paused);  // the engine's time is not asked
+        delivered.push_back(static_cast<int>(pending));
+        pending = 0;
+        return step;
+    };
+    EXPECT_EQ(frame(false), 0.0f) << "the first frame measures no time";
+    EXPECT_EQ(delivered.back(), 0);
+
+    int64_t steps = 0;
+    int64_t heard = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const bool paused = i >= 400 && i < 450;
+        EXPECT_EQ(frame(paused), 1.0f / fps);
+        if (!paused) ++steps;
+        heard += delivered.back();
+        // Always exactly the music up to the frame's time, never a frame off.
+        ASSERT_EQ(heard, mixFrames(start + static_cast<double>(steps) / fps) - mixFrames(start))
+            << "frame " << i;
+        const int got = delivered.back();
+        if (paused) {
+            EXPECT_EQ(got, 0) << "frame " << i;
+        } else {
+            EXPECT_TRUE(got == 306 || got == 307) << got << " at frame " << i;
+        }
+    }
+}
+
+}  // namespace
