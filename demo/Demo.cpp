@@ -30,7 +30,10 @@ const char* const configName = "demo.xml";
 
 }  // namespace
 
-Demo::Demo() : clock(std::make_unique<RealTimeClock>()) { configured = readConfiguration(); }
+Demo::Demo() : clock(std::make_unique<RealTimeClock>()) {
+    ShowCast::shapePicture(*this);
+    configured = readConfiguration();
+}
 
 Demo::~Demo() { delete config; }
 

@@ -123,8 +123,9 @@ public:
     virtual ~Engine();
 
     // Not in the slot table.
-    // The back buffer's pixels in a rectangle given with a top-left origin, as
-    // packed 0xAARRGGBB words, top row first: what this frame has drawn so far.
+    // The back buffer's pixels in a rectangle of the window (bars and all)
+    // given with a top-left origin, as packed 0xAARRGGBB words, top row
+    // first: what this frame has drawn so far.
     std::vector<uint32_t> readPixels(int x, int y, int width, int height);
     // Lays the textures over one screen rectangle with the same coordinates,
     // each added to the picture as Texture::drawRect under the additive blend
@@ -162,6 +163,21 @@ public:
     // Shows or hides the pointer over the window (the show hides it in
     // fullscreen).
     void showPointer(bool visible);
+    // The shape of the picture: run draws it into the largest centred area of
+    // the window (or off-screen frame) whose sides are in the ratio across :
+    // down, and keeps the bars beside or above it black. getWidth and
+    // getHeight then answer the picture's size, and the viewport, setViewport,
+    // the screen rectangles of Texture::drawRect and drawLayers, and render
+    // targets all lie in the picture. 0 : 0, the default, is the whole window.
+    // Call before run.
+    void setPictureAspect(int across, int down);
+    // The size run opened, the window's or the off-screen frame's, bars and
+    // all; readPixels reads within it.
+    int getWindowWidth() const { return windowWidth; }
+    int getWindowHeight() const { return windowHeight; }
+    // The picture's top-left corner in the window.
+    int getPictureLeft() const { return pictureLeft; }
+    int getPictureTop() const { return pictureTop; }
     // Makes handleKeys read the held keys (indexed by SDL key code, keyCount
     // entries) and the mouse-button mask from the caller's arrays instead of
     // SDL's; null keys go back to SDL. For tests and input replays.
@@ -170,6 +186,10 @@ public:
 private:
     void fillKeyBindings();
     void stopAfterFailedStart();
+    void placePicture();
+    bool hasBars() const { return width != windowWidth || height != windowHeight; }
+    void clearBars();
+    void bindFrame();
     void initialiseExtensions();
     void handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons);
     void applyRenderState(int type, int value);
@@ -186,7 +206,7 @@ protected:
     // Framework members.
     bool quitRequested = false;
     uint32_t lastTicks = 0;
-    int width = 0;
+    int width = 0;  // the picture's size: the window's unless a picture aspect is set
     int height = 0;
     bool extensionsLoaded = false;
     bool extendedFeatures = false;
@@ -206,6 +226,20 @@ protected:
     void* installedCursor = nullptr;  // SDL_Cursor made by setCursor, freed by SDL_Quit
     bool offscreenRequested = false;
     OffscreenFramebuffer* offscreen = nullptr;  // bound for the whole run when requested
+    // A render target larger than the picture is drawn here instead, made
+    // when first needed.
+    OffscreenFramebuffer* targetFrame = nullptr;
+    bool targetFrameBound = false;
+    // Where the current render target is drawn, GL's lower-left origin.
+    int targetLeft = 0;
+    int targetBottom = 0;
+    // The picture within the window; width and height above are its size.
+    int pictureAcross = 0;
+    int pictureDown = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int pictureLeft = 0;
+    int pictureTop = 0;
 
     // Render-device members.
     int matrixMode = MatrixMode::modelView;

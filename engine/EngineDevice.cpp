@@ -11,8 +11,9 @@
 #include "engine/PackedColour.h"
 
 void Engine::setViewport(int x, int y, int width, int height) {
-    // Callers give the top-left corner; GL wants the bottom-left one.
-    glViewport(x, this->height - y - height, width, height);
+    // Callers give the top-left corner within the picture; GL wants the
+    // bottom-left one within the window.
+    glViewport(pictureLeft + x, windowHeight - pictureTop - y - height, width, height);
 }
 
 void Engine::setMatrixMode(int mode) {
@@ -64,6 +65,30 @@ void Engine::clear(int flags) {
     glClear(mask);
 }
 
+void Engine::clearBars() {
+    if (!hasBars()) return;
+    // Left, right, below and above the picture, in GL's lower-left origin;
+    // those the picture reaches are empty and clear nothing.
+    const int bottom = windowHeight - pictureTop - height;
+    const int right = pictureLeft + width;
+    const int top = bottom + height;
+    const int bars[4][4] = {{0, 0, pictureLeft, windowHeight},
+                            {right, 0, windowWidth - right, windowHeight},
+                            {pictureLeft, 0, width, bottom},
+                            {pictureLeft, top, width, windowHeight - top}};
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& bar : bars) {
+        glScissor(bar[0], bar[1], bar[2], bar[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    glScissor(pictureLeft, bottom, width, height);
+}
+
 void Engine::setColorMask(bool r, bool g, bool b, bool a) { glColorMask(r, g, b, a); }
 
 void Engine::setFrustum(double left, double right, double bottom, double top, double zNear,
@@ -82,7 +107,7 @@ std::vector<uint32_t> Engine::readPixels(int x, int y, int width, int height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // GL's rows run bottom-up from the window's lower edge; BGRA bytes are
     // little-endian 0xAARRGGBB words.
-    glReadPixels(x, getHeight() - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
+    glReadPixels(x, windowHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
                  rows.data());
     std::vector<uint32_t> pixels(rows.size());
     const size_t stride = static_cast<size_t>(width);
