@@ -178,6 +178,17 @@ public:
     // The picture's top-left corner in the window.
     int getPictureLeft() const { return pictureLeft; }
     int getPictureTop() const { return pictureTop; }
+    // Binds the key of one of the actions the table leaves out
+    // (ActionCode::plus, equals and minus); any other action changes nothing.
+    void bindKey(int action);
+    // Makes every bound key act once per press: onAction gets its action once
+    // for each time the key went down, read from SDL's event queue, so a
+    // press that begins and ends between two frames counts and a key held
+    // over many frames acts once; the quit key ends the run on its press the
+    // same way. An attached overlay still gets the held keys in every frame,
+    // pacing them itself. Off, the default, keys act in every frame they are
+    // held, and a press between two frames is not seen.
+    void setActionsOnPress(bool on) { actionsOnPress = on; }
     // Makes handleKeys read the held keys (indexed by SDL key code, keyCount
     // entries) and the mouse-button mask from the caller's arrays instead of
     // SDL's; null keys go back to SDL. For tests and input replays.
@@ -192,6 +203,7 @@ private:
     void bindFrame();
     void initialiseExtensions();
     void handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons);
+    void notePress(int key);
     void applyRenderState(int type, int value);
     void startOverlay();
     void updateOverlay(float dt);
@@ -223,6 +235,8 @@ protected:
     const uint8_t* heldKeys = nullptr;
     int heldKeyCount = 0;
     const uint8_t* heldButtons = nullptr;
+    bool actionsOnPress = false;
+    std::vector<int> presses;         // actions whose keys went down since the last frame
     void* installedCursor = nullptr;  // SDL_Cursor made by setCursor, freed by SDL_Quit
     bool offscreenRequested = false;
     OffscreenFramebuffer* offscreen = nullptr;  // bound for the whole run when requested

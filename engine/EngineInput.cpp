@@ -2,6 +2,9 @@
 // turned into action codes, the quit key, the pointer position and image.
 #include <SDL/SDL.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 
@@ -55,6 +58,15 @@ void Engine::fillKeyBindings() {
     keyBindings[ActionCode::pageUp] = SDLK_PAGEUP;
 }
 
+void Engine::bindKey(int action) {
+    switch (action) {
+    case ActionCode::plus: keyBindings[action] = SDLK_PLUS; break;
+    case ActionCode::equals: keyBindings[action] = SDLK_EQUALS; break;
+    case ActionCode::minus: keyBindings[action] = SDLK_MINUS; break;
+    default: break;
+    }
+}
+
 void Engine::pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -68,11 +80,22 @@ void Engine::pollEvents() {
             pointerX = event.button.x;
             pointerY = event.button.y;
             break;
+        case SDL_KEYDOWN: notePress(event.key.keysym.sym); break;
         case SDL_QUIT: quitRequested = true; break;
         default: break;
         }
     }
     handleKeys();
+}
+
+void Engine::notePress(int key) {
+    if (!actionsOnPress) return;
+    for (const auto& [action, bound] : keyBindings) {
+        if (bound == key) {
+            presses.push_back(action);
+            return;
+        }
+    }
 }
 
 void Engine::setHeldInput(const uint8_t* keys, int keyCount, const uint8_t* buttons) {
@@ -94,10 +117,14 @@ void Engine::handleKeys() {
 
 void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons) {
     auto held = [&](int key) { return key > 0 && key < keyCount && keys[key] != 0; };
+    std::vector<int> pressed;
+    pressed.swap(presses);
 
     // An action without a key disables the quit key.
     auto quitBinding = keyBindings.find(quitAction);
-    if (quitBinding != keyBindings.end() && held(quitBinding->second)) {
+    const bool quitPressed = quitBinding != keyBindings.end() &&
+                             std::find(pressed.begin(), pressed.end(), quitAction) != pressed.end();
+    if (quitPressed || (quitBinding != keyBindings.end() && held(quitBinding->second))) {
         quitRequested = true;
         return;
     }
@@ -109,6 +136,14 @@ void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons)
         onAction(ActionCode::rightButton);
 
     // While an overlay is active, keys reach only the overlay.
+    if (actionsOnPress) {
+        for (int action : pressed)
+            if (!overlayIsActive()) onAction(action);
+        if (overlay)
+            for (const auto& [action, key] : keyBindings)
+                if (held(key)) sendKeyToOverlay(action);
+        return;
+    }
     for (const auto& [action, key] : keyBindings) {
         if (!held(key)) continue;
         if (overlay) {
