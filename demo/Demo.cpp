@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -28,10 +29,18 @@ namespace {
 
 const char* const configName = "demo.xml";
 
+// What one press of a volume key changes, in percent.
+constexpr int volumeStep = 10;
+
 }  // namespace
 
 Demo::Demo() : clock(std::make_unique<RealTimeClock>()) {
     ShowCast::shapePicture(*this);
+    // Every key the show gives a meaning acts once per press, however short.
+    setActionsOnPress(true);
+    bindKey(ActionCode::plus);
+    bindKey(ActionCode::equals);
+    bindKey(ActionCode::minus);
     configured = readConfiguration();
 }
 
@@ -115,6 +124,7 @@ void Demo::onInit() {
     soundSystem = clock->createSoundSystem();
     soundSystem->setSpectrumEnabled(true);
     setCurrentSoundSystem(soundSystem);
+    applyVolume();
 
     if (FileData* file = readFile("tulvo3.mp3", maxMusicFileBytes)) {
         music = soundSystem->load(file);
@@ -269,7 +279,35 @@ void Demo::onUpdate(float dtSeconds) {
 }
 
 void Demo::onAction(int actionCode) {
-    if (actionCode == ActionCode::space) paused = !paused;
+    switch (actionCode) {
+    case ActionCode::space: paused = !paused; break;
+    case ActionCode::plus:
+    case ActionCode::equals:
+    case ActionCode::keypadPlus: setVolume(volumePercent + volumeStep); break;
+    case ActionCode::minus:
+    case ActionCode::keypadMinus: setVolume(volumePercent - volumeStep); break;
+    case ActionCode::letterM: setMuted(!muted); break;
+    default: break;
+    }
+}
+
+void Demo::setVolume(int percent) {
+    volumePercent = std::clamp(percent, 0, 100);
+    muted = false;
+    applyVolume();
+}
+
+void Demo::setMuted(bool muted) {
+    this->muted = muted;
+    applyVolume();
+}
+
+void Demo::applyVolume() {
+    if (!soundSystem) return;
+    // The amplitude follows the square of the percentage, so that the steps
+    // at the top are not all but inaudible: 50 % is 12 dB down, 10 % 40 dB.
+    const float level = static_cast<float>(volumePercent) / 100.0f;
+    soundSystem->setVolume(muted ? 0.0f : level * level);
 }
 
 void Demo::onExit() {

@@ -37,6 +37,14 @@ public:
     bool isFullscreen() const { return fullscreen; }
     bool isVsync() const { return vsync; }
 
+    // The music's volume in percent (0 to 100, steps of 10 with the keys) and
+    // whether it is muted; the spectrum, and so the picture, is read before
+    // the volume. Setting either before run applies from the first frame.
+    void setVolume(int percent);
+    int getVolume() const { return volumePercent; }
+    void setMuted(bool muted);
+    bool isMuted() const { return muted; }
+
     // Where the show's time and music come from from now on: a SteppedClock
     // for runs that draw the same frames every time. Call before run.
     void setClock(std::unique_ptr<ShowClock> clock);
@@ -77,11 +85,15 @@ protected:
     int cameraMode = 0;
 
     bool configured = false;
+    int volumePercent = 100;
+    bool muted = false;
 
 private:
     // Draws every scene, the image layers and the capture once, unseen, with
     // the show's state left as it was.
     void rehearse();
+    // Hands the volume and mute to the sound system.
+    void applyVolume();
 
     std::unique_ptr<ShowClock> clock;
 };

@@ -7,6 +7,7 @@
 #include "sound/SoundLayer.h"
 #include "sound/SpectrumAnalyser.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -90,6 +91,10 @@ void FmodSoundSystem::play(Music* music) {
 }
 
 bool FmodSoundSystem::render(int16_t* out, int frames) { return FSOUND_Render(out, frames); }
+
+void FmodSoundSystem::setVolume(float volume) {
+    FSOUND_SetOutputVolume(std::clamp(volume, 0.0f, 1.0f));
+}
 
 void FmodSoundSystem::stop(Music* music) {
     Entry* entry = music ? find(music) : nullptr;

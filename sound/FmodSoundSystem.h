@@ -30,6 +30,8 @@ public:
     // the entry plays nothing and a second stop does nothing.
     void stop(Music* music) override;
     bool render(int16_t* out, int frames) override;
+    // Clamped to 0 to 1.
+    void setVolume(float volume) override;
 
 protected:
     // The 512 raw bands getSpectrum samples from.
