@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness fuzz-long
+.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness brightness-table fuzz-long
 
 all: build
 
@@ -48,7 +48,7 @@ fuzz-long: deps
 	@JOBS=$(JOBS) FUZZ_RUNS=1000000 FUZZ_SECONDS=600 scripts/run-fuzzers $(FUZZ_BUILD)
 
 bench: build
-	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps; $(BUILD)/bench/fill-floor; $(BUILD)/bench/capture-fps'
+	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps; $(BUILD)/bench/reach-time; $(BUILD)/bench/fill-floor; $(BUILD)/bench/capture-fps'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
@@ -80,3 +80,11 @@ review-sheet: build
 brightness: build
 	@cd $(BUILD)/data && SDL_AUDIODRIVER=dummy $(CURDIR)/scripts/with-display \
 	  ../capture/show-meter >$(CURDIR)/$(BUILD)/brightness.txt
+
+# The brightness of each scene from stills of the stepped show every half
+# second at 512x384 ($(BUILD)/brightness-stills): mean, share of pure-black
+# and of clipped pixels; the stretches over a third pure black, the stills
+# that clip and the close's steadiness (docs/art-direction.md's budgets).
+brightness-table: build
+	@rm -rf $(BUILD)/brightness-stills
+	@scripts/brightness-table $(BUILD) $(BUILD)/brightness-stills

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/EngineConstants.h"
@@ -142,6 +143,17 @@ public:
     // the driver builds the code for those state combinations now instead of
     // in the frame that first needs them. Nothing drawn is ever shown.
     void warmUp(const std::function<void()>& draws);
+    // Keeps the device's state as it is now, above any state kept before:
+    // every GL attribute and client attribute (one level of GL's attribute
+    // stacks each, held until released) and the render states, texture stage,
+    // matrix mode, clear colour and stencil settings the engine keeps.
+    // Textures' pictures, buffers and matrices are not part of it.
+    void keepDeviceState();
+    // Puts back the state kept last, and keeps it still.
+    void restoreDeviceState();
+    // Puts back the state kept last and forgets it.
+    void releaseDeviceState();
+    int keptDeviceStates() const { return static_cast<int>(kept.size()); }
     void pollEvents();
     void handleKeys();
     void frame();
@@ -189,6 +201,9 @@ public:
     // pacing them itself. Off, the default, keys act in every frame they are
     // held, and a press between two frames is not seen.
     void setActionsOnPress(bool on) { actionsOnPress = on; }
+    // While onAction reports a press: whether a Shift key was down when the
+    // key went down.
+    bool isPressShifted() const { return pressShifted; }
     // Makes handleKeys read the held keys (indexed by SDL key code, keyCount
     // entries) and the mouse-button mask from the caller's arrays instead of
     // SDL's; null keys go back to SDL. For tests and input replays.
@@ -203,7 +218,7 @@ private:
     void bindFrame();
     void initialiseExtensions();
     void handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons);
-    void notePress(int key);
+    void notePress(int key, bool shifted);
     void applyRenderState(int type, int value);
     void startOverlay();
     void updateOverlay(float dt);
@@ -236,7 +251,9 @@ protected:
     int heldKeyCount = 0;
     const uint8_t* heldButtons = nullptr;
     bool actionsOnPress = false;
-    std::vector<int> presses;         // actions whose keys went down since the last frame
+    // Actions whose keys went down since the last frame, with Shift or not.
+    std::vector<std::pair<int, bool>> presses;
+    bool pressShifted = false;
     void* installedCursor = nullptr;  // SDL_Cursor made by setCursor, freed by SDL_Quit
     bool offscreenRequested = false;
     OffscreenFramebuffer* offscreen = nullptr;  // bound for the whole run when requested
@@ -269,6 +286,17 @@ protected:
     const uint8_t* vertexBase = nullptr;
     const uint8_t* indexBase = nullptr;
     Texture* renderTarget = nullptr;
+
+    // What keepDeviceState keeps beside GL's own stacks.
+    struct KeptDevice {
+        RenderStateStack renderStates;
+        int stage = 0;
+        int matrixMode = 0;
+        uint32_t clearColour = 0;
+        int stencilRef = 0;
+        int stencilMask = 0;
+    };
+    std::vector<KeptDevice> kept;  // the last one is the top
 };
 
 // The one engine, set by its constructor; null once it is destroyed.

@@ -80,7 +80,9 @@ void Engine::pollEvents() {
             pointerX = event.button.x;
             pointerY = event.button.y;
             break;
-        case SDL_KEYDOWN: notePress(event.key.keysym.sym); break;
+        case SDL_KEYDOWN:
+            notePress(event.key.keysym.sym, (event.key.keysym.mod & KMOD_SHIFT) != 0);
+            break;
         case SDL_QUIT: quitRequested = true; break;
         default: break;
         }
@@ -88,11 +90,11 @@ void Engine::pollEvents() {
     handleKeys();
 }
 
-void Engine::notePress(int key) {
+void Engine::notePress(int key, bool shifted) {
     if (!actionsOnPress) return;
     for (const auto& [action, bound] : keyBindings) {
         if (bound == key) {
-            presses.push_back(action);
+            presses.emplace_back(action, shifted);
             return;
         }
     }
@@ -117,13 +119,15 @@ void Engine::handleKeys() {
 
 void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons) {
     auto held = [&](int key) { return key > 0 && key < keyCount && keys[key] != 0; };
-    std::vector<int> pressed;
+    std::vector<std::pair<int, bool>> pressed;
     pressed.swap(presses);
 
     // An action without a key disables the quit key.
     auto quitBinding = keyBindings.find(quitAction);
-    const bool quitPressed = quitBinding != keyBindings.end() &&
-                             std::find(pressed.begin(), pressed.end(), quitAction) != pressed.end();
+    const bool quitPressed =
+        quitBinding != keyBindings.end() &&
+        std::any_of(pressed.begin(), pressed.end(),
+                    [&](const std::pair<int, bool>& press) { return press.first == quitAction; });
     if (quitPressed || (quitBinding != keyBindings.end() && held(quitBinding->second))) {
         quitRequested = true;
         return;
@@ -137,8 +141,12 @@ void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons)
 
     // While an overlay is active, keys reach only the overlay.
     if (actionsOnPress) {
-        for (int action : pressed)
-            if (!overlayIsActive()) onAction(action);
+        for (const auto& [action, shifted] : pressed) {
+            if (overlayIsActive()) continue;
+            pressShifted = shifted;
+            onAction(action);
+        }
+        pressShifted = false;
         if (overlay)
             for (const auto& [action, key] : keyBindings)
                 if (held(key)) sendKeyToOverlay(action);
