@@ -90,6 +90,18 @@ bool Demo::readConfiguration() {
     return true;
 }
 
+void Demo::setWindow(int width, int height, bool fullscreen) {
+    screenWidth = width;
+    screenHeight = height;
+    this->fullscreen = fullscreen;
+    if (fullscreen) showPointer(false);
+}
+
+void Demo::setStart(float seconds) {
+    time = seconds;
+    configuredStart = seconds;
+}
+
 void Demo::onInit() {
     // Loading decodes some fifty pictures through buffers of about a megabyte
     // that live only while one picture is decoded and stored. Left to adjust
@@ -160,18 +172,25 @@ void Demo::onInit() {
     }
     // The device as the reference run's first frame finds it.
     keepDeviceState();
-    // The show starts at its configured moment exactly as the reference run
-    // has it, music included; past the end it ends after one frame.
-    if (startFrame)
-        reachFrame(*startFrame);
-    else if (configuredStart <= timeline::showEnd)
-        reach(configuredStart > 0 ? configuredStart : 0);
+    startPass();
     followPause(true);
 
     // Nothing reads files from here on; leave the initial file system current
     // rather than one that is about to be deleted.
     setCurrentFileSystem(nullptr);
     delete directory;
+}
+
+bool Demo::startPass() {
+    // The show starts at its configured moment exactly as the reference run
+    // has it, music included; past the end it ends after one frame.
+    if (startFrame)
+        reachFrame(*startFrame);
+    else if (configuredStart <= timeline::showEnd)
+        reach(configuredStart > 0 ? configuredStart : 0);
+    else
+        return false;
+    return true;
 }
 
 void Demo::rehearse() {
@@ -294,6 +313,10 @@ void Demo::onUpdate(float dtSeconds) {
     followPause(false);
     const float clockDt = clock->nextFrame(dtSeconds, paused || frozen || held.has_value());
     if (developing) loopIfAtOut(clockDt);
+    // Looping, the frame that would end the show is the next pass's first.
+    if (loopingShow && !held && !paused && !frozen && time + clockDt > timeline::showEnd &&
+        startPass())
+        ++passes;
     if (held) {
         dt = held->dt;
         time += dt;

@@ -56,6 +56,18 @@ public:
     void setMuted(bool muted);
     bool isMuted() const { return muted; }
 
+    // Overrides of "demo.xml" for this run (before run): the window (a size of
+    // 0 by 0 is the desktop's own, for fullscreen without a mode switch),
+    // waiting for the display's refresh, and where the show starts.
+    void setWindow(int width, int height, bool fullscreen);
+    void setVsync(bool on) { vsync = on; }
+    void setStart(float seconds);
+    // At the end the show starts again from its start, picture and music
+    // together; each pass draws what the first drew (before run).
+    void setLooping(bool on) { loopingShow = on; }
+    // How many times the show has started again.
+    int passesEnded() const { return passes; }
+
     // Where the show's time and music come from from now on: a SteppedClock
     // for runs that draw the same frames every time. Call before run.
     void setClock(std::unique_ptr<ShowClock> clock);
@@ -135,6 +147,9 @@ private:
     // Draws every scene, the image layers and the capture once, unseen, with
     // the show's state left as it was.
     void rehearse();
+    // Brings the show to its start, as the run began; false when the start
+    // lies past the end.
+    bool startPass();
     // Hands the volume and mute to the sound system.
     void applyVolume();
     // The frame's drawing once time and beat have moved: the timeline, the
@@ -190,6 +205,8 @@ private:
     };
     std::optional<Held> held;
     bool musicPaused = false;
+    bool loopingShow = false;
+    int passes = 0;
 
     // Development mode.
     bool developing = false;

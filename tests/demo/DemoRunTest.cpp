@@ -634,7 +634,9 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     EXPECT_EQ(help.wait(10), 0);
     const std::vector<std::string> usage = help.outputLines();
     ASSERT_FALSE(usage.empty());
-    EXPECT_EQ(usage[0], "usage: dozivi [--dev] [--help]");
+    EXPECT_EQ(usage[0],
+              "usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100] "
+              "[--mute] [--no-vsync] [--dev] [--help]");
 }
 
 TEST_F(DemoRun, EveryPartOfTheShowDrawsADifferentPicture) {

@@ -234,4 +234,32 @@ TEST(Reach, ALoopOfTwoSecondsPlaysTheSameFramesEachPass) {
         << "the stretch moves";
 }
 
+// Looping, stepped from 95 s: at the end the show starts again there, and
+// each of three passes draws the frames the first drew.
+TEST(Reach, LoopingTheShowDrawsTheSameFramesEachPass) {
+    if (!haveData()) GTEST_SKIP() << "no show data in " << dataDir;
+    ShowFolder folder(false);
+    std::srand(1);
+    SteppedShow show;
+    ASSERT_TRUE(show.isConfigured());
+    show.setStart(95.0f);
+    show.setLooping(true);
+    const int pass = static_cast<int>(show.lastFrame() - show.frameAt(95.0) + 1);
+    ASSERT_GT(pass, 30);
+    show.keyOf = [](int drawn) { return int64_t(drawn); };
+    show.frames = 3 * pass;
+    show.play();
+    ASSERT_EQ(show.pictures.size(), static_cast<size_t>(show.frames)) << "the show went on";
+    EXPECT_EQ(show.passesEnded(), 2);
+    for (int round = 1; round < 3; ++round) {
+        SCOPED_TRACE("pass " + std::to_string(round + 1));
+        int differ = 0;
+        for (int i = 0; i < pass; ++i)
+            differ += differing(show.pictures[round * pass + i], show.pictures[i]) != 0;
+        EXPECT_EQ(differ, 0) << "frames unlike the first pass";
+    }
+    EXPECT_GT(differing(show.pictures[0], show.pictures[pass / 2]), shotWidth * shotHeight / 10)
+        << "the pass moves";
+}
+
 }  // namespace
