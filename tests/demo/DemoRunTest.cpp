@@ -639,6 +639,39 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
               "[--mute] [--no-vsync] [--dev] [--help]");
 }
 
+// --fullscreen takes the virtual screen's own size (1280 x 1024 here, no mode
+// switch), the 4:3 picture letterboxed in it: 1280 x 960 between black bars of
+// 32 rows. A bad value ends the program before a window opens.
+TEST_F(DemoRun, FullscreenFillsTheScreenWithThePictureInItsLargest43Area) {
+    ShowFolder folder(demoXml("0", "", 640, 480));
+    Show bad(folder, nullptr, {"--fullscreen", "--volume", "120"});
+    EXPECT_EQ(bad.wait(10), 1);
+    EXPECT_EQ(bad.errorText(),
+              "dozivi: --volume takes a whole percentage from 0 to 100, not "
+              "\"120\" (dozivi --help lists the options)\n");
+
+    Show show(folder, nullptr, {"--fullscreen", "--start", "94", "--loop", "--mute"});
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForDrawing(folder));
+    const Picture screen = screenshot(folder.file("screen.ppm"));
+    ASSERT_EQ(screen.width, 1280);
+    ASSERT_EQ(screen.height, 1024);
+    auto rowsPeak = [&](int from, int to) {
+        int peak = 0;
+        for (size_t i = size_t(from) * 1280 * 3; i < size_t(to) * 1280 * 3; ++i)
+            peak = std::max<int>(peak, screen.rgb[i]);
+        return peak;
+    };
+    EXPECT_EQ(rowsPeak(0, 32), 0) << "the bar above";
+    EXPECT_EQ(rowsPeak(992, 1024), 0) << "the bar below";
+    EXPECT_GT(rowsPeak(32, 40), 0) << "the picture's top rows";
+    EXPECT_GT(rowsPeak(984, 992), 0) << "the picture's bottom rows";
+    // Looping, the show goes on past its end, 5.5 s after its start.
+    EXPECT_EQ(show.wait(8), -1) << show.errorText();
+    send("key dozivi Escape 100");
+    EXPECT_EQ(show.wait(30), 0) << show.errorText();
+}
+
 TEST_F(DemoRun, EveryPartOfTheShowDrawsADifferentPicture) {
     std::vector<Picture> pictures;
     for (const char* start : {"5", "15", "35", "75", "90"}) {
