@@ -62,31 +62,27 @@ void Engine::clear(int flags) {
     // The clear alpha is always 0, whatever the colour's alpha byte holds.
     glClearColor(redOf(clearColour), greenOf(clearColour), blueOf(clearColour), 0);
     glClearDepth(1.0);
+    // With bars, a black clear takes the whole window, bars and all, which
+    // keeps them black and is the driver's fast clear; a clear held to the
+    // picture by the scissor is drawn as a rectangle, at some milliseconds a
+    // frame. Any other colour stops at the picture.
+    const bool wide = hasBars() && !targetFrameBound && (clearColour & 0xFFFFFF) == 0;
+    if (wide) glDisable(GL_SCISSOR_TEST);
     glClear(mask);
+    if (wide) glEnable(GL_SCISSOR_TEST);
 }
 
 void Engine::clearBars() {
     if (!hasBars()) return;
-    // Left, right, below and above the picture, in GL's lower-left origin;
-    // those the picture reaches are empty and clear nothing.
-    const int bottom = windowHeight - pictureTop - height;
-    const int right = pictureLeft + width;
-    const int top = bottom + height;
-    const int bars[4][4] = {{0, 0, pictureLeft, windowHeight},
-                            {right, 0, windowWidth - right, windowHeight},
-                            {pictureLeft, 0, width, bottom},
-                            {pictureLeft, top, width, windowHeight - top}};
+    // The whole window, the fast way: the picture is the frame's to clear.
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    for (const auto& bar : bars) {
-        glScissor(bar[0], bar[1], bar[2], bar[3]);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
-    glScissor(pictureLeft, bottom, width, height);
 }
 
 void Engine::setColorMask(bool r, bool g, bool b, bool a) { glColorMask(r, g, b, a); }
