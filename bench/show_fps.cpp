@@ -116,8 +116,8 @@ public:
             const double threadBefore = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
             char name[32];
             std::snprintf(name, sizeof name, "still-%05.1f.ppm", stillTimes[nextStill]);
-            writePpm(stillFolder / name, readPixels(0, 0, getWidth(), getHeight()), getWidth(),
-                     getHeight());
+            writePpm(stillFolder / name, readPixels(0, 0, getWindowWidth(), getWindowHeight()),
+                     getWindowWidth(), getWindowHeight());
             ++nextStill;
             clock.lastWall += clockSeconds(CLOCK_MONOTONIC) - before;
             clock.lastProcess += clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;

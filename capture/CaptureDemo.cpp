@@ -37,7 +37,7 @@ void CaptureDemo::onUpdate(float dtSeconds) {
     }
     if (quitRequested) return;  // the show ended before the range did
     if (!wanted || wanted(done)) {
-        const std::vector<uint32_t> pixels = readPixels(0, 0, getWidth(), getHeight());
+        const std::vector<uint32_t> pixels = readPixels(0, 0, getWindowWidth(), getWindowHeight());
         if (out && !out(done, time, pixels)) {
             failedFrame = true;
             quit();

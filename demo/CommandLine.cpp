@@ -1,6 +1,12 @@
 #include "demo/CommandLine.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "demo/Configuration.h"
 
 namespace {
 
@@ -11,9 +17,79 @@ struct Option {
     // Stores what the option says; false when `value` cannot be read, with
     // what it should have been in `error`.
     bool (*set)(CommandLine& line, const std::string& value, std::string& error);
+    // The synopsis shows this option and the next as alternatives.
+    bool orNext = false;
 };
 
+// A whole decimal integer from `low` to `high`, nothing before or after it.
+bool readInteger(const std::string& text, long low, long high, long& out) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-'))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+bool readSize(CommandLine& line, const std::string& text, std::string& error) {
+    const size_t x = text.find('x');
+    long width = 0;
+    long height = 0;
+    if (x == std::string::npos ||
+        !readInteger(text.substr(0, x), 1, Configuration::maxWindowSide, width) ||
+        !readInteger(text.substr(x + 1), 1, Configuration::maxWindowSide, height)) {
+        error = "--window takes WIDTHxHEIGHT, each from 1 to " +
+                std::to_string(Configuration::maxWindowSide) + ", not \"" + text + "\"";
+        return false;
+    }
+    line.windowWidth = static_cast<int>(width);
+    line.windowHeight = static_cast<int>(height);
+    return true;
+}
+
+bool readStart(CommandLine& line, const std::string& text, std::string& error) {
+    errno = 0;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    // Plain decimals only: no spaces, hexadecimal, "inf" or "nan".
+    const bool plain =
+        !text.empty() && text.find_first_not_of("0123456789+-.eE") == std::string::npos;
+    const bool number = plain && *end == '\0' && errno == 0 && std::isfinite(seconds);
+    if (!number || std::fabs(seconds) > Configuration::maxStartSeconds) {
+        const int limit = static_cast<int>(Configuration::maxStartSeconds);
+        error = "--start takes seconds from -" + std::to_string(limit) + " to " +
+                std::to_string(limit) + ", not \"" + text + "\"";
+        return false;
+    }
+    line.start = static_cast<float>(seconds);
+    return true;
+}
+
+bool readVolume(CommandLine& line, const std::string& text, std::string& error) {
+    long percent = 0;
+    if (!readInteger(text, 0, 100, percent)) {
+        error = "--volume takes a whole percentage from 0 to 100, not \"" + text + "\"";
+        return false;
+    }
+    line.volume = static_cast<int>(percent);
+    return true;
+}
+
 const Option options[] = {
+    {"--fullscreen", nullptr, "the desktop's whole screen, no mode switch; the picture pillarboxed",
+     [](CommandLine& line, const std::string&, std::string&) { return line.fullscreen = true; },
+     true},
+    {"--window", "WxH", "a window of W by H pixels, each from 1 to 16384", readSize},
+    {"--start", "S", "start at S seconds into the show, from -3600 to 3600", readStart},
+    {"--loop", nullptr, "at the end, start again from the start, picture and music together",
+     [](CommandLine& line, const std::string&, std::string&) { return line.loop = true; }},
+    {"--volume", "0-100", "the music's volume in percent (100, as mixed, by default)", readVolume},
+    {"--mute", nullptr, "start with the music muted (M unmutes it)",
+     [](CommandLine& line, const std::string&, std::string&) { return line.mute = true; }},
+    {"--no-vsync", nullptr, "draw without waiting for the display's refresh",
+     [](CommandLine& line, const std::string&, std::string&) { return line.noVsync = true; }},
     {"--dev", nullptr, "development mode: keys jump, step and loop; a line of figures",
      [](CommandLine& line, const std::string&, std::string&) { return line.dev = true; }},
     {"--help", nullptr, "print this and end",
@@ -59,19 +135,30 @@ bool CommandLine::read(const std::vector<std::string>& arguments, std::string& e
         }
         if (!option->set(*this, value, error)) return false;
     }
+    if (fullscreen && windowWidth > 0) {
+        error = "--fullscreen and --window exclude each other";
+        return false;
+    }
     return true;
 }
 
 std::string CommandLine::usage() {
     std::string text = "usage: dozivi";
-    for (const Option& option : options)
-        text += std::string(" [") + option.name +
-                (option.value ? std::string(" ") + option.value : "") + "]";
-    text += "\nPlays the show as \"demo.xml\" in the working directory sets it up.\n";
+    bool alternative = false;  // the option before showed with `orNext`
+    for (const Option& option : options) {
+        text += alternative ? " | " : " [";
+        text += option.name;
+        if (option.value) text += std::string(" ") + option.value;
+        alternative = option.orNext;
+        if (!alternative) text += "]";
+    }
+    text +=
+        "\nPlays the show as \"demo.xml\" in the working directory sets it up; each option\n"
+        "overrides it for this run.\n";
     for (const Option& option : options) {
         std::string name = std::string("  ") + option.name;
         if (option.value) name += std::string(" ") + option.value;
-        name.resize(std::max<size_t>(name.size() + 2, 10), ' ');
+        name.resize(std::max<size_t>(name.size() + 2, 18), ' ');
         text += name + option.help + "\n";
     }
     return text;

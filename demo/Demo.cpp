@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -29,9 +30,20 @@ namespace {
 
 const char* const configName = "demo.xml";
 
+// What one press of a volume key changes, in percent.
+constexpr int volumeStep = 10;
+
 }  // namespace
 
-Demo::Demo() : clock(std::make_unique<RealTimeClock>()) { configured = readConfiguration(); }
+Demo::Demo() : clock(std::make_unique<RealTimeClock>()) {
+    ShowCast::shapePicture(*this);
+    // Every key the show gives a meaning acts once per press, however short.
+    setActionsOnPress(true);
+    bindKey(ActionCode::plus);
+    bindKey(ActionCode::equals);
+    bindKey(ActionCode::minus);
+    configured = readConfiguration();
+}
 
 Demo::~Demo() { delete config; }
 
@@ -78,6 +90,18 @@ bool Demo::readConfiguration() {
     return true;
 }
 
+void Demo::setWindow(int width, int height, bool fullscreen) {
+    screenWidth = width;
+    screenHeight = height;
+    this->fullscreen = fullscreen;
+    if (fullscreen) showPointer(false);
+}
+
+void Demo::setStart(float seconds) {
+    time = seconds;
+    configuredStart = seconds;
+}
+
 void Demo::onInit() {
     // Loading decodes some fifty pictures through buffers of about a megabyte
     // that live only while one picture is decoded and stored. Left to adjust
@@ -114,6 +138,7 @@ void Demo::onInit() {
     soundSystem = clock->createSoundSystem();
     soundSystem->setSpectrumEnabled(true);
     setCurrentSoundSystem(soundSystem);
+    applyVolume();
 
     std::unique_ptr<SpectrumTrace> trace;
     if (FileData* file = readFile("tulvo3.mp3", maxMusicFileBytes)) {
@@ -147,18 +172,25 @@ void Demo::onInit() {
     }
     // The device as the reference run's first frame finds it.
     keepDeviceState();
-    // The show starts at its configured moment exactly as the reference run
-    // has it, music included; past the end it ends after one frame.
-    if (startFrame)
-        reachFrame(*startFrame);
-    else if (configuredStart <= timeline::showEnd)
-        reach(configuredStart > 0 ? configuredStart : 0);
+    startPass();
     followPause(true);
 
     // Nothing reads files from here on; leave the initial file system current
     // rather than one that is about to be deleted.
     setCurrentFileSystem(nullptr);
     delete directory;
+}
+
+bool Demo::startPass() {
+    // The show starts at its configured moment exactly as the reference run
+    // has it, music included; past the end it ends after one frame.
+    if (startFrame)
+        reachFrame(*startFrame);
+    else if (configuredStart <= timeline::showEnd)
+        reach(configuredStart > 0 ? configuredStart : 0);
+    else
+        return false;
+    return true;
 }
 
 void Demo::rehearse() {
@@ -281,6 +313,10 @@ void Demo::onUpdate(float dtSeconds) {
     followPause(false);
     const float clockDt = clock->nextFrame(dtSeconds, paused || frozen || held.has_value());
     if (developing) loopIfAtOut(clockDt);
+    // Looping, the frame that would end the show is the next pass's first.
+    if (loopingShow && !held && !paused && !frozen && time + clockDt > timeline::showEnd &&
+        startPass())
+        ++passes;
     if (held) {
         dt = held->dt;
         time += dt;
@@ -314,10 +350,38 @@ bool Demo::drawShowFrame() {
 }
 
 void Demo::onAction(int actionCode) {
+    switch (actionCode) {
+    case ActionCode::plus:
+    case ActionCode::equals:
+    case ActionCode::keypadPlus: setVolume(volumePercent + volumeStep); return;
+    case ActionCode::minus:
+    case ActionCode::keypadMinus: setVolume(volumePercent - volumeStep); return;
+    case ActionCode::letterM: setMuted(!muted); return;
+    default: break;
+    }
     if (developing)
-        keys.held(actionCode);
+        devPresses.push_back({actionCode, isPressShifted()});
     else if (actionCode == ActionCode::space)
         paused = !paused;
+}
+
+void Demo::setVolume(int percent) {
+    volumePercent = std::clamp(percent, 0, 100);
+    muted = false;
+    applyVolume();
+}
+
+void Demo::setMuted(bool muted) {
+    this->muted = muted;
+    applyVolume();
+}
+
+void Demo::applyVolume() {
+    if (!soundSystem) return;
+    // The amplitude follows the square of the percentage, so that the steps
+    // at the top are not all but inaudible: 50 % is 12 dB down, 10 % 40 dB.
+    const float level = static_cast<float>(volumePercent) / 100.0f;
+    soundSystem->setVolume(muted ? 0.0f : level * level);
 }
 
 void Demo::onExit() {

@@ -18,7 +18,6 @@
 
 #include "clock/ShowClock.h"
 #include "demo/BeatTable.h"
-#include "demo/KeyPresses.h"
 #include "demo/RandomState.h"
 #include "demo/ShowBeat.h"
 #include "demo/ShowCamera.h"
@@ -48,6 +47,26 @@ public:
     int configuredHeight() const { return screenHeight; }
     bool isFullscreen() const { return fullscreen; }
     bool isVsync() const { return vsync; }
+
+    // The music's volume in percent (0 to 100, steps of 10 with the keys) and
+    // whether it is muted; the spectrum, and so the picture, is read before
+    // the volume. Setting either before run applies from the first frame.
+    void setVolume(int percent);
+    int getVolume() const { return volumePercent; }
+    void setMuted(bool muted);
+    bool isMuted() const { return muted; }
+
+    // Overrides of "demo.xml" for this run (before run): the window (a size of
+    // 0 by 0 is the desktop's own, for fullscreen without a mode switch),
+    // waiting for the display's refresh, and where the show starts.
+    void setWindow(int width, int height, bool fullscreen);
+    void setVsync(bool on) { vsync = on; }
+    void setStart(float seconds);
+    // At the end the show starts again from its start, picture and music
+    // together; each pass draws what the first drew (before run).
+    void setLooping(bool on) { loopingShow = on; }
+    // How many times the show has started again.
+    int passesEnded() const { return passes; }
 
     // Where the show's time and music come from from now on: a SteppedClock
     // for runs that draw the same frames every time. Call before run.
@@ -121,11 +140,18 @@ protected:
     int cameraMode = 0;
 
     bool configured = false;
+    int volumePercent = 100;
+    bool muted = false;
 
 private:
     // Draws every scene, the image layers and the capture once, unseen, with
     // the show's state left as it was.
     void rehearse();
+    // Brings the show to its start, as the run began; false when the start
+    // lies past the end.
+    bool startPass();
+    // Hands the volume and mute to the sound system.
+    void applyVolume();
     // The frame's drawing once time and beat have moved: the timeline, the
     // frame, and on the capture frame the copy shown. True for the capture frame.
     bool drawShowFrame();
@@ -179,10 +205,17 @@ private:
     };
     std::optional<Held> held;
     bool musicPaused = false;
+    bool loopingShow = false;
+    int passes = 0;
 
     // Development mode.
     bool developing = false;
-    KeyPresses keys;
+    // The keys pressed since the last frame, each with whether Shift was down.
+    struct Press {
+        int action;
+        bool shift;
+    };
+    std::vector<Press> devPresses;
     bool frozen = false;  // paused with the picture held still
     int64_t frozenFrame = 0;
     int64_t loopIn = -1;  // frames of the reference run; -1 for not set

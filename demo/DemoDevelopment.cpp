@@ -25,10 +25,10 @@ constexpr double endLead = 5;
 }  // namespace
 
 void Demo::actOnKeys() {
-    // onAction has reported every key held in this frame.
-    const std::vector<int> pressed = keys.endFrame();
-    const bool shift = keys.wasHeld(ActionCode::leftShift) || keys.wasHeld(ActionCode::rightShift);
-    for (int action : pressed) act(action, shift);
+    // onAction has reported every press since the last frame, in order.
+    std::vector<Press> pressed;
+    pressed.swap(devPresses);
+    for (const Press& press : pressed) act(press.action, press.shift);
 }
 
 void Demo::act(int action, bool shift) {

@@ -22,6 +22,10 @@ namespace {
 const char* const sceneNames[] = {"torus", "tower", "fan", "blob"};
 constexpr int sceneCount = static_cast<int>(std::size(sceneNames));
 
+// The shape every picture of the show is made in.
+constexpr int pictureAcross = 4;
+constexpr int pictureDown = 3;
+
 template <typename T>
 T* make(Engine& engine) {
     T* effect = new T;
@@ -75,6 +79,8 @@ int ShowCast::sceneNamed(const std::string& name) {
     return -1;
 }
 
+void ShowCast::shapePicture(Engine& engine) { engine.setPictureAspect(pictureAcross, pictureDown); }
+
 void ShowCast::resetFrameState(Engine& engine) {
     engine.setColorMask(true, true, true, true);
     engine.setClearColor(0);
@@ -98,7 +104,7 @@ void ShowCast::drawFrame(Engine& engine, ShowCamera& camera, const Shot& shot) {
         effect->update();
     }
     if (camera.stereo) {
-        const double aspect = shot.square ? 1.0 : 4.0 / 3.0;
+        const double aspect = shot.square ? 1.0 : double(pictureAcross) / pictureDown;
         camera.loadStereoPass(engine, 0, aspect);
         drawScene(engine, shot.scene, shot.beat);
         engine.clear(ClearFlag::depth);

@@ -70,6 +70,12 @@ public:
     // The scene of one of those names; -1 for any other.
     static int sceneNamed(const std::string& name);
 
+    // The show's pictures are made 4:3 (the image flashes are painted for it,
+    // the stereo frustum is 4:3). This gives the engine that shape, so that
+    // in a window or video of any other shape the picture fills the largest
+    // centred 4:3 area, with black bars beside or above it. Call before run.
+    static void shapePicture(Engine& engine);
+
     // The state every frame starts from: full colour writing, a black clear
     // colour and the depth test on with GL_LESS. The render target is the
     // caller's.

@@ -1,5 +1,5 @@
 // Program entry: the command line, then one Demo, configured from "demo.xml"
-// in the working directory.
+// in the working directory and the options over it.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +20,14 @@ int main(int argc, char** argv) {
     }
     Demo demo;
     if (!demo.isConfigured()) return 1;
+    // No size opens the desktop's own: fullscreen without a mode switch.
+    if (line.fullscreen) demo.setWindow(0, 0, true);
+    if (line.windowWidth > 0) demo.setWindow(line.windowWidth, line.windowHeight, false);
+    if (line.noVsync) demo.setVsync(false);
+    if (line.start) demo.setStart(*line.start);
+    if (line.volume) demo.setVolume(*line.volume);
+    if (line.mute) demo.setMuted(true);
+    demo.setLooping(line.loop);
     demo.setDevelopmentMode(line.dev);
     // The title says which mode runs, so nobody takes one for the other.
     demo.run(demo.configuredWidth(), demo.configuredHeight(), demo.isFullscreen(),

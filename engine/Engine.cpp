@@ -87,8 +87,9 @@ Engine::~Engine() {
 
 void Engine::run(int width, int height, bool fullscreen, const std::string& caption, bool vsync,
                  bool allowExtendedFeatures) {
-    this->width = width;
-    this->height = height;
+    windowWidth = width;
+    windowHeight = height;
+    placePicture();
     runFailed = false;
 
     if (startVideo() < 0) {
@@ -122,13 +123,21 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     if (fullscreen) flags |= SDL_FULLSCREEN;
     SDL_WM_SetCaption(caption.c_str(), nullptr);
 
+    // No size is the desktop's: fullscreen then needs no mode switch.
+    if (width <= 0 || height <= 0) {
+        windowWidth = info->current_w;
+        windowHeight = info->current_h;
+        placePicture();
+    }
     // Off-screen frames need no window of their size: a small one holds the
     // context.
-    const int windowWidth = offscreenRequested ? std::min(width, offscreenWindowSize) : width;
-    const int windowHeight = offscreenRequested ? std::min(height, offscreenWindowSize) : height;
+    const int openWidth =
+        offscreenRequested ? std::min(windowWidth, offscreenWindowSize) : windowWidth;
+    const int openHeight =
+        offscreenRequested ? std::min(windowHeight, offscreenWindowSize) : windowHeight;
     if (offscreenRequested) flags &= ~static_cast<Uint32>(SDL_FULLSCREEN);
-    if (!SDL_SetVideoMode(windowWidth, windowHeight, info->vfmt->BitsPerPixel, flags)) {
-        std::fprintf(stderr, "Video mode %dx%d%s failed: %s\n", windowWidth, windowHeight,
+    if (!SDL_SetVideoMode(openWidth, openHeight, info->vfmt->BitsPerPixel, flags)) {
+        std::fprintf(stderr, "Video mode %dx%d%s failed: %s\n", openWidth, openHeight,
                      fullscreen ? " fullscreen" : "", SDL_GetError());
         stopAfterFailedStart();
         return;
@@ -141,8 +150,8 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     if (offscreenRequested) {
         offscreen = new OffscreenFramebuffer;
         std::string error;
-        if (!offscreen->create(width, height, error)) {
-            std::fprintf(stderr, "Off-screen frame %dx%d failed: %s\n", width, height,
+        if (!offscreen->create(windowWidth, windowHeight, error)) {
+            std::fprintf(stderr, "Off-screen frame %dx%d failed: %s\n", windowWidth, windowHeight,
                          error.c_str());
             delete offscreen;
             offscreen = nullptr;
@@ -167,6 +176,8 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
 
     onExit();
     releaseAll();
+    delete targetFrame;
+    targetFrame = nullptr;
     delete offscreen;
     offscreen = nullptr;
     SDL_Quit();
@@ -199,9 +210,14 @@ void Engine::frame() {
     beginFrame();
 
     // Forget last frame's target without copying into it, then restore the
-    // whole-window viewport.
+    // picture's viewport.
+    if (targetFrameBound) {
+        targetFrameBound = false;
+        bindFrame();
+    }
     renderTarget = nullptr;
     setRenderTarget(nullptr);
+    clearBars();
     setTextureStage(0);
 
     onUpdate(dt);
@@ -215,6 +231,27 @@ void Engine::onAction(int) {}
 void Engine::onExit() {}
 
 void Engine::quit() { quitRequested = true; }
+
+void Engine::setPictureAspect(int across, int down) {
+    const bool shaped = across > 0 && down > 0;
+    pictureAcross = shaped ? across : 0;
+    pictureDown = shaped ? down : 0;
+}
+
+void Engine::placePicture() {
+    width = windowWidth;
+    height = windowHeight;
+    if (pictureAcross > 0 && windowWidth > 0 && windowHeight > 0) {
+        const long long wide = static_cast<long long>(windowWidth) * pictureDown;
+        const long long tall = static_cast<long long>(windowHeight) * pictureAcross;
+        if (wide > tall)
+            width = std::max(1, static_cast<int>(tall / pictureDown));
+        else
+            height = std::max(1, static_cast<int>(wide / pictureAcross));
+    }
+    pictureLeft = (windowWidth - width) / 2;
+    pictureTop = (windowHeight - height) / 2;
+}
 
 int Engine::getWidth() { return width; }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/EngineConstants.h"
@@ -123,8 +124,9 @@ public:
     virtual ~Engine();
 
     // Not in the slot table.
-    // The back buffer's pixels in a rectangle given with a top-left origin, as
-    // packed 0xAARRGGBB words, top row first: what this frame has drawn so far.
+    // The back buffer's pixels in a rectangle of the window (bars and all)
+    // given with a top-left origin, as packed 0xAARRGGBB words, top row
+    // first: what this frame has drawn so far.
     std::vector<uint32_t> readPixels(int x, int y, int width, int height);
     // Lays the textures over one screen rectangle with the same coordinates,
     // each added to the picture as Texture::drawRect under the additive blend
@@ -173,6 +175,35 @@ public:
     // Shows or hides the pointer over the window (the show hides it in
     // fullscreen).
     void showPointer(bool visible);
+    // The shape of the picture: run draws it into the largest centred area of
+    // the window (or off-screen frame) whose sides are in the ratio across :
+    // down, and keeps the bars beside or above it black. getWidth and
+    // getHeight then answer the picture's size, and the viewport, setViewport,
+    // the screen rectangles of Texture::drawRect and drawLayers, and render
+    // targets all lie in the picture. 0 : 0, the default, is the whole window.
+    // Call before run.
+    void setPictureAspect(int across, int down);
+    // The size run opened, the window's or the off-screen frame's, bars and
+    // all; readPixels reads within it.
+    int getWindowWidth() const { return windowWidth; }
+    int getWindowHeight() const { return windowHeight; }
+    // The picture's top-left corner in the window.
+    int getPictureLeft() const { return pictureLeft; }
+    int getPictureTop() const { return pictureTop; }
+    // Binds the key of one of the actions the table leaves out
+    // (ActionCode::plus, equals and minus); any other action changes nothing.
+    void bindKey(int action);
+    // Makes every bound key act once per press: onAction gets its action once
+    // for each time the key went down, read from SDL's event queue, so a
+    // press that begins and ends between two frames counts and a key held
+    // over many frames acts once; the quit key ends the run on its press the
+    // same way. An attached overlay still gets the held keys in every frame,
+    // pacing them itself. Off, the default, keys act in every frame they are
+    // held, and a press between two frames is not seen.
+    void setActionsOnPress(bool on) { actionsOnPress = on; }
+    // While onAction reports a press: whether a Shift key was down when the
+    // key went down.
+    bool isPressShifted() const { return pressShifted; }
     // Makes handleKeys read the held keys (indexed by SDL key code, keyCount
     // entries) and the mouse-button mask from the caller's arrays instead of
     // SDL's; null keys go back to SDL. For tests and input replays.
@@ -181,8 +212,13 @@ public:
 private:
     void fillKeyBindings();
     void stopAfterFailedStart();
+    void placePicture();
+    bool hasBars() const { return width != windowWidth || height != windowHeight; }
+    void clearBars();
+    void bindFrame();
     void initialiseExtensions();
     void handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons);
+    void notePress(int key, bool shifted);
     void applyRenderState(int type, int value);
     void startOverlay();
     void updateOverlay(float dt);
@@ -197,7 +233,7 @@ protected:
     // Framework members.
     bool quitRequested = false;
     uint32_t lastTicks = 0;
-    int width = 0;
+    int width = 0;  // the picture's size: the window's unless a picture aspect is set
     int height = 0;
     bool extensionsLoaded = false;
     bool extendedFeatures = false;
@@ -214,9 +250,27 @@ protected:
     const uint8_t* heldKeys = nullptr;
     int heldKeyCount = 0;
     const uint8_t* heldButtons = nullptr;
+    bool actionsOnPress = false;
+    // Actions whose keys went down since the last frame, with Shift or not.
+    std::vector<std::pair<int, bool>> presses;
+    bool pressShifted = false;
     void* installedCursor = nullptr;  // SDL_Cursor made by setCursor, freed by SDL_Quit
     bool offscreenRequested = false;
     OffscreenFramebuffer* offscreen = nullptr;  // bound for the whole run when requested
+    // A render target larger than the picture is drawn here instead, made
+    // when first needed.
+    OffscreenFramebuffer* targetFrame = nullptr;
+    bool targetFrameBound = false;
+    // Where the current render target is drawn, GL's lower-left origin.
+    int targetLeft = 0;
+    int targetBottom = 0;
+    // The picture within the window; width and height above are its size.
+    int pictureAcross = 0;
+    int pictureDown = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int pictureLeft = 0;
+    int pictureTop = 0;
 
     // Render-device members.
     int matrixMode = MatrixMode::modelView;

@@ -153,6 +153,12 @@ constexpr int menu = 89;
 constexpr int pageDown = 90;
 constexpr int pageUp = 91;
 
+// Keys the table leaves out, which an application binds with bindKey: the
+// main keyboard's plus, equals (plus with Shift on many layouts) and minus.
+constexpr int plus = 92;
+constexpr int equals = 93;
+constexpr int minus = 94;
+
 }  // namespace ActionCode
 
 // LightDesc's type.

@@ -11,8 +11,9 @@
 #include "engine/PackedColour.h"
 
 void Engine::setViewport(int x, int y, int width, int height) {
-    // Callers give the top-left corner; GL wants the bottom-left one.
-    glViewport(x, this->height - y - height, width, height);
+    // Callers give the top-left corner within the picture; GL wants the
+    // bottom-left one within the window.
+    glViewport(pictureLeft + x, windowHeight - pictureTop - y - height, width, height);
 }
 
 void Engine::setMatrixMode(int mode) {
@@ -61,7 +62,27 @@ void Engine::clear(int flags) {
     // The clear alpha is always 0, whatever the colour's alpha byte holds.
     glClearColor(redOf(clearColour), greenOf(clearColour), blueOf(clearColour), 0);
     glClearDepth(1.0);
+    // With bars, a black clear takes the whole window, bars and all, which
+    // keeps them black and is the driver's fast clear; a clear held to the
+    // picture by the scissor is drawn as a rectangle, at some milliseconds a
+    // frame. Any other colour stops at the picture.
+    const bool wide = hasBars() && !targetFrameBound && (clearColour & 0xFFFFFF) == 0;
+    if (wide) glDisable(GL_SCISSOR_TEST);
     glClear(mask);
+    if (wide) glEnable(GL_SCISSOR_TEST);
+}
+
+void Engine::clearBars() {
+    if (!hasBars()) return;
+    // The whole window, the fast way: the picture is the frame's to clear.
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
 
 void Engine::setColorMask(bool r, bool g, bool b, bool a) { glColorMask(r, g, b, a); }
@@ -82,7 +103,7 @@ std::vector<uint32_t> Engine::readPixels(int x, int y, int width, int height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // GL's rows run bottom-up from the window's lower edge; BGRA bytes are
     // little-endian 0xAARRGGBB words.
-    glReadPixels(x, getHeight() - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
+    glReadPixels(x, windowHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
                  rows.data());
     std::vector<uint32_t> pixels(rows.size());
     const size_t stride = static_cast<size_t>(width);

@@ -2,6 +2,9 @@
 // turned into action codes, the quit key, the pointer position and image.
 #include <SDL/SDL.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 
@@ -55,6 +58,15 @@ void Engine::fillKeyBindings() {
     keyBindings[ActionCode::pageUp] = SDLK_PAGEUP;
 }
 
+void Engine::bindKey(int action) {
+    switch (action) {
+    case ActionCode::plus: keyBindings[action] = SDLK_PLUS; break;
+    case ActionCode::equals: keyBindings[action] = SDLK_EQUALS; break;
+    case ActionCode::minus: keyBindings[action] = SDLK_MINUS; break;
+    default: break;
+    }
+}
+
 void Engine::pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -68,11 +80,24 @@ void Engine::pollEvents() {
             pointerX = event.button.x;
             pointerY = event.button.y;
             break;
+        case SDL_KEYDOWN:
+            notePress(event.key.keysym.sym, (event.key.keysym.mod & KMOD_SHIFT) != 0);
+            break;
         case SDL_QUIT: quitRequested = true; break;
         default: break;
         }
     }
     handleKeys();
+}
+
+void Engine::notePress(int key, bool shifted) {
+    if (!actionsOnPress) return;
+    for (const auto& [action, bound] : keyBindings) {
+        if (bound == key) {
+            presses.emplace_back(action, shifted);
+            return;
+        }
+    }
 }
 
 void Engine::setHeldInput(const uint8_t* keys, int keyCount, const uint8_t* buttons) {
@@ -94,10 +119,16 @@ void Engine::handleKeys() {
 
 void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons) {
     auto held = [&](int key) { return key > 0 && key < keyCount && keys[key] != 0; };
+    std::vector<std::pair<int, bool>> pressed;
+    pressed.swap(presses);
 
     // An action without a key disables the quit key.
     auto quitBinding = keyBindings.find(quitAction);
-    if (quitBinding != keyBindings.end() && held(quitBinding->second)) {
+    const bool quitPressed =
+        quitBinding != keyBindings.end() &&
+        std::any_of(pressed.begin(), pressed.end(),
+                    [&](const std::pair<int, bool>& press) { return press.first == quitAction; });
+    if (quitPressed || (quitBinding != keyBindings.end() && held(quitBinding->second))) {
         quitRequested = true;
         return;
     }
@@ -109,6 +140,18 @@ void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons)
         onAction(ActionCode::rightButton);
 
     // While an overlay is active, keys reach only the overlay.
+    if (actionsOnPress) {
+        for (const auto& [action, shifted] : pressed) {
+            if (overlayIsActive()) continue;
+            pressShifted = shifted;
+            onAction(action);
+        }
+        pressShifted = false;
+        if (overlay)
+            for (const auto& [action, key] : keyBindings)
+                if (held(key)) sendKeyToOverlay(action);
+        return;
+    }
     for (const auto& [action, key] : keyBindings) {
         if (!held(key)) continue;
         if (overlay) {

@@ -26,7 +26,7 @@ void Engine::warmUp(const std::function<void()>& draws) {
     // Only a few pixels are filled: the driver builds its code whatever the
     // size of the draw, and the rasteriser's work would only delay start-up.
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 4, 4);
+    glScissor(pictureLeft, windowHeight - pictureTop - height, 4, 4);
     draws();
     // Wait for the draws, then wipe whatever they left in the back buffer.
     glFinish();

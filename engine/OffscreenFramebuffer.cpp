@@ -55,6 +55,10 @@ bool OffscreenFramebuffer::create(int width, int height, std::string& error) {
     return true;
 }
 
+void OffscreenFramebuffer::bind() const {
+    if (framebuffer) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
 void OffscreenFramebuffer::destroy() {
     if (framebuffer == 0 && colour == 0 && depthStencil == 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

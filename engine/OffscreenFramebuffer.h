@@ -18,6 +18,9 @@ public:
     bool create(int width, int height, std::string& error);
     // Unbinds and deletes the buffers; the window's framebuffer is bound again.
     void destroy();
+    // Binds the buffers for drawing and reading again, after another
+    // framebuffer has been bound.
+    void bind() const;
 
     bool isBound() const { return framebuffer != 0; }
     int getWidth() const { return width; }

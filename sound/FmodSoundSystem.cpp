@@ -109,6 +109,10 @@ void FmodSoundSystem::setTime(Music* music, double seconds) {
 
 bool FmodSoundSystem::render(int16_t* out, int frames) { return FSOUND_Render(out, frames); }
 
+void FmodSoundSystem::setVolume(float volume) {
+    FSOUND_SetOutputVolume(std::clamp(volume, 0.0f, 1.0f));
+}
+
 void FmodSoundSystem::stop(Music* music) {
     Entry* entry = music ? find(music) : nullptr;
     if (!entry) return;

@@ -32,6 +32,8 @@ public:
     void setPaused(Music* music, bool paused) override;
     void setTime(Music* music, double seconds) override;
     bool render(int16_t* out, int frames) override;
+    // Clamped to 0 to 1.
+    void setVolume(float volume) override;
 
 protected:
     // The 512 raw bands getSpectrum samples from.

@@ -109,8 +109,9 @@ void Mixer::mix(int16_t* out, int frames) {
         for (size_t i = 0; i < values; i += 2) {
             const float left = std::clamp(sum[i], -1.0f, 1.0f);
             const float right = std::clamp(sum[i + 1], -1.0f, 1.0f);
-            out[i] = static_cast<int16_t>(std::lrint(left * 32767.0f));
-            out[i + 1] = static_cast<int16_t>(std::lrint(right * 32767.0f));
+            // At full volume the samples are exactly those mixed.
+            out[i] = static_cast<int16_t>(std::lrint(left * volume * 32767.0f));
+            out[i + 1] = static_cast<int16_t>(std::lrint(right * volume * 32767.0f));
             history[historyPos] = 0.5f * (left + right);
             historyPos = (historyPos + 1) % history.size();
         }
@@ -130,4 +131,14 @@ void Mixer::latestSamples(float* out) const {
     const auto split = history.begin() + static_cast<std::ptrdiff_t>(historyPos);
     float* next = std::copy(split, history.end(), out);
     std::copy(history.begin(), split, next);
+}
+
+void Mixer::setVolume(float volume) {
+    AudioLock lock(shared);
+    this->volume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float Mixer::getVolume() const {
+    AudioLock lock(shared);
+    return volume;
 }

@@ -52,8 +52,14 @@ public:
     // SDL audio callback; `userdata` is the Mixer.
     static void audioCallback(void* userdata, uint8_t* stream, int length);
 
-    // Copies the latest `windowSize` output samples, mixed to mono, oldest first.
+    // Copies the latest `windowSize` output samples, mixed to mono, oldest
+    // first, as mixed: before the volume.
     void latestSamples(float* out) const;
+
+    // Scales what `mix` puts out, from 0 (silence) to 1 (as mixed, the
+    // start); the samples latestSamples keeps do not change with it.
+    void setVolume(float volume);
+    float getVolume() const;
 
 private:
     bool shared;
@@ -63,4 +69,5 @@ private:
     std::vector<float> scratch;  // one source's block
     std::vector<float> history;  // ring of windowSize mono samples
     size_t historyPos = 0;       // where the next sample goes
+    float volume = 1;
 };

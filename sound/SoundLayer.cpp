@@ -134,6 +134,14 @@ bool FSOUND_Render(int16_t* out, int frames) {
     return true;
 }
 
+bool FSOUND_SetOutputVolume(float volume) {
+    if (!layer || !(volume >= 0.0f && volume <= 1.0f)) return false;
+    layer->mixer.setVolume(volume);
+    return true;
+}
+
+float FSOUND_GetOutputVolume() { return layer ? layer->mixer.getVolume() : 1.0f; }
+
 SpectrumAnalyser* FSOUND_DSP_GetFFTUnit() { return layer ? &layer->analyser : nullptr; }
 
 bool FSOUND_DSP_SetActive(SpectrumAnalyser* unit, bool active) {

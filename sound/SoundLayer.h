@@ -47,6 +47,14 @@ void FSOUND_Close();
 // or while closed.
 bool FSOUND_Render(int16_t* out, int frames);
 
+// The volume of what leaves the mix for the device or FSOUND_Render, from 0
+// (silence) to 1 (the samples as mixed, the volume FSOUND_Init starts with).
+// The spectrum reads the mix before the volume, so it does not change with
+// it. False, changing nothing, while closed or for a volume outside 0 to 1.
+bool FSOUND_SetOutputVolume(float volume);
+// The volume set; 1 while closed.
+float FSOUND_GetOutputVolume();
+
 // The spectrum unit (null before FSOUND_Init), and switching it on and off.
 SpectrumAnalyser* FSOUND_DSP_GetFFTUnit();
 bool FSOUND_DSP_SetActive(SpectrumAnalyser* unit, bool active);

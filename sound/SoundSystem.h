@@ -24,6 +24,10 @@ public:
     // Both do nothing for a handle this system never returned.
     virtual void play(Music* music) = 0;
     virtual void stop(Music* music) = 0;
+    // How loud what plays is heard, from 0 (silence) to 1 (as mixed, the
+    // start): the amplitude's factor. getSpectrum reads the music before it,
+    // so nothing the spectrum moves changes with the volume.
+    virtual void setVolume(float volume) = 0;
     // Pauses or resumes playing music where it is: while paused it adds
     // nothing to the mix, so the spectrum reads silence. `play` starts music
     // unpaused. This base does nothing.

@@ -1,50 +1,149 @@
-// The show's command line, good and bad, and the usage it prints.
+// The show's command line, every option good and bad, and the usage it prints.
 #include "demo/CommandLine.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-TEST(CommandLine, ReadsTheOptionsAndRefusesEverythingElseInOneLine) {
+// What a command line read into, in one line for comparing.
+std::string summary(const CommandLine& line) {
+    std::string text;
+    if (line.dev) text += " dev";
+    if (line.help) text += " help";
+    if (line.fullscreen) text += " fullscreen";
+    if (line.windowWidth > 0)
+        text +=
+            " window " + std::to_string(line.windowWidth) + "x" + std::to_string(line.windowHeight);
+    if (line.start) text += " start " + std::to_string(*line.start);
+    if (line.loop) text += " loop";
+    if (line.volume) text += " volume " + std::to_string(*line.volume);
+    if (line.mute) text += " mute";
+    if (line.noVsync) text += " no-vsync";
+    return text.empty() ? "" : text.substr(1);
+}
+
+TEST(CommandLine, ReadsEveryOptionAndRefusesEverythingElseInOneLine) {
     const struct {
         std::vector<std::string> arguments;
-        bool ok, dev, help;
-        const char* error;
+        const char* read;   // the summary, for a good line
+        const char* error;  // the one line, for a bad one
     } cases[] = {
-        {{}, true, false, false, ""},
-        {{"--dev"}, true, true, false, ""},
-        {{"--help"}, true, false, true, ""},
-        {{"--dev", "--help"}, true, true, true, ""},
-        {{"--dev", "--dev"}, true, true, false, ""},
-        {{"--deev"}, false, false, false, "unknown option \"--deev\""},
-        {{"-d"}, false, false, false, "unknown option \"-d\""},
-        {{"--dev", "show.xml"}, false, true, false, "\"show.xml\" is not an option"},
-        {{"--dev=yes"}, false, false, false, "--dev takes no value"},
-        {{"--help=1"}, false, false, false, "--help takes no value"},
-        {{""}, false, false, false, "\"\" is not an option"},
+        {{}, "", ""},
+        {{"--dev"}, "dev", ""},
+        {{"--help"}, "help", ""},
+        {{"--dev", "--help"}, "dev help", ""},
+        {{"--dev", "--dev"}, "dev", ""},
+        {{"--fullscreen"}, "fullscreen", ""},
+        {{"--window", "800x600"}, "window 800x600", ""},
+        {{"--window=1x16384"}, "window 1x16384", ""},
+        {{"--start", "94.5"}, "start 94.500000", ""},
+        {{"--start=-3600"}, "start -3600.000000", ""},
+        {{"--start", "3600"}, "start 3600.000000", ""},
+        {{"--loop"}, "loop", ""},
+        {{"--volume", "0"}, "volume 0", ""},
+        {{"--volume=100"}, "volume 100", ""},
+        {{"--mute"}, "mute", ""},
+        {{"--no-vsync"}, "no-vsync", ""},
+        {{"--window", "640x480", "--start", "90", "--loop", "--volume", "40", "--mute",
+          "--no-vsync", "--dev"},
+         "dev window 640x480 start 90.000000 loop volume 40 mute no-vsync",
+         ""},
+        {{"--fullscreen", "--start", "0", "--volume", "70"},
+         "fullscreen start 0.000000 volume 70",
+         ""},
+
+        {{"--deev"}, nullptr, "unknown option \"--deev\""},
+        {{"-d"}, nullptr, "unknown option \"-d\""},
+        {{"--dev", "show.xml"}, nullptr, "\"show.xml\" is not an option"},
+        {{""}, nullptr, "\"\" is not an option"},
+        {{"--dev=yes"}, nullptr, "--dev takes no value"},
+        {{"--help=1"}, nullptr, "--help takes no value"},
+        {{"--fullscreen=1"}, nullptr, "--fullscreen takes no value"},
+        {{"--loop=3"}, nullptr, "--loop takes no value"},
+        {{"--mute=no"}, nullptr, "--mute takes no value"},
+        {{"--no-vsync=1"}, nullptr, "--no-vsync takes no value"},
+        {{"--fullscreen", "--window", "800x600"},
+         nullptr,
+         "--fullscreen and --window exclude each other"},
+        {{"--window"}, nullptr, "--window needs a value (WxH)"},
+        {{"--window", "800"},
+         nullptr,
+         "--window takes WIDTHxHEIGHT, each from 1 to 16384, not \"800\""},
+        {{"--window", "0x600"},
+         nullptr,
+         "--window takes WIDTHxHEIGHT, each from 1 to 16384, not \"0x600\""},
+        {{"--window", "800x16385"},
+         nullptr,
+         "--window takes WIDTHxHEIGHT, each from 1 to 16384, not \"800x16385\""},
+        {{"--window", "-800x600"},
+         nullptr,
+         "--window takes WIDTHxHEIGHT, each from 1 to 16384, not \"-800x600\""},
+        {{"--window", "800x600x2"},
+         nullptr,
+         "--window takes WIDTHxHEIGHT, each from 1 to 16384, not \"800x600x2\""},
+        {{"--window", "800X600"},
+         nullptr,
+         "--window takes WIDTHxHEIGHT, each from 1 to 16384, not \"800X600\""},
+        {{"--window", "99999999999999999999x1"},
+         nullptr,
+         "--window takes WIDTHxHEIGHT, each from 1 to 16384, not \"99999999999999999999x1\""},
+        {{"--start"}, nullptr, "--start needs a value (S)"},
+        {{"--start", "3600.5"},
+         nullptr,
+         "--start takes seconds from -3600 to 3600, not \"3600.5\""},
+        {{"--start", "nan"}, nullptr, "--start takes seconds from -3600 to 3600, not \"nan\""},
+        {{"--start", "inf"}, nullptr, "--start takes seconds from -3600 to 3600, not \"inf\""},
+        {{"--start", "0x10"}, nullptr, "--start takes seconds from -3600 to 3600, not \"0x10\""},
+        {{"--start", "12s"}, nullptr, "--start takes seconds from -3600 to 3600, not \"12s\""},
+        {{"--start", " 12"}, nullptr, "--start takes seconds from -3600 to 3600, not \" 12\""},
+        {{"--start="}, nullptr, "--start takes seconds from -3600 to 3600, not \"\""},
+        {{"--volume"}, nullptr, "--volume needs a value (0-100)"},
+        {{"--volume", "101"},
+         nullptr,
+         "--volume takes a whole percentage from 0 to 100, not \"101\""},
+        {{"--volume", "-1"},
+         nullptr,
+         "--volume takes a whole percentage from 0 to 100, not \"-1\""},
+        {{"--volume", "50.5"},
+         nullptr,
+         "--volume takes a whole percentage from 0 to 100, not \"50.5\""},
+        {{"--volume", "50%"},
+         nullptr,
+         "--volume takes a whole percentage from 0 to 100, not \"50%\""},
+        {{"--volume", "loud"},
+         nullptr,
+         "--volume takes a whole percentage from 0 to 100, not \"loud\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         CommandLine line;
         std::string error;
-        EXPECT_EQ(line.read(c.arguments, error), c.ok);
+        EXPECT_EQ(line.read(c.arguments, error), c.read != nullptr);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(error.find('\n'), std::string::npos);
-        if (c.ok) {
-            EXPECT_EQ(line.dev, c.dev);
-            EXPECT_EQ(line.help, c.help);
+        if (c.read) {
+            EXPECT_EQ(summary(line), c.read);
         }
     }
 }
 
-TEST(CommandLine, UsageNamesEveryOption) {
+TEST(CommandLine, UsageNamesEveryOptionWithItsRange) {
     const std::string usage = CommandLine::usage();
-    EXPECT_EQ(usage.rfind("usage: dozivi [--dev] [--help]\n", 0), 0u) << usage;
-    EXPECT_NE(usage.find("\n  --dev "), std::string::npos) << usage;
-    EXPECT_NE(usage.find("\n  --help "), std::string::npos) << usage;
+    EXPECT_EQ(usage.rfind("usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] "
+                          "[--volume 0-100] [--mute] [--no-vsync] [--dev] [--help]\n",
+                          0),
+              0u)
+        << usage;
+    for (const char* line :
+         {"\n  --fullscreen ", "\n  --window WxH ", "\n  --start S ", "\n  --loop ",
+          "\n  --volume 0-100 ", "\n  --mute ", "\n  --no-vsync ", "\n  --dev ", "\n  --help "})
+        EXPECT_NE(usage.find(line), std::string::npos) << line << " in\n" << usage;
+    for (const char* range : {"1 to 16384", "-3600 to 3600", "percent"})
+        EXPECT_NE(usage.find(range), std::string::npos) << range << " in\n" << usage;
 }
 
 }  // namespace

@@ -32,14 +32,15 @@ const std::string sender = DOZIVI_BINARY_DIR "/tests/demo/x11-send";
 const std::string dataDir = DOZIVI_DATA_DIR;
 const std::string replaceMembers = DOZIVI_SOURCE_DIR "/tests/demo/replace_members.py";
 
-std::string screenXml(const std::string& screenInner = "") {
-    return "<screen x=\"1024\" y=\"768\" fullscreen=\"false\" vsync=\"true\">" + screenInner +
-           "</screen>";
+std::string screenXml(const std::string& screenInner = "", int width = 1024, int height = 768) {
+    return "<screen x=\"" + std::to_string(width) + "\" y=\"" + std::to_string(height) +
+           "\" fullscreen=\"false\" vsync=\"true\">" + screenInner + "</screen>";
 }
 
-std::string demoXml(const std::string& start, const std::string& screenInner = "") {
-    return "<demo><init>" + screenXml(screenInner) + "</init><stuff start=\"" + start +
-           "\"><effect num=\"3\" cam=\"2\"/></stuff></demo>";
+std::string demoXml(const std::string& start, const std::string& screenInner = "", int width = 1024,
+                    int height = 768) {
+    return "<demo><init>" + screenXml(screenInner, width, height) + "</init><stuff start=\"" +
+           start + "\"><effect num=\"3\" cam=\"2\"/></stuff></demo>";
 }
 
 // A copy of the show's data folder with its own demo.xml.
@@ -192,9 +193,9 @@ bool waitForDrawing(const ShowFolder& folder) {
     return false;
 }
 
-// Keys are polled once per frame, so a tap that falls between two frames (or
-// into the start-up, before the first frame) is not seen: hold Escape for a
-// while, and again until the program has gone.
+// A press reaches the show only once its window has the keyboard, which the
+// window system may give it late while it starts: press Escape again until
+// the program has gone.
 int pressEscapeUntilEnded(Show& show) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         send("key dozivi Escape 300");
@@ -453,30 +454,61 @@ TEST_F(DemoRun, AWindowCloseRequestEndsTheShow) {
     EXPECT_EQ(show.wait(30), 0) << show.errorText();
 }
 
-TEST_F(DemoRun, SpacePausesTheShow) {
-    ShowFolder folder(demoXml("75"));
+// A digest of the show's window as the X server holds it.
+std::string windowDigest() {
+    FILE* out = popen((sender + " digest dozivi").c_str(), "r");
+    if (!out) return "";
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, out) != nullptr;
+    pclose(out);
+    return read ? text : "";
+}
+
+// Whether the show stands still: two looks at its window 300 ms apart agree.
+// The tower at 75 s moves in every frame while the show runs.
+bool standsStill() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const std::string first = windowDigest();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return !first.empty() && first == windowDigest();
+}
+
+// Forty presses of Space through the window system, held from 15 ms to
+// 400 ms: each one pauses or resumes the show exactly once.
+TEST_F(DemoRun, EveryPressOfSpaceTogglesThePauseOnce) {
+    ShowFolder folder(demoXml("75", "", 320, 240));
     Show show(folder);
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(waitForDrawing(folder));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Picture a = screenshot(folder.file("a.ppm"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Picture b = screenshot(folder.file("b.ppm"));
-    EXPECT_GT(difference(a, b), 0.1) << "the tower moves while the show runs";
-
-    // Space is polled once per frame, so a press may toggle more than once; tap
-    // until two pictures half a second apart agree.
+    ASSERT_FALSE(standsStill()) << "the tower moves while the show runs";
+    int wrong = 0;
     bool paused = false;
-    for (int attempt = 0; attempt < 8 && !paused; ++attempt) {
-        ASSERT_EQ(send("key dozivi space 10"), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const Picture first = screenshot(folder.file("c.ppm"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const Picture second = screenshot(folder.file("d.ppm"));
-        paused = !first.rgb.empty() && difference(first, second) == 0;
+    for (int press = 0; press < 40; ++press) {
+        const int holdMs = 15 + press * (400 - 15) / 39;
+        ASSERT_EQ(send("key dozivi space " + std::to_string(holdMs)), 0);
+        paused = !paused;
+        const bool still = standsStill();
+        if (still != paused) ++wrong;
+        EXPECT_EQ(still, paused) << "press " << press + 1 << ", held " << holdMs << " ms";
+        // A wrong toggle would make every later press look wrong too.
+        if (still != paused) paused = still;
     }
-    EXPECT_TRUE(paused);
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(pressEscapeUntilEnded(show), 0) << show.errorText();
+}
+
+// A quick tap of Escape, once the show draws, ends it every time, also one
+// whose key goes down and up again between two frames.
+TEST_F(DemoRun, AQuickTapOfEscapeEndsTheShow) {
+    for (const int holdMs : {0, 2, 5, 10, 15}) {
+        SCOPED_TRACE("held " + std::to_string(holdMs) + " ms");
+        ShowFolder folder(demoXml("30"));
+        Show show(folder);
+        ASSERT_TRUE(waitForWindow());
+        ASSERT_TRUE(waitForDrawing(folder));
+        ASSERT_EQ(send("key dozivi Escape " + std::to_string(holdMs)), 0);
+        EXPECT_EQ(show.wait(10), 0) << show.errorText();
+    }
 }
 
 // Development mode through the real window and input (XTest): each key acts
@@ -550,8 +582,11 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     const Picture c = screenshot(dev.folder.file("c.ppm"), dev.title);
     EXPECT_GT(difference(b, c), 0.01) << "the next frame";
     EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Left", 700)), still, 0.006);
-    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Right")), still + 5, 0.02);
-    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), still, 0.02);
+    // Five seconds on lands on the frame at or before that moment: within a
+    // frame, and the printing's 1/100 s.
+    const double frameAndPrinting = 1.0 / 60 + 0.0101;
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Right")), still + 5, frameAndPrinting);
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), still, frameAndPrinting);
 
     // The bookmarks land on the first frame after each cue.
     const std::string fan = dev.press("Next");
@@ -600,7 +635,42 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     EXPECT_EQ(help.wait(10), 0);
     const std::vector<std::string> usage = help.outputLines();
     ASSERT_FALSE(usage.empty());
-    EXPECT_EQ(usage[0], "usage: dozivi [--dev] [--help]");
+    EXPECT_EQ(usage[0],
+              "usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100] "
+              "[--mute] [--no-vsync] [--dev] [--help]");
+}
+
+// --fullscreen takes the virtual screen's own size (1280 x 1024 here, no mode
+// switch), the 4:3 picture letterboxed in it: 1280 x 960 between black bars of
+// 32 rows. A bad value ends the program before a window opens.
+TEST_F(DemoRun, FullscreenFillsTheScreenWithThePictureInItsLargest43Area) {
+    ShowFolder folder(demoXml("0", "", 640, 480));
+    Show bad(folder, nullptr, {"--fullscreen", "--volume", "120"});
+    EXPECT_EQ(bad.wait(10), 1);
+    EXPECT_EQ(bad.errorText(),
+              "dozivi: --volume takes a whole percentage from 0 to 100, not "
+              "\"120\" (dozivi --help lists the options)\n");
+
+    Show show(folder, nullptr, {"--fullscreen", "--start", "94", "--loop", "--mute"});
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForDrawing(folder));
+    const Picture screen = screenshot(folder.file("screen.ppm"));
+    ASSERT_EQ(screen.width, 1280);
+    ASSERT_EQ(screen.height, 1024);
+    auto rowsPeak = [&](int from, int to) {
+        int peak = 0;
+        for (size_t i = size_t(from) * 1280 * 3; i < size_t(to) * 1280 * 3; ++i)
+            peak = std::max<int>(peak, screen.rgb[i]);
+        return peak;
+    };
+    EXPECT_EQ(rowsPeak(0, 32), 0) << "the bar above";
+    EXPECT_EQ(rowsPeak(992, 1024), 0) << "the bar below";
+    EXPECT_GT(rowsPeak(32, 40), 0) << "the picture's top rows";
+    EXPECT_GT(rowsPeak(984, 992), 0) << "the picture's bottom rows";
+    // Looping, the show goes on past its end, 5.5 s after its start.
+    EXPECT_EQ(show.wait(8), -1) << show.errorText();
+    send("key dozivi Escape 100");
+    EXPECT_EQ(show.wait(30), 0) << show.errorText();
 }
 
 TEST_F(DemoRun, EveryPartOfTheShowDrawsADifferentPicture) {

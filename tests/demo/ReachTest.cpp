@@ -6,7 +6,7 @@
 // starting the show there. Off-screen at a small size, mono and stereo.
 #include <gtest/gtest.h>
 
-#include <SDL/SDL_keysym.h>
+#include <SDL/SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +32,17 @@ constexpr int shotHeight = 72;
 const std::string dataDir = DOZIVI_DATA_DIR;
 
 using Pixels = std::vector<uint32_t>;
+
+// A press of `key` in SDL's event queue, read by the next frame.
+void pressKey(SDLKey key) {
+    for (const bool down : {true, false}) {
+        SDL_Event event = {};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    }
+}
 
 // A folder with the built archive and music and a demo.xml of our own, made
 // the working directory for as long as it lives.
@@ -65,6 +76,10 @@ public:
         setOffscreen(true);
         setClock(std::make_unique<SteppedClock>(timeline::beatFrameRate));
     }
+    void onInit() override {
+        Demo::onInit();
+        if (afterInit) afterInit();
+    }
     void onUpdate(float dt) override {
         if (before) before(drawn);
         Demo::onUpdate(dt);
@@ -75,6 +90,7 @@ public:
     }
     void play() { run(shotWidth, shotHeight, false, "reach test", false, true); }
 
+    std::function<void()> afterInit;
     std::function<void(int drawn)> before;
     std::function<int64_t(int drawn)> keyOf;
     std::map<int64_t, Pixels> pictures;
@@ -189,18 +205,18 @@ TEST(Reach, ALoopOfTwoSecondsPlaysTheSameFramesEachPass) {
     ASSERT_TRUE(show.isConfigured());
     show.setDevelopmentMode(true);
     show.startAtFrame(4919);
-    // The engine reads the keys at the start of a frame, where the frame
-    // just drawn is the show's moment; `before` runs in a frame and sets the
-    // keys of the next. Drawn frames 0 to 120 are the reference run's 4919
-    // to 5039: I in the first, O after the last, L one frame later.
+    // The engine reads the presses at the start of a frame, where the frame
+    // just drawn is the show's moment; `before` runs in a frame and presses
+    // the keys of the next. Drawn frames 0 to 120 are the reference run's
+    // 4919 to 5039: I in the first, O after the last, L one frame later.
     constexpr int pass = 121;
-    uint8_t keys[SDLK_LAST] = {};
-    keys[SDLK_i] = keys[SDLK_h] = 1;  // the loop's in; the figures off
-    show.setHeldInput(keys, SDLK_LAST, nullptr);
+    show.afterInit = [] {
+        pressKey(SDLK_i);  // the loop's in
+        pressKey(SDLK_h);  // the figures off
+    };
     show.before = [&](int drawn) {
-        std::fill(std::begin(keys), std::end(keys), 0);
-        if (drawn + 1 == pass) keys[SDLK_o] = 1;
-        if (drawn + 1 == pass + 1) keys[SDLK_l] = 1;
+        if (drawn + 1 == pass) pressKey(SDLK_o);
+        if (drawn + 1 == pass + 1) pressKey(SDLK_l);
     };
     show.keyOf = [](int drawn) { return int64_t(drawn); };
     // The first time through, the frame after it, then three passes.
@@ -216,6 +232,34 @@ TEST(Reach, ALoopOfTwoSecondsPlaysTheSameFramesEachPass) {
     }
     EXPECT_GT(differing(show.pictures[0], show.pictures[pass - 1]), shotWidth * shotHeight / 10)
         << "the stretch moves";
+}
+
+// Looping, stepped from 95 s: at the end the show starts again there, and
+// each of three passes draws the frames the first drew.
+TEST(Reach, LoopingTheShowDrawsTheSameFramesEachPass) {
+    if (!haveData()) GTEST_SKIP() << "no show data in " << dataDir;
+    ShowFolder folder(false);
+    std::srand(1);
+    SteppedShow show;
+    ASSERT_TRUE(show.isConfigured());
+    show.setStart(95.0f);
+    show.setLooping(true);
+    const int pass = static_cast<int>(show.lastFrame() - show.frameAt(95.0) + 1);
+    ASSERT_GT(pass, 30);
+    show.keyOf = [](int drawn) { return int64_t(drawn); };
+    show.frames = 3 * pass;
+    show.play();
+    ASSERT_EQ(show.pictures.size(), static_cast<size_t>(show.frames)) << "the show went on";
+    EXPECT_EQ(show.passesEnded(), 2);
+    for (int round = 1; round < 3; ++round) {
+        SCOPED_TRACE("pass " + std::to_string(round + 1));
+        int differ = 0;
+        for (int i = 0; i < pass; ++i)
+            differ += differing(show.pictures[round * pass + i], show.pictures[i]) != 0;
+        EXPECT_EQ(differ, 0) << "frames unlike the first pass";
+    }
+    EXPECT_GT(differing(show.pictures[0], show.pictures[pass / 2]), shotWidth * shotHeight / 10)
+        << "the pass moves";
 }
 
 }  // namespace

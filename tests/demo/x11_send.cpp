@@ -6,12 +6,14 @@
 //   x11-send key TITLE KEYSYM [HOLD_MS]   KEYSYM may be a chord: Shift_L+Right
 //   x11-send close TITLE
 //   x11-send geometry TITLE      prints "x y width height" in root coordinates
+//   x11-send digest TITLE        prints a digest of the window's pixels
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +94,28 @@ int pressKey(Display* display, Window window, const std::string& chord, int hold
     return 0;
 }
 
+// FNV-1a over the pixels' bytes, row by row, without the rows' padding.
+int printDigest(Display* display, Window window) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) {
+        std::fprintf(stderr, "x11-send: cannot read the window\n");
+        return 1;
+    }
+    uint64_t hash = 1469598103934665603ull;
+    const int rowBytes = image->width * image->bits_per_pixel / 8;
+    for (int y = 0; y < image->height; ++y) {
+        const unsigned char* row =
+            reinterpret_cast<const unsigned char*>(image->data) + y * image->bytes_per_line;
+        for (int x = 0; x < rowBytes; ++x) hash = (hash ^ row[x]) * 1099511628211ull;
+    }
+    XDestroyImage(image);
+    std::printf("%016llx\n", static_cast<unsigned long long>(hash));
+    return 0;
+}
+
 int closeWindow(Display* display, Window window) {
     XEvent event;
     std::memset(&event, 0, sizeof event);
@@ -128,6 +152,8 @@ int main(int argc, char** argv) {
         status = 1;
     } else if (command == "key" && argc > 3) {
         status = pressKey(display, window, argv[3], argc > 4 ? std::atoi(argv[4]) : 100);
+    } else if (command == "digest") {
+        status = printDigest(display, window);
     } else if (command == "close") {
         status = closeWindow(display, window);
     } else if (command == "geometry") {

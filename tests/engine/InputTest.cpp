@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/CursorImage.h"
+#include "engine/EngineConstants.h"
 #include "tests/support/EngineHarness.h"
 
 TEST(KeyBindings, TableMatchesTheActionCodes) {
@@ -144,6 +145,79 @@ TEST(HeldKeys, LeftButtonWinsOverRightAndButtonsComeBeforeKeys) {
         for (const auto& [frame, action] : engine.actions) delivered.push_back(action);
         EXPECT_EQ(delivered, c.actions) << "buttons " << int(c.buttons);
     }
+}
+
+namespace {
+
+// A key going down or up in SDL's event queue, as the window system puts it.
+void queueKey(int key, bool down) {
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = static_cast<SDLKey>(key);
+    SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+// With actions on press, a key acts once for each time it goes down, read
+// from the event queue before the frame: a tap between two polls counts, two
+// taps count twice, a key held over frames acts once.
+TEST(PressedKeys, EachPressActsOnceHoweverShortOrLong) {
+    InputEngine engine([](Engine& e, int frame, float) {
+        InputEngine& self = input(e);
+        switch (frame) {
+        case 0:
+            queueKey(SDLK_SPACE, true);  // down and up between two polls
+            queueKey(SDLK_SPACE, false);
+            break;
+        case 1:
+            queueKey(SDLK_a, true);  // held for three frames
+            self.press(SDLK_a);
+            break;
+        case 4:
+            self.release(SDLK_a);
+            queueKey(SDLK_a, false);
+            queueKey(SDLK_SPACE, true);  // two taps between two polls
+            queueKey(SDLK_SPACE, false);
+            queueKey(SDLK_SPACE, true);
+            queueKey(SDLK_SPACE, false);
+            queueKey(SDLK_KP_PLUS, true);
+            break;
+        case 5:
+            queueKey(SDLK_PLUS, true);  // not bound yet
+            queueKey(SDLK_MINUS, true);
+            self.bindKey(ActionCode::plus);
+            self.bindKey(ActionCode::minus);
+            break;
+        default: break;
+        }
+        return frame < 7;
+    });
+    engine.setActionsOnPress(true);
+    ASSERT_TRUE(runEngine(engine));
+    EXPECT_EQ(engine.actions, (Actions{{1, 6},
+                                       {2, 17},
+                                       {5, 6},
+                                       {5, 6},
+                                       {5, ActionCode::keypadPlus},
+                                       {6, ActionCode::plus},
+                                       {6, ActionCode::minus}}));
+}
+
+TEST(PressedKeys, ATapOfTheQuitKeyEndsTheRunWithoutOtherActions) {
+    InputEngine engine([](Engine&, int frame, float) {
+        if (frame == 0) {
+            queueKey(SDLK_SPACE, true);
+            queueKey(SDLK_ESCAPE, true);
+            queueKey(SDLK_ESCAPE, false);
+        }
+        return frame < 10;
+    });
+    engine.setActionsOnPress(true);
+    ASSERT_TRUE(runEngine(engine));
+    EXPECT_TRUE(engine.actions.empty());
+    EXPECT_EQ(engine.framesRun(), 2);
 }
 
 TEST(Events, MouseEventsMoveThePointerAndCloseRequestsQuit) {

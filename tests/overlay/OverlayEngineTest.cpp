@@ -117,6 +117,44 @@ TEST(OverlayInEngine, ActiveOverlayTakesKeysWhileMouseReachesApplication) {
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
+// With actions on press the application gets each press once, from the
+// event queue, and the overlay still reads the held keys: held for a quarter
+// of a second, past the overlay's own repeat delay, a letter is typed twice.
+TEST(OverlayInEngine, WithActionsOnPressTheOverlayStillTakesHeldKeys) {
+    TweakOverlay overlay(nullptr);
+    OverlayEngine* self = nullptr;
+    float heldFor = 0;
+    auto queueDown = [](SDLKey key) {
+        SDL_Event event = {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    };
+    OverlayEngine engine(overlay, [&](Engine&, int frame, float dt) {
+        OverlayEngine& e = *self;
+        if (frame == 0) {
+            queueDown(SDLK_TAB);
+            e.keys[SDLK_TAB] = 1;
+        } else if (frame == 1) {
+            e.keys[SDLK_TAB] = 0;
+            queueDown(SDLK_x);
+            e.keys[SDLK_x] = 1;
+        } else if (frame > 2) {
+            heldFor += dt;
+        }
+        SDL_Delay(10);
+        return heldFor < 0.25f && frame < 200;
+    });
+    self = &engine;
+    engine.setActionsOnPress(true);
+    ASSERT_TRUE(runEngine(engine));
+    EXPECT_TRUE(overlay.isActive());
+    EXPECT_EQ(engine.actions, std::vector<int>{ActionCode::tab}) << "x went to the overlay alone";
+    const std::string typed = overlay.getCommand();
+    EXPECT_GE(typed.size(), 2u) << typed;
+    EXPECT_EQ(typed.find_first_not_of('X'), std::string::npos) << typed;
+}
+
 TEST(OverlayInEngine, ActiveBarDarkensBottomRowsAndShowsTypedText) {
     TweakOverlay overlay(nullptr);
     OverlayEngine engine(overlay, [&](Engine& e, int, float) {

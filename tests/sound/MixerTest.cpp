@@ -77,6 +77,29 @@ TEST(Mixer, LatestSamplesAreTheLastWindowOldestFirst) {
     for (size_t i = 1; i < window.size(); ++i) ASSERT_GT(window[i], window[i - 1]) << i;
 }
 
+// The volume scales what goes out, not what the spectrum reads; at full
+// volume the samples are exactly those mixed.
+TEST(Mixer, VolumeScalesTheOutputButNotTheSamplesKeptForTheSpectrum) {
+    const struct {
+        float volume;
+        int16_t expected;
+    } rows[] = {{1.0f, 16384}, {0.5f, 8192}, {0.0f, 0}, {2.0f, 16384}, {-1.0f, 0}};
+    for (const auto& row : rows) {
+        Mixer mixer(1);
+        RampSource half(0.5f, 0.0f, 2000);
+        mixer.start(&half, -1);
+        mixer.setVolume(row.volume);
+        std::vector<int16_t> out(2 * 1100);
+        mixer.mix(out.data(), 1100);
+        EXPECT_EQ(out[0], row.expected) << row.volume;
+        EXPECT_EQ(out[2 * 1099 + 1], row.expected) << row.volume;
+        std::vector<float> window(Mixer::windowSize);
+        mixer.latestSamples(window.data());
+        EXPECT_FLOAT_EQ(window.front(), 0.5f) << row.volume;
+        EXPECT_FLOAT_EQ(window.back(), 0.5f) << row.volume;
+    }
+}
+
 TEST(Mixer, ChannelsAreChosenTakenOverAndLimited) {
     Mixer mixer(2);
     RampSource a(0, 0, 10), b(0, 0, 10), c(0, 0, 10);

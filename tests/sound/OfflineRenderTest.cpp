@@ -111,6 +111,44 @@ TEST_F(OfflineRender, TheSpectrumReadsTheLatestRenderedSamples) {
     EXPECT_GT(bands[23], 0.1f);
 }
 
+// The same mix at full volume and at a quarter: the samples a quarter as
+// large, the spectrum the same, band for band.
+TEST_F(OfflineRender, TheVolumeChangesTheSoundButNotTheSpectrum) {
+    EXPECT_FALSE(FSOUND_SetOutputVolume(0.5f)) << "closed";
+    EXPECT_EQ(FSOUND_GetOutputVolume(), 1.0f);
+    std::vector<int16_t> sound[2];
+    std::vector<float> spectra[2];
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NONREALTIME));
+        ASSERT_TRUE(FSOUND_Init(44100, 32, 0));
+        ASSERT_TRUE(FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), true));
+        EXPECT_EQ(FSOUND_GetOutputVolume(), 1.0f);
+        EXPECT_FALSE(FSOUND_SetOutputVolume(1.5f));
+        EXPECT_FALSE(FSOUND_SetOutputVolume(-0.1f));
+        if (run == 1) {
+            ASSERT_TRUE(FSOUND_SetOutputVolume(0.25f));
+        }
+        MpegStream* stream =
+            FSOUND_Stream_Open(mp3.data(), FSOUND_LOADMEMORY, 0, static_cast<int>(mp3.size()));
+        ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+        for (int block = 0; block < 20; ++block) {
+            std::vector<int16_t> samples(2 * 2205);
+            ASSERT_TRUE(FSOUND_Render(samples.data(), 2205));
+            sound[run].insert(sound[run].end(), samples.begin(), samples.end());
+            const float* bands = FSOUND_DSP_GetSpectrum();
+            spectra[run].insert(spectra[run].end(), bands, bands + 512);
+        }
+        FSOUND_Close();
+    }
+    EXPECT_EQ(spectra[0], spectra[1]);
+    ASSERT_EQ(sound[0].size(), sound[1].size());
+    int worst = 0;
+    for (size_t i = 0; i < sound[0].size(); ++i)
+        worst = std::max(worst, std::abs(sound[0][i] - 4 * sound[1][i]));
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(peakAbove(sound[1], 0, sound[1].size()), 3500);
+}
+
 TEST_F(OfflineRender, OutputIsChosenOnlyWhileClosedAndOnlyUntilClose) {
     EXPECT_FALSE(FSOUND_SetOutput(7));
     EXPECT_FALSE(FSOUND_Render(nullptr, 0)) << "closed";

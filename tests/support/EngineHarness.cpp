@@ -54,7 +54,7 @@ std::vector<Value> readBlock(int x, int y, int width, int height, GLenum format,
     std::vector<Value> block(static_cast<size_t>(width) * height);
     if (block.empty()) return block;
     Engine* engine = currentEngine();
-    int windowHeight = engine ? engine->getHeight() : 0;
+    int windowHeight = engine ? engine->getWindowHeight() : 0;
     std::vector<Value> rows(block.size());
     // An off-screen frame (a bound framebuffer object) has no back buffer.
     GLint framebuffer = 0;

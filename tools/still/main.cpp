@@ -74,7 +74,9 @@ public:
           time(time),
           configuredCamera(configuredCamera),
           archive(std::move(archive)),
-          output(std::move(output)) {}
+          output(std::move(output)) {
+        ShowCast::shapePicture(*this);
+    }
 
     void onInit() override {
         ZipFileSystem zip(archive);
@@ -121,7 +123,8 @@ public:
         if (!last) return;
 
         const std::vector<uint8_t> png =
-            encodeRgbPng(readPixels(0, 0, getWidth(), getHeight()), getWidth(), getHeight());
+            encodeRgbPng(readPixels(0, 0, getWindowWidth(), getWindowHeight()), getWindowWidth(),
+                         getWindowHeight());
         written = !png.empty() && writeWholeFile(output, png, "effect-still");
         quit();
     }
