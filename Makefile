@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness fuzz-long
+.PHONY: all deps configure build data run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness fuzz-long
 
 all: build
 
@@ -23,6 +23,12 @@ configure: deps $(BUILD)/build.ninja
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The show's three data files alone, into $(BUILD)/data: each is made again
+# only when what it is made from changed (the archive for images and meshes,
+# the music for the score).
+data: configure
+	@cmake --build $(BUILD) --target show_data
 
 run: build
 	@scripts/with-display scripts/run-show $(BUILD)

@@ -1,6 +1,7 @@
-// A file the capture writes: made under a temporary name in its destination's
-// folder and renamed over the destination only when complete, so a reader of
-// the destination sees the old file or the whole new one, never a part.
+// A file written whole (a capture, a still, the show's data files): made under
+// a temporary name in its destination's folder and renamed over the
+// destination only when complete, so a reader of the destination sees the old
+// file or the whole new one, never a part.
 //
 // The temporary name is unique to the run (".NAME.XXXXXX.partial", NAME cut
 // short when the whole would pass the file system's 255 bytes) and the file is

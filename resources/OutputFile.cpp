@@ -1,6 +1,6 @@
 // Temporary files beside their destination, created exclusively and renamed
 // into place.
-#include "capture/OutputFile.h"
+#include "resources/OutputFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
