@@ -27,10 +27,15 @@
 namespace {
 
 const char* const configName = "demo.xml";
+const char* const lookName = "look.xml";
 
 }  // namespace
 
-Demo::Demo() : clock(std::make_unique<RealTimeClock>()) { configured = readConfiguration(); }
+Demo::Demo() : clock(std::make_unique<RealTimeClock>()) {
+    configured = readConfiguration();
+    // The look values kept beside the configuration, if any.
+    if (configured) lookValues.load(lookName);
+}
 
 Demo::~Demo() { delete config; }
 
@@ -239,6 +244,7 @@ ShowCast::Shot Demo::shot() {
         now.backdropOffset = backdropOffset();
     }
     now.flashes = true;
+    now.look = lookValues.look();
     return now;
 }
 

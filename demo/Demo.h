@@ -8,6 +8,7 @@
 #include <string>
 
 #include "clock/ShowClock.h"
+#include "demo/LookValues.h"
 #include "demo/ShowBeat.h"
 #include "demo/ShowCamera.h"
 #include "demo/ShowCast.h"
@@ -75,6 +76,7 @@ protected:
     bool capturing = false;
     int scene = 0;
     int cameraMode = 0;
+    LookValues lookValues;  // "look.xml" as read at start
 
     bool configured = false;
 
