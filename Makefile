@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build data run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness fuzz-long
+.PHONY: all deps configure build data run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness brightness-table fuzz-long
 
 all: build
 
@@ -86,3 +86,11 @@ review-sheet: build
 brightness: build
 	@cd $(BUILD)/data && SDL_AUDIODRIVER=dummy $(CURDIR)/scripts/with-display \
 	  ../capture/show-meter >$(CURDIR)/$(BUILD)/brightness.txt
+
+# The brightness of each scene from stills of the stepped show every half
+# second at 512x384 ($(BUILD)/brightness-stills): mean, share of pure-black
+# and of clipped pixels; the stretches over a third pure black, the stills
+# that clip and the close's steadiness (docs/art-direction.md's budgets).
+brightness-table: build
+	@rm -rf $(BUILD)/brightness-stills
+	@scripts/brightness-table $(BUILD) $(BUILD)/brightness-stills

@@ -86,7 +86,7 @@ std::string DataBuilder::configText() {
     <screen x="1024" y="768" fullscreen="false" vsync="true"/>
   </init>
   <stuff start="0">
-    <effect num="3" cam="1"/>
+    <effect num="3" cam="2"/>
   </stuff>
 </demo>
 )";

@@ -492,11 +492,14 @@ TEST_F(DemoRun, RedCyanStereoShowsBothColours) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const Picture picture = screenshot(folder.file("stereo.ppm"));
     EXPECT_EQ(pressEscapeUntilEnded(show), 0) << show.errorText();
+    // The fan fills the frame, so each eye's colour stands out where the two
+    // eyes' pictures differ (edges shifted by the parallax), not on black:
+    // a pixel counts when its eye's channels are at least twice the other's.
     int red = 0, cyan = 0;
     for (size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
         const int r = picture.rgb[i], g = picture.rgb[i + 1], b = picture.rgb[i + 2];
-        if (r > 60 && g < r / 3 && b < r / 3) ++red;
-        if (g > 60 && b > 60 && r < std::min(g, b) / 3) ++cyan;
+        if (r > 60 && g < r / 2 && b < r / 2) ++red;
+        if (g > 60 && b > 60 && r < std::min(g, b) / 2) ++cyan;
     }
     EXPECT_GT(red, 100);
     EXPECT_GT(cyan, 100);

@@ -165,7 +165,8 @@ TEST(MakeData, ConfigurationOpensTheBlobInAWindowWithVsync) {
     EXPECT_EQ(screen->findElement("stereo"), nullptr) << "stereo must stay an example in a comment";
     EXPECT_EQ(attribute(stuff, "start"), "0");
     EXPECT_EQ(attribute(effect, "num"), "3");
-    EXPECT_EQ(attribute(effect, "cam"), "1") << "the opening sways like the scenes after it";
+    EXPECT_EQ(attribute(effect, "cam"), "2")
+        << "the opening drifts gently, keeping the blob's box in the frame";
 
     std::vector<uint8_t> bytes = readFileBytes(folder.file("demo.xml"));
     std::string text(bytes.begin(), bytes.end());

@@ -126,13 +126,14 @@ std::unique_ptr<Image> decode(ShowArchive& test, const std::string& name) {
     return std::unique_ptr<Image>(file ? loadImage(file.get(), false) : nullptr);
 }
 
-// Everything is drawn additively: the film frames and the layered fine shapes
-// must stay dim, or the screen washes out.
+// Everything is drawn additively: the film frames (two at a time, over the
+// whole torus scene) carry its dusk haze and must stay dim, and up to eight
+// overlay layers stack at the close.
 TEST_F(ShowArchive, OverlayImagesKeepToTheirBrightnessBudget) {
     struct Budget {
         std::vector<std::string> names;
         double maxMean;
-    } budgets[] = {{numbered("vi"), 0.03}, {numbered("s"), 0.08}, {numbered("f"), 0.3}};
+    } budgets[] = {{numbered("vi"), 0.1}, {numbered("s"), 0.02}, {numbered("f"), 0.02}};
     for (const Budget& budget : budgets)
         for (const std::string& name : budget.names) {
             std::unique_ptr<Image> image = decode(*this, name);
@@ -140,6 +141,43 @@ TEST_F(ShowArchive, OverlayImagesKeepToTheirBrightnessBudget) {
             EXPECT_LT(measure(*image, 0, 0, image->width(), image->height()).mean, budget.maxMean)
                 << name;
         }
+}
+
+// The overlay picks its layers at random several times a second, each layer
+// or none: the picture's brightness stays steady only if every layer of a
+// series carries the same light.
+TEST_F(ShowArchive, OverlayLayersOfASeriesCarryTheSameLight) {
+    for (const char* prefix : {"f", "s"}) {
+        SCOPED_TRACE(prefix);
+        std::vector<double> means;
+        for (const std::string& name : numbered(prefix)) {
+            std::unique_ptr<Image> image = decode(*this, name);
+            ASSERT_TRUE(image) << name;
+            means.push_back(measure(*image, 0, 0, image->width(), image->height()).mean);
+        }
+        const double low = *std::min_element(means.begin(), means.end());
+        const double high = *std::max_element(means.begin(), means.end());
+        EXPECT_LT(high, low * 1.08) << "from " << low << " to " << high;
+    }
+}
+
+// The show stretches and shifts the film frames vertically at random, so
+// their haze may change across the picture but not along it (the wear on it,
+// blotches and scratches, does, a little).
+TEST_F(ShowArchive, FilmHazeChangesOnlyAcross) {
+    for (const std::string& name : numbered("vi")) {
+        std::unique_ptr<Image> image = decode(*this, name);
+        ASSERT_TRUE(image) << name;
+        const int w = image->width(), h = image->height();
+        for (int left : {0, w / 2 - w / 16, w - w / 8}) {
+            const double top = measure(*image, left, 0, left + w / 8, h / 4).mean;
+            const double bottom = measure(*image, left, h - h / 4, left + w / 8, h).mean;
+            EXPECT_NEAR(top, bottom, 0.025) << name << " at column " << left;
+        }
+        EXPECT_GT(measure(*image, w / 2 - w / 16, 0, w / 2 + w / 16, h).mean,
+                  measure(*image, 0, 0, w / 16, h).mean)
+            << name << ": lighter in the middle, behind the stack";
+    }
 }
 
 TEST_F(ShowArchive, StreakIsBrightInTheMiddleAndAtItsHead) {
@@ -244,15 +282,19 @@ struct MeshExpectation {
 };
 
 // Sizes from the scenes: a 40-radius torus stacked 60 apart; riders 20 to 28
-// long, flying in pairs 20 apart; tower segments 13 high and 40 to 60 across; fan objects smaller
-// than their 59 and 40 unit spacing; the two meshes never drawn kept small.
+// long, flying in pairs 20 apart; tower segments 13 high and 100 to 130
+// across, their blades about as long as a vane; fan objects wider than their
+// share of the fan's sphere (0.4 of the distance) where nothing behind them
+// fills the gaps (the tiles out to 201 units, the gems' settings at 101) and
+// at most twice their share where they come nearest (151 and 101 units);
+// the two meshes never drawn kept small.
 const MeshExpectation meshes[] = {
     {"torus.cmsh", {74, 10, 74}, {86, 50, 86}, false},
     {"tolba.cmsh", {15, 2, 20}, {26, 11, 28}, false},
-    {"kierop.cmsh", {40, 12, 10}, {60, 13.5f, 30}, false},
-    {"poetk.cmsh", {20, 3, 1}, {28, 10, 6}, false},
-    {"laati.cmsh", {4, 40, 40}, {30, 57, 57}, true},
-    {"laati2.cmsh", {4, 28, 28}, {30, 38.5f, 38.5f}, true},
+    {"kierop.cmsh", {100, 12, 10}, {130, 13.5f, 30}, false},
+    {"poetk.cmsh", {40, 3, 1}, {58, 10, 6}, false},
+    {"laati.cmsh", {4, 80.4f, 80.4f}, {30, 120.8f, 120.8f}, true},
+    {"laati2.cmsh", {4, 40.4f, 40.4f}, {30, 80.8f, 80.8f}, true},
     {"mela.cmsh", {1, 1, 1}, {15, 15, 15}, false},
     {"glaxo.cmsh", {1, 0.3f, 1}, {15, 15, 15}, false},
 };

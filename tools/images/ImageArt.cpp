@@ -105,6 +105,19 @@ Picture filmFrame(int index) {
     Picture p(size, size);
     Random random = Random::linear(1000 + index);
 
+    // Under the wear, the same haze in every frame, so the two frames drawn
+    // together always add up to it: Night lifted to a dusk violet, warmer in
+    // the middle behind the stack, with a faint Ice light from either side. It changes
+    // only across the picture, never along it: the show stretches and shifts
+    // the frames vertically at random.
+    for (int x = 0; x < size; ++x) {
+        float u = (x + 0.5f) / size;
+        Rgb haze =
+            mix(Rgb{0.030f, 0.034f, 0.080f}, Rgb{0.085f, 0.056f, 0.110f}, gauss(u - 0.5f, 0.3f));
+        for (float shaft : {0.16f, 0.84f}) haze = haze + cyan * (0.025f * gauss(u - shaft, 0.06f));
+        for (int y = 0; y < size; ++y) p.add(x, y, haze);
+    }
+
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float g = random.unit();
@@ -189,10 +202,17 @@ Rgb environment(float rx, float ry, float rz) {
         // gems' lower facets) still reflect colour.
         Rgb near{0.34f, 0.16f, 0.40f}, far{0.12f, 0.08f, 0.26f};
         c = mix(near, far, std::pow(-ry, 0.35f));
-        // Grid lines on the floor plane one unit below the viewer.
+        // Grid lines on the floor plane one unit below the viewer. Towards
+        // the horizon the lines crowd together: each widens to the grid
+        // distance one texel of the map spans there (keeping its light), and
+        // where that reaches a fraction of the spacing the grid fades out, so
+        // no surface that reflects it shows moire.
         float gx = rx / -ry, gz = rz / -ry;
+        float footprint = (1 + std::hypot(gx, gz)) / -ry * (1.0f / 100);
+        float width = std::max(0.03f, footprint);
         float lx = std::fabs(gx - std::round(gx)), lz = std::fabs(gz - std::round(gz));
-        float line = std::max(gauss(lx, 0.03f), gauss(lz, 0.03f));
+        float line = std::max(gauss(lx, width), gauss(lz, width)) * (0.03f / width) *
+                     smoothstep(0.3f, 0.12f, footprint);
         c = c + cyan * (0.6f * line * std::min(1.0f, 0.3f - ry * 6));
     }
     c = c + Rgb{1.0f, 0.85f, 0.6f} * (0.9f * gauss(ry, 0.025f));
@@ -249,20 +269,23 @@ void centredLine(Picture& p, TextSetter& text, const std::string& line, float ba
 }
 
 // The title flash: the emblem's ring round the name, with Ember rays behind
-// it. The show zooms it in from eight screen widths and out again, so for a
-// moment the screen holds only the middle of the picture magnified: the
-// middle stays a dim glow and the rays start outside it. At its widest the
-// picture covers four fifths of the window's width and all of its height, a
-// shape 16:15 wide, for which the ring is painted round.
+// it. The show zooms it in from eight screen widths and out again, so at
+// both ends of the zoom the screen holds only the middle of the picture,
+// magnified up to fifteen times. So the emblem sits a tenth of the picture
+// below the middle and the middle holds only the ring's dim inside: the
+// word starts below it and the rays start outside it. The word is kept well
+// below white, since for a moment a few letters fill the screen. At its
+// widest the picture covers four fifths of the window's width and all of its
+// height, a shape 16:15 wide, for which the ring is painted round.
 Picture titleFlash(const ArtFonts& fonts) {
     const int size = 512;
-    const float aspect = 16.0f / 15.0f;
+    const float aspect = 16.0f / 15.0f, drop = 0.1f, radius = 0.32f;
     Picture p(size, size);
     Random random = Random::linear(2001);
     float rays[48];
     for (float& r : rays) r = random.range(0.2f, 1.0f);
     paint(p, [&](float u, float v) {
-        float x = (u - 0.5f) * aspect, y = v - 0.5f;
+        float x = (u - 0.5f) * aspect, y = v - 0.5f + drop;
         float r = std::sqrt(x * x + y * y), angle = std::atan2(y, x);
         float ray = 0;
         for (int i = 0; i < 48; ++i) {
@@ -270,18 +293,19 @@ Picture titleFlash(const ArtFonts& fonts) {
             ray += rays[i] * gauss(a, 0.012f + 0.02f * rays[i]) *
                    std::exp(-(r - 0.15f) / (0.12f + 0.2f * rays[i]));
         }
-        ray *= smoothstep(0.1f, 0.2f, r);
+        ray *= smoothstep(0.12f, 0.22f, r);
         Rgb c = amber * (0.5f * ray) + magenta * (0.22f * std::exp(-r / 0.25f)) +
-                cyan * (0.7f * stroke(r - 0.36f, 0.01f) + 0.25f * gauss(r - 0.36f, 0.03f));
-        return c * vignette(u, v, 0.12f);
+                cyan * (0.7f * stroke(r - radius, 0.01f) + 0.25f * gauss(r - radius, 0.03f));
+        return c * vignette(u, v, 0.06f);
     });
     TextSetter text(fonts.logo);
     if (text.ok()) {
-        text.setSize(int(92 / aspect), 92);
-        centredLine(p, text, "dozivi", size * 0.5f + 30, warmWhite, 6, 10, cyan * 1.2f);
-        text.setSize(int(20 / aspect), 20);
-        centredLine(p, text, "REAL-TIME  SOUND  AND  LIGHT", size * 0.5f + 70, warmWhite * 0.8f, 2,
-                    0, black);
+        const float centre = size * (0.5f + drop);
+        text.setSize(int(80 / aspect), 80);
+        centredLine(p, text, "dozivi", centre + 26, warmWhite * 0.35f, 6, 9, cyan * 0.4f);
+        text.setSize(int(18 / aspect), 18);
+        centredLine(p, text, "REAL-TIME  SOUND  AND  LIGHT", centre + 60, warmWhite * 0.6f, 2, 0,
+                    black);
     }
     return p;
 }
@@ -398,187 +422,246 @@ Rgb horizonLine(float x, float y, float width, Rgb colour) {
            colour * (0.25f * fade * gauss(y - horizonY, width * 3));
 }
 
-// The whole emblem, thin and dim: every fine layer carries it, so whatever
-// the slots pick, the emblem stays in place and the last layer standing shows
-// it alone.
+// The emblem, thin: ring, horizon line and word.
 void thinEmblem(Picture& p, const ArtFonts& fonts, float level) {
     paintOnScreen(p, [&](float x, float y) {
-        return emblemRing(x, y, 0.006f, cyan * level) + horizonLine(x, y, 0.003f, amber * level);
+        return emblemRing(x, y, 0.006f, cyan * level) + horizonLine(x, y, 0.005f, amber * level);
     });
-    p.addPicture(emblemWord(fonts, 66, warmWhite * level, 0));
+    p.addPicture(emblemWord(fonts, 66, mix(warmWhite, cyan, 0.45f) * level, 0.3f * level));
 }
 
-// Bold pieces of the emblem for the two front slots; with more slots filled
-// the pieces add up to the whole emblem.
+// The mean of red, green and blue over the picture as it will be stored.
+float storedMean(const Picture& p) {
+    double sum = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const Rgb& c = p.at(x, y);
+            sum += std::min(c.r, 1.0f) + std::min(c.g, 1.0f) + std::min(c.b, 1.0f);
+        }
+    return float(sum / (3.0 * p.width() * p.height()));
+}
+
+// Scales a layer to carry exactly `mean` of light. The overlay re-picks its
+// layers at random several times a second, any of them or none: when every
+// layer carries the same light, the picture's brightness stays steady
+// whatever the slots hold. (Twice, since values clipped at 1 do not grow.)
+void carryLight(Picture& p, float mean) {
+    for (int pass = 0; pass < 2; ++pass) {
+        float now = storedMean(p);
+        if (now > 0) p.scale(mean / now);
+    }
+}
+
+// Under every layer a faint, even Night (about 2 of 255 in blue), so
+// wherever a few layers stack the screen is Night rather than black. Even,
+// because a gradient this faint is stored in steps, and eight layers with
+// the same steps stacked show them as bands.
+Picture nightAir() {
+    Picture p(512, 512);
+    paint(p, [](float, float) { return Rgb{0.02f, 0.03f, 0.08f} * 0.1f; });
+    return p;
+}
+
+// Finishes a layer: its element scaled to carry `light` together with the
+// dusk under it.
+void finishLayer(Picture& p, float light) {
+    static const Picture air = nightAir();
+    carryLight(p, light - storedMean(air));
+    p.addPicture(air);
+}
+
+// The light each overlay layer carries (mean of red, green and blue): two
+// bold layers and six fine ones fill the screen at the close, and a layer
+// picked or left empty moves the picture's brightness by at most this.
+const float boldLight = 0.0165f;
+const float fineLight = 0.0137f;
+
+// Bold layers for the two front slots: one element of the emblem each, all
+// drawn round the same ring and horizon, so any of them together make a
+// piece of the emblem and all of them the whole.
 Picture boldShape(int index, const ArtFonts& fonts) {
     Picture p(512, 512);
     switch (index) {
-    case 0:  // the ring, thick, with a glow
+    case 0:  // the ring, with a glow
         paintOnScreen(p, [](float x, float y) {
             float r = std::hypot(x, y);
-            return emblemRing(x, y, 0.028f, cyan * 0.85f) + cyan * (0.25f * gauss(r - 0.3f, 0.04f));
+            return emblemRing(x, y, 0.016f, cyan * 0.8f) +
+                   cyan * (0.16f * gauss(r - emblemRadius, 0.035f));
         });
         break;
-    case 1:  // the low sun on the horizon
-        paintOnScreen(p, [](float x, float y) {
-            float r = std::hypot(x, y - horizonY);
-            return amber * (0.8f * smoothstep(0.1f, 0.092f, r) *
-                            smoothstep(horizonY - 0.01f, horizonY, y)) +
-                   amber * (0.3f * gauss(r - 0.1f, 0.05f));
-        });
+    case 1:  // the word
+        p = emblemWord(fonts, 66, warmWhite * 0.6f, 1.0f);
         break;
     case 2:  // the horizon, bright
         paintOnScreen(p, [](float x, float y) {
-            return horizonLine(x, y, 0.014f, amber * 0.9f) +
-                   horizonLine(x, y, 0.004f, warmWhite * 0.5f);
+            return horizonLine(x, y, 0.012f, amber * 0.85f) +
+                   horizonLine(x, y, 0.004f, warmWhite * 0.4f) +
+                   amber *
+                       (0.12f * gauss(y - horizonY, 0.05f) * smoothstep(0.66f, 0.1f, std::fabs(x)));
         });
         break;
-    case 3:  // the word
-        p = emblemWord(fonts, 66, warmWhite * 0.9f, 1.0f);
+    case 3:  // the low sun on the horizon, cut by three dark bands
+        paintOnScreen(p, [](float x, float y) {
+            float r = std::hypot(x, y - horizonY), h = y - horizonY;
+            float bands = 1;
+            for (float b : {0.018f, 0.04f, 0.064f})
+                bands *= smoothstep(0.004f, 0.008f, std::fabs(h - b));
+            float disc = smoothstep(0.16f, 0.152f, r) * smoothstep(-0.004f, 0.004f, h) * bands;
+            return mix(amber, warmWhite, smoothstep(0.0f, 0.15f, h)) * (0.55f * disc) +
+                   amber * (0.3f * gauss(r - 0.16f, 0.06f) * smoothstep(-0.03f, 0.02f, h));
+        });
         break;
-    case 4:  // rays round the ring
+    case 4:  // sixteen rays round the ring
         paintOnScreen(p, [](float x, float y) {
             float r = std::hypot(x, y), a = std::atan2(y, x);
-            float ray = std::pow(std::fabs(std::cos(a * 12)), 16.0f);
-            return cyan * (0.8f * ray * smoothstep(0.33f, 0.36f, r) * smoothstep(1.0f, 0.4f, r));
+            float step = 2 * pi<float> / 16;
+            float across = std::fabs(std::remainder(a, step)) * r;
+            float ray = stroke(across, 0.01f + 0.05f * (r - 0.34f));
+            return cyan * (0.6f * ray * smoothstep(0.33f, 0.37f, r) * smoothstep(0.75f, 0.45f, r));
         });
         break;
-    case 5:  // Orchid halo
+    case 5:  // the Orchid halo
         paintOnScreen(p, [](float x, float y) {
             float r = std::hypot(x, y);
-            return magenta * (0.55f * gauss(r - 0.36f, 0.035f)) +
-                   violet * (0.3f * gauss(r - 0.3f, 0.08f));
+            return magenta * (0.55f * stroke(r - 0.345f, 0.01f) + 0.16f * gauss(r - 0.34f, 0.04f)) +
+                   violet * (0.05f * gauss(r - 0.26f, 0.07f));
         });
         break;
-    case 6:  // two arcs: Ember above, Ice below
+    case 6:  // two arcs: Ember outside above, Ice inside below
         paintOnScreen(p, [](float x, float y) {
             float r = std::hypot(x, y);
-            return amber * (0.85f * stroke(r - 0.36f, 0.018f) * smoothstep(0.0f, 0.06f, y)) +
-                   cyan * (0.85f * stroke(r - 0.24f, 0.018f) * smoothstep(0.0f, -0.06f, y));
+            return amber * (0.85f * stroke(r - 0.36f, 0.02f) * smoothstep(0.0f, 0.06f, y) +
+                            0.15f * gauss(r - 0.36f, 0.04f) * smoothstep(0.0f, 0.06f, y)) +
+                   cyan * (0.85f * stroke(r - 0.24f, 0.02f) * smoothstep(0.0f, -0.06f, y) +
+                           0.15f * gauss(r - 0.24f, 0.04f) * smoothstep(0.0f, -0.06f, y));
         });
         break;
     case 7:  // a dashed ring
         paintOnScreen(p, [](float x, float y) {
             float r = std::hypot(x, y), a = std::atan2(y, x);
-            float dash = smoothstep(0.1f, 0.3f, std::cos(a * 16) + 0.2f);
-            return warmWhite * (0.7f * dash * stroke(r - 0.42f, 0.014f));
+            float dash = smoothstep(0.1f, 0.3f, std::cos(a * 24) + 0.2f);
+            return warmWhite * (0.8f * dash * stroke(r - 0.42f, 0.02f)) +
+                   warmWhite * (0.6f * dash * stroke(r - 0.48f, 0.01f));
         });
         break;
-    case 8:  // two Orchid rings
-        paintOnScreen(p, [](float x, float y) {
-            float r = std::hypot(x, y);
-            return magenta * (0.8f * (stroke(r - 0.22f, 0.012f) + stroke(r - 0.38f, 0.012f)));
-        });
+    case 8:  // eight sparks round the ring
+        for (int i = 0; i < 8; ++i) {
+            float a = pi<float> / 8 + i * pi<float> / 4;
+            float sx = 0.36f * std::cos(a), sy = 0.36f * std::sin(a);
+            paintOnScreen(p, [&](float x, float y) {
+                float dx = x - sx, dy = y - sy;
+                float core = gauss(std::hypot(dx, dy), 0.014f);
+                float cross =
+                    gauss(dx, 0.005f) * gauss(dy, 0.08f) + gauss(dy, 0.005f) * gauss(dx, 0.08f);
+                return warmWhite * (0.6f * core + 0.5f * cross) +
+                       amber * (0.25f * gauss(std::hypot(dx, dy), 0.05f));
+            });
+        }
         break;
-    default:  // the whole emblem, bold: the climax
+    default:  // the whole emblem, bold: ring, horizon and word
         paintOnScreen(p, [](float x, float y) {
-            return emblemRing(x, y, 0.02f, cyan * 0.8f) + horizonLine(x, y, 0.008f, amber * 0.85f);
+            return emblemRing(x, y, 0.012f, cyan * 0.7f) + horizonLine(x, y, 0.007f, amber * 0.75f);
         });
-        p.addPicture(emblemWord(fonts, 66, warmWhite * 0.9f, 0.8f));
+        p.addPicture(emblemWord(fonts, 66, warmWhite * 0.8f, 0.5f));
         break;
     }
-    // Behind every bold piece a wide glow in one of the palette's colours:
-    // as the front slots fill, the whole screen lifts towards the climax.
-    const Rgb auras[10] = {cyan,    amber,  amber,     cyan,    cyan,
-                           magenta, violet, warmWhite, magenta, cyan};
-    const Rgb aura = auras[index % 10];
-    paintOnScreen(p, [&](float x, float y) {
-        float r = std::hypot(x, y);
-        return aura * (0.3f * std::exp(-r / 0.35f) * smoothstep(0.05f, 0.3f, r));
-    });
+    finishLayer(p, boldLight);
     return p;
 }
 
-// Fine layers for the six back slots: the thin emblem and one dim pattern
-// around it, so several can stack.
+// Fine layers for the six back slots: the thin pieces and patterns of the
+// emblem. They also flash over the fan before the close, where they must
+// leave it visible: lines and small glows only. No line or gap is narrower
+// than three pixels of a 1024 x 768 window, so nothing shimmers.
 Picture fineShape(int index, const ArtFonts& fonts) {
     Picture p(512, 512);
     Random random = Random::linear(3000 + index);
-    const float level = 0.55f;
-    thinEmblem(p, fonts, 0.5f);
+    const float level = 0.5f;
     switch (index) {
     case 0:  // the floor grid below the horizon, in perspective
         paintOnScreen(p, [&](float x, float y) {
             float depth = horizonY - y;
-            if (depth <= 0.005f) return Rgb{};
-            float gz = 0.08f / depth, gx = x * gz * 3;
-            float line = std::max(gauss(gx - std::round(gx), 0.04f * gz),
-                                  gauss(gz - std::round(gz), 0.03f * gz * gz));
-            return cyan * (level * std::min(line, 1.0f) * smoothstep(0.0f, 0.08f, depth));
+            if (depth <= 0) return Rgb{};
+            // Rows ever wider apart towards the viewer, the nearest at the
+            // bottom; columns converging on the middle of the horizon.
+            float row = std::sqrt(depth / 0.012f), rowLine = 0;
+            float k = std::round(row);
+            if (k >= 1) rowLine = stroke(depth - k * k * 0.012f, 0.005f);
+            float spread = x / depth, column = std::round(spread / 0.8f) * 0.8f;
+            float columnLine = stroke((spread - column) * depth, 0.005f);
+            float fade = smoothstep(0.01f, 0.1f, depth) * smoothstep(0.7f, 0.3f, std::fabs(x));
+            return cyan * (level * std::max(rowLine, columnLine) * fade);
         });
         break;
-    case 1:  // stars outside the ring
-        for (int i = 0; i < 220; ++i) {
+    case 1:  // stars above the horizon, outside the ring
+        for (int i = 0; i < 400; ++i) {
             float x = random.range(0, 512), y = random.range(0, 512);
             float sx = (x / 512 - 0.5f) * screenAspect, sy = 0.5f - y / 512;
-            if (std::hypot(sx, sy) < emblemRadius + 0.03f) continue;
-            p.addSpot(x, y, random.range(0.6f, 1.6f),
-                      mix(warmWhite, cyan, random.unit()) * random.range(0.3f, 0.8f));
+            if (std::hypot(sx, sy) < emblemRadius + 0.04f || sy < horizonY + 0.02f) continue;
+            p.addSpot(x, y, random.range(1.4f, 2.6f),
+                      mix(warmWhite, cyan, random.unit()) * random.range(0.4f, 0.9f));
         }
         break;
-    case 2:  // scan lines inside the ring
+    case 2:  // clock ticks round the ring
         paintOnScreen(p, [&](float x, float y) {
-            float s = std::fmod((y + 0.5f) * 64, 1.0f);
-            return amber *
-                   (level * gauss(s - 0.5f, 0.12f) * smoothstep(0.28f, 0.26f, std::hypot(x, y)));
+            float r = std::hypot(x, y), a = std::atan2(y, x);
+            float tick = stroke(std::remainder(a, 2 * pi<float> / 60) * r, 0.005f);
+            float longTick = stroke(std::remainder(a, 2 * pi<float> / 12) * r, 0.007f);
+            return warmWhite * (level * (tick * stroke(r - 0.34f, 0.03f) +
+                                         longTick * stroke(r - 0.355f, 0.06f)));
         });
         break;
-    case 3:  // thin rings going out
+    case 3:  // rings going out
         paintOnScreen(p, [&](float x, float y) {
             float r = std::hypot(x, y), sum = 0;
-            for (int i = 1; i <= 8; ++i)
-                sum += stroke(r - (0.3f + 0.045f * i), 0.004f) * (1 - i / 10.0f);
-            return violet * (level * sum);
+            for (int i = 0; i < 5; ++i)
+                sum += stroke(r - (0.38f + 0.055f * i), 0.005f) * (1 - i / 6.0f);
+            return violet * (level * 1.2f * sum);
         });
         break;
     case 4:  // radial lines outside the ring
         paintOnScreen(p, [&](float x, float y) {
             float r = std::hypot(x, y), a = std::atan2(y, x);
-            float line = std::pow(std::fabs(std::cos(a * 18)), 300.0f);
-            return cyan * (level * line * smoothstep(0.32f, 0.35f, r));
+            float line = stroke(std::remainder(a, 2 * pi<float> / 24) * r, 0.005f);
+            return cyan * (level * line * smoothstep(0.32f, 0.36f, r) * smoothstep(0.8f, 0.5f, r));
         });
         break;
-    case 5:  // clock ticks round the ring
-        paintOnScreen(p, [&](float x, float y) {
-            float r = std::hypot(x, y), a = std::atan2(y, x);
-            float tick = std::pow(std::fabs(std::cos(a * 30)), 400.0f);
-            float longTick = std::pow(std::fabs(std::cos(a * 6)), 400.0f);
-            return warmWhite * (level * (tick * stroke(r - 0.33f, 0.02f) +
-                                         longTick * stroke(r - 0.345f, 0.05f)));
-        });
-        break;
-    case 6:  // ripples along the horizon
+    case 5:  // ripples under the horizon
         paintOnScreen(p, [&](float x, float y) {
             float sum = 0;
-            for (int w = 1; w <= 4; ++w)
-                sum += stroke(y - horizonY + 0.03f * w - 0.01f * w * std::sin(x * (10 + 3 * w) + w),
-                              0.003f) *
-                       (1 - w * 0.2f);
-            return mix(cyan, violet, 0.5f) * (level * sum * smoothstep(0.6f, 0.2f, std::fabs(x)));
+            for (int w = 1; w <= 5; ++w)
+                sum +=
+                    stroke(y - horizonY + 0.028f * w - 0.006f * w * std::sin(x * (9 + 3 * w) + w),
+                           0.006f) *
+                    (1 - w * 0.12f);
+            return mix(cyan, violet, 0.5f) *
+                   (level * 1.4f * sum * smoothstep(0.66f, 0.2f, std::fabs(x)));
         });
         break;
-    case 7:  // a dot screen filling the ring
+    case 6:  // a coarse dot screen inside the ring, above the horizon
         paintOnScreen(p, [&](float x, float y) {
-            float gx = x * 40, gy = y * 40;
-            float d = std::hypot(gx - std::round(gx), gy - std::round(gy));
-            return violet * (level * smoothstep(0.22f, 0.12f, d) *
-                             smoothstep(0.29f, 0.2f, std::hypot(x, y)));
+            float gx = x / 0.04f, gy = (y - horizonY) / 0.04f;
+            float d = std::hypot(gx - std::round(gx), gy - std::round(gy)) * 0.04f;
+            return violet * (level * 1.2f * smoothstep(0.012f, 0.009f, d) *
+                             smoothstep(0.27f, 0.25f, std::hypot(x, y)) *
+                             smoothstep(0.01f, 0.03f, y - horizonY));
         });
         break;
-    case 8:  // hatching in a band round the ring
+    case 7:  // the ring alone, thin, with a faint glow
         paintOnScreen(p, [&](float x, float y) {
-            float r = std::hypot(x, y), s = std::fmod((x + y) * 60 + 100, 1.0f);
-            return magenta * (level * gauss(s - 0.5f, 0.1f) * smoothstep(0.31f, 0.33f, r) *
-                              smoothstep(0.46f, 0.44f, r));
+            float r = std::hypot(x, y);
+            return emblemRing(x, y, 0.006f, cyan * 0.7f) +
+                   cyan * (0.06f * gauss(r - emblemRadius, 0.04f));
         });
         break;
-    default:  // the emblem alone, a little brighter, with a faint sun glow
-        thinEmblem(p, fonts, 0.3f);
-        paintOnScreen(p, [](float x, float y) {
-            return amber * (0.2f * gauss(std::hypot(x, y - horizonY), 0.08f));
-        });
+    case 8:  // the word alone, thin
+        p = emblemWord(fonts, 66, mix(warmWhite, cyan, 0.45f) * 0.5f, 0.4f);
+        break;
+    default:  // the emblem alone: ring, horizon and word
+        thinEmblem(p, fonts, 0.4f);
         break;
     }
+    finishLayer(p, fineLight);
     return p;
 }
 
@@ -649,7 +732,7 @@ Picture thrusterTexture() {
     return p;
 }
 
-Picture panelTexture() {  // tower barrel: light Ice plates with rivets, an Ember seam
+Picture panelTexture() {  // tower hub and vanes: light Ice plates with rivets, an Ember seam
     Picture p(256, 256);
     LatticeNoise noise(8, 4201);
     paint(p, [&](float u, float v) {
@@ -659,8 +742,9 @@ Picture panelTexture() {  // tower barrel: light Ice plates with rivets, an Embe
         float rivet = 0;
         for (float cu : {0.1f, 0.9f})
             for (float cv : {0.1f, 0.9f}) rivet += gauss(std::hypot(pu - cu, pv - cv), 0.025f);
-        // Blue-leaning: the light and the material are both yellowish (see steel.jpg).
-        Rgb base = mix(Rgb{0.30f, 0.42f, 1.0f}, Rgb{0.46f, 0.62f, 1.0f}, noise.fractal(u, v, 4));
+        // Ice, blue-leaning: the light and the material are both yellowish
+        // (see steel.jpg), so this comes out a little greener on screen.
+        Rgb base = mix(Rgb{0.2f, 0.48f, 0.9f}, Rgb{0.32f, 0.6f, 0.95f}, noise.fractal(u, v, 4));
         return base * (1 - 0.7f * std::min(seam, 1.0f)) + warmWhite * (0.5f * rivet) +
                amber * (0.5f * gauss(pv - 0.5f, 0.03f));
     });
@@ -683,7 +767,7 @@ Picture bladeTexture() {
     Picture p(256, 256);
     LatticeNoise noise(8, 4301);
     paint(p, [&](float u, float v) {
-        Rgb base = mix(Rgb{0.66f, 0.66f, 1.0f}, Rgb{0.84f, 0.82f, 1.0f}, noise.fractal(u, v, 4));
+        Rgb base = mix(Rgb{0.55f, 0.55f, 0.85f}, Rgb{0.7f, 0.68f, 0.9f}, noise.fractal(u, v, 4));
         float pv = std::fmod(v * 2, 1.0f);
         float edge = std::min(1.0f, gauss(pv - 0.1f, 0.03f) + gauss(pv - 0.9f, 0.03f));
         return mix(base, Rgb{1.0f, 0.42f, 0.16f}, edge);
@@ -691,15 +775,16 @@ Picture bladeTexture() {
     return p;
 }
 
-// Fan, outer objects: the environment map on stage 1 is multiplied into this,
-// so the plate is a pale, faintly blue silver (the chrome shows the map) with
-// a fine grid of darker seams.
+// Fan, outer objects, the window frames: the environment map on stage 1 is
+// multiplied into this, so the plate is a pale, faintly blue silver (the
+// chrome shows the map) with a fine grid of darker seams. Below full white:
+// the frames reflect the sun and the sky's light strips, which would clip.
 Picture plateTexture() {
     Picture p(256, 256);
     paint(p, [](float u, float v) {
         float gu = std::fmod(u * 8, 1.0f), gv = std::fmod(v * 8, 1.0f);
         float line = std::max(gauss(gu - 0.5f, 0.03f), gauss(gv - 0.5f, 0.03f));
-        return Rgb{0.86f, 0.91f, 1.0f} * (1 - 0.55f * line);
+        return Rgb{0.8f, 0.84f, 0.92f} * (1 - 0.55f * line);
     });
     return p;
 }
@@ -713,6 +798,26 @@ Picture gemTexture() {
     for (int i = 0; i < 40; ++i)
         p.addSpot(random.range(0, 256), random.range(0, 256), random.range(0.8f, 2.5f),
                   white * 0.8f, true);
+    return p;
+}
+
+// Fan, the gems' settings, centred on the gem: pale brushed silver, so the
+// environment map multiplied into it makes chrome of the plates (the dusk
+// and the horizon slide across them) round the dark gems, with a darker
+// bezel ring round each gem and an inlaid Ice line near the plate's edge.
+Picture settingTexture() {
+    Picture p(256, 256);
+    LatticeNoise noise(8, 4601);
+    paint(p, [&](float u, float v) {
+        float x = u - 0.5f, y = v - 0.5f, r = std::hypot(x, y);
+        // Distance to the plate's outline with its corners cut (0.5 at the edge).
+        float edge = std::max(std::max(std::fabs(x), std::fabs(y)),
+                              (std::fabs(x) + std::fabs(y)) * 0.5f + 0.09f);
+        Rgb silver = mix(Rgb{0.62f, 0.66f, 0.82f}, Rgb{0.78f, 0.80f, 0.94f},
+                         noise.fractal(u * 4, v * 0.5f, 3));
+        return mix(silver * (1 - 0.45f * gauss(r - 0.31f, 0.03f)), cyan,
+                   0.8f * stroke(edge - 0.43f, 0.008f));
+    });
     return p;
 }
 
@@ -785,6 +890,7 @@ std::vector<NamedPicture> paintMaterialImages() {
     images.push_back({"blade.jpg", bladeTexture()});
     images.push_back({"plate.jpg", plateTexture()});
     images.push_back({"gem.jpg", gemTexture()});
+    images.push_back({"setting.jpg", settingTexture()});
     images.push_back({"skin.jpg", skinTexture()});
     images.push_back({"spiral.jpg", spiralTexture()});
     images.push_back({"spark.jpg", sparkTexture()});

@@ -144,18 +144,24 @@ MeshBuilder rider() {
     return m;
 }
 
-// Tower segment, 13 units high: a smooth barrel of Ice plates that meets the
-// next segment's barrel end to end, so the stack reads as one column (a spine
-// that bends where the effect tilts it), with a short bar through it carrying
-// Ember lamps. Each segment is turned further than the last, so the bars wind
-// round the column in a spiral.
+// Tower segment, 13 units high: a slim hub of Ice plates that meets the next
+// segment's hub end to end, so the stack reads as one spine, and through it
+// a vane of Ice plates 124 units across with an Ember lamp at each tip. Each
+// segment is turned further than the last, so the vanes wind round the spine
+// in a wide spiral that fills the middle of the frame.
+//
+// The tower's one light sits near the viewer and nothing else lights it, so
+// a face turned a little away would go dark at once. The vanes' normals are
+// one and a half times as long and the lamps' two and a half times: the
+// light saturates them over a wider turn, so the vanes stay plates of light
+// for most of their turn and the lamps glow whenever they face the viewer.
 MeshBuilder towerSegment() {
     MeshBuilder m;
     const float height = 13;
-    auto radius = [](float t) { return 9.5f + 3.0f * std::sqrt(arch(t)); };
+    auto radius = [](float t) { return 6.5f + 2.0f * std::sqrt(arch(t)); };
     m.beginMaterial("panel.jpg");
     m.surface(
-        32, 8,
+        24, 8,
         [&](float s, float t) {
             float a = -2 * pi<float> * s, r = radius(t);
             return Float3{r * std::cos(a), height * t, r * std::sin(a)};
@@ -164,45 +170,89 @@ MeshBuilder towerSegment() {
     const Float3 centre{0, height * 0.5f, 0};
     for (float y : {0.0f, height}) {
         std::vector<Float3> cap;
-        for (int i = 0; i < 32; ++i) {
-            float a = 2 * pi<float> * i / 32;
+        for (int i = 0; i < 24; ++i) {
+            float a = 2 * pi<float> * i / 24;
             cap.push_back({radius(0) * std::cos(a), y, radius(0) * std::sin(a)});
         }
         outwardPolygon(m, cap, centre, 1 / 12.0f);
     }
-    m.beginMaterial("steel.jpg");
-    convexPrism(
-        m, {{-22, 5}, {-20, 3.5f}, {20, 3.5f}, {22, 5}, {22, 8}, {20, 9.5f}, {-20, 9.5f}, {-22, 8}},
-        -4.5f, 4.5f, alongZ, 1 / 20.0f);
-    m.beginMaterial("lamp.jpg");
+    int vanes = m.vertexCount();
     for (float side : {1.0f, -1.0f})
-        convexPrism(
-            m, {{side * 21, 4.5f}, {side * 23.5f, 4.5f}, {side * 23.5f, 8.5f}, {side * 21, 8.5f}},
-            -3.5f, 3.5f, alongZ, 1 / 8.0f);
+        convexPrism(m,
+                    {{side * 6, 1.5f},
+                     {side * 52, 3.5f},
+                     {side * 58, 5},
+                     {side * 58, 8},
+                     {side * 52, 9.5f},
+                     {side * 6, 11.5f}},
+                    -1.6f, 1.6f, alongZ, 1 / 26.0f);
+    m.scaleNormalsFrom(vanes, 1.5f);
+    m.beginMaterial("lamp.jpg");
+    int lamps = m.vertexCount();
+    for (float side : {1.0f, -1.0f})
+        convexPrism(m, {{side * 57, 4}, {side * 62, 4}, {side * 62, 9}, {side * 57, 9}}, -2.4f,
+                    2.4f, alongZ, 1 / 5.0f);
+    m.scaleNormalsFrom(lamps, 2.5f);
     return m;
 }
 
-// Fly-out blade: rests inside the segment's bar (x 0 to 27.5) and slides out
-// along +x.
+// Fly-out blade: rests along the vane (x 0 to 50) and slides out along +x,
+// past the lamps, turning up as it goes: the tower opens like a flower.
 MeshBuilder flyoutBlade() {
     MeshBuilder m;
     m.beginMaterial("blade.jpg");
-    convexPrism(m, {{0, 3.5f}, {18, 3.5f}, {26, 5}, {27.5f, 6.5f}, {26, 8}, {18, 9.5f}, {0, 9.5f}},
-                -1.8f, 1.8f, alongZ, 1 / 14.0f);
+    convexPrism(m, {{0, 4.5f}, {38, 4}, {50, 6.5f}, {38, 9}, {0, 8.5f}}, -1.2f, 1.2f, alongZ,
+                1 / 25.0f);
+    m.scaleNormalsFrom(0, 1.5f);
     return m;
 }
 
-// Outer fan object: a rounded chrome tile 52 units across, 16 deep. The fan
-// turns local +x towards the viewer.
+// A square frame around the y axis: a superellipse path of centre-line
+// radius `radius` swept with a rounded cross-section `halfWidth` across and
+// `halfDepth` high (superquadric toroid). The front faces +y.
+void squareFrame(MeshBuilder& m, float radius, float halfWidth, float halfDepth, float pathShape,
+                 float sectionShape, int columns, int rows, float uRepeat, float vRepeat) {
+    m.surface(
+        columns, rows,
+        [&](float s, float t) {
+            float theta = -2 * pi<float> * s, phi = 2 * pi<float> * t;
+            float r = radius + halfWidth * signedPower(std::cos(phi), sectionShape);
+            return Float3{r * signedPower(std::cos(theta), pathShape),
+                          halfDepth * signedPower(std::sin(phi), sectionShape),
+                          r * signedPower(std::sin(theta), pathShape)};
+        },
+        uRepeat, vRepeat);
+}
+
+// The fan sets its 25 objects on a sphere 22.5 degrees apart, each share of
+// the sphere 0.4 of its distance across, and turns local +x towards the
+// viewer. The tiles swing between 151 and 251 units out and the gems between
+// 101 and 201, crossing over at 176: whichever is in front, the nearer set
+// must fill the frame, or the gaps show black. So both are wider than their
+// share where they must fill alone and overlap their neighbours where they
+// come nearer; flat fronts meeting at 22.5 degrees cut each other cleanly
+// halfway between their centres, like the facets of a dome.
+
+// Outer fan object: a chrome window frame 94 units across (its share out to
+// 235 units), 10 deep, with a window 26 across. When the frames swing in
+// front of the gems, each gem shows through its window; the window is small
+// enough that the neighbours' overlapping edges behind it stay hidden.
 MeshBuilder outerFanObject() {
     MeshBuilder m;
     m.beginMaterial("plate.jpg");
-    superellipsoid(m, {}, {8, 26, 26}, 0.35f, 40, 28, 2, 2);
+    squareFrame(m, 30, 17, 5, 0.3f, 0.7f, 64, 12, 4, 1);
+    m.transformFrom(
+        0, [](Float3 p) { return rotateZ(p, -pi<float> / 2); },
+        [](Float3 n) { return rotateZ(n, -pi<float> / 2); });
     m.reverseWinding();
     return m;
 }
 
-// Inner fan object: a cut gem 34 units across, its table facing +x.
+// Inner fan object: a cut gem 38 units across, its table facing +x, set on a
+// plate 48 across with cut corners just behind its girdle: the settings fill
+// the frame alone at 101 units, and out to 120 when the frames behind them
+// are too far (beyond 235) to fill the gaps. No larger: every pixel the
+// settings overlap is drawn twice, and the fan is the show's heaviest fill.
 MeshBuilder innerFanObject() {
     MeshBuilder m;
     m.beginMaterial("gem.jpg");
@@ -212,16 +262,46 @@ MeshBuilder innerFanObject() {
         float a = 2 * pi<float> * i / sides + pi<float> / sides;
         return Float3{x, radius * std::cos(a), radius * std::sin(a)};
     };
-    std::vector<Float3> table;
-    for (int i = 0; i < sides; ++i) table.push_back(ring(6.5f, 8, i));
-    outwardPolygon(m, table, centre, 1 / 16.0f);
+    const float girdle = 19, table = 9;
+    std::vector<Float3> top;
+    for (int i = 0; i < sides; ++i) top.push_back(ring(7, table, i));
+    outwardPolygon(m, top, centre, 1 / 16.0f);
     for (int i = 0; i < sides; ++i) {
         int j = (i + 1) % sides;
-        outwardPolygon(m, {ring(6.5f, 8, i), ring(6.5f, 8, j), ring(1, 17, j), ring(1, 17, i)},
-                       centre, 1 / 16.0f);
-        outwardPolygon(m, {ring(1, 17, i), ring(1, 17, j), ring(-1, 17, j), ring(-1, 17, i)},
-                       centre, 1 / 16.0f);
-        outwardPolygon(m, {ring(-1, 17, i), ring(-1, 17, j), Float3{-10, 0, 0}}, centre, 1 / 16.0f);
+        outwardPolygon(
+            m, {ring(7, table, i), ring(7, table, j), ring(1, girdle, j), ring(1, girdle, i)},
+            centre, 1 / 16.0f);
+        outwardPolygon(
+            m, {ring(1, girdle, i), ring(1, girdle, j), ring(-1, girdle, j), ring(-1, girdle, i)},
+            centre, 1 / 16.0f);
+        outwardPolygon(m, {ring(-1, girdle, i), ring(-1, girdle, j), Float3{-10, 0, 0}}, centre,
+                       1 / 16.0f);
+    }
+    // The setting: a flat plate with cut corners behind the girdle. Flat
+    // faces keep one normal each, so the environment map slides smoothly
+    // across them; the front's texture is centred on the gem.
+    m.beginMaterial("setting.jpg");
+    const float half = 24, cut = 5, front = -1, back = -5;
+    const std::pair<float, float> outline[] = {
+        {-half + cut, -half}, {half - cut, -half}, {half, -half + cut}, {half, half - cut},
+        {half - cut, half},   {-half + cut, half}, {-half, half - cut}, {-half, -half + cut}};
+    const Float3 middle{(front + back) / 2, 0, 0};
+    int first = m.vertexCount();
+    for (const auto& p : outline)
+        m.vertex({front, p.first, p.second}, {1, 0, 0}, 0.5f + p.first / (2 * half),
+                 0.5f + p.second / (2 * half));
+    for (int i = 1; i + 1 < 8; ++i) m.triangle(first, first + i, first + i + 1);
+    std::vector<Float3> backCap;
+    for (const auto& p : outline) backCap.push_back({back, p.first, p.second});
+    outwardPolygon(m, backCap, middle, 1 / 66.0f);
+    for (int i = 0; i < 8; ++i) {
+        const auto &a = outline[i], &b = outline[(i + 1) % 8];
+        outwardPolygon(m,
+                       {{back, a.first, a.second},
+                        {back, b.first, b.second},
+                        {front, b.first, b.second},
+                        {front, a.first, a.second}},
+                       middle, 1 / 66.0f);
     }
     m.reverseWinding();
     return m;

@@ -143,6 +143,13 @@ void MeshBuilder::bendNormalsFrom(int from,
     }
 }
 
+void MeshBuilder::scaleNormalsFrom(int from, float factor) {
+    for (size_t i = static_cast<size_t>(from); i < vertexRecords.size(); ++i) {
+        CmshWriter::VertexRecord& v = vertexRecords[i];
+        v.nx *= factor, v.ny *= factor, v.nz *= factor;
+    }
+}
+
 void MeshBuilder::reverseWinding() {
     for (size_t i = 0; i + 2 < triangleIndices.size(); i += 3)
         std::swap(triangleIndices[i + 1], triangleIndices[i + 2]);

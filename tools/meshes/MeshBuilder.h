@@ -60,6 +60,10 @@ public:
     // Replaces every normal of the current material from vertex `from` on by
     // f(position, normal), normalised.
     void bendNormalsFrom(int from, const std::function<Float3(Float3 position, Float3 normal)>& f);
+    // Lengthens every normal from vertex `from` on by factor. The show's GL
+    // lighting takes normals as they are, so a longer normal lights its
+    // face more strongly (saturating towards the light).
+    void scaleNormalsFrom(int from, float factor);
     int vertexCount() const { return static_cast<int>(vertexRecords.size()); }
 
     // Turns every triangle over; normals stay, so the front faces the other way.
