@@ -2,6 +2,7 @@
 // picture back before the engine swaps.
 #include "capture/CaptureDemo.h"
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -18,6 +19,8 @@ void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out,
     failedFrame = false;
     setOffscreen(true);
     setClock(std::make_unique<SteppedClock>(fps, std::move(audio)));
+    const double start = captureStart >= 0 ? captureStart : configuredStart();
+    if (start >= 0) startAtFrame(std::llround(start * fps));
 }
 
 void CaptureDemo::onUpdate(float dtSeconds) {

@@ -23,12 +23,16 @@ public:
 
     // The configured start, from "demo.xml".
     double configuredStart() const { return time; }
-    // Starts the show at another demo time instead (before run).
-    void startAt(double seconds) { time = static_cast<float>(seconds); }
+    // Starts the show at another demo time instead (before capture).
+    void startAt(double seconds) { captureStart = seconds; }
 
     // Plays `frames` frames on a stepped clock at `fps` (then one step more,
     // so the music is delivered up to the end of the last frame), into an
-    // off-screen frame of run's size. `stop` is polled every frame.
+    // off-screen frame of run's size. They are the frames the whole show
+    // stepped at `fps` from 0 s has from the one nearest the start on, with
+    // their music: frame k shows the reference run's frame k, and the music
+    // handed on is the whole show's from sample k / fps × the mix rate. `stop`
+    // is polled every frame.
     void capture(int fps, int frames, FrameWanted wanted, FrameOut out, AudioOut audio,
                  const volatile std::sig_atomic_t* stop);
 
@@ -45,6 +49,7 @@ public:
     bool frameFailed() const { return failedFrame; }
 
 private:
+    double captureStart = -1;  // below 0: the configured start
     int total = 0;
     int done = 0;  // frames handed on or passed over
     FrameWanted wanted;

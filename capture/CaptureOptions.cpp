@@ -167,8 +167,10 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
     return true;
 }
 
+long long CaptureOptions::firstFrame(double start) const { return std::llround(start * fps); }
+
 int CaptureOptions::frameCount(double start) const {
-    return static_cast<int>(std::llround((to - start) * fps));
+    return static_cast<int>(std::llround(to * fps) - firstFrame(start));
 }
 
 std::string showSpan() { return "0 to " + showEndText() + " s"; }

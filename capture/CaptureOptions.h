@@ -32,8 +32,10 @@ struct CaptureOptions {
     // out of range.
     bool parse(const std::vector<std::string>& arguments, std::string& error);
 
-    // Frames from `start` (the resolved from) to `to` at fps: the length times
-    // fps, rounded to the nearest whole frame.
+    // A capture's frames are the whole show's stepped at fps, numbered from 0
+    // at 0 s: the range runs from the frame nearest `start` (the resolved from)
+    // up to the one nearest `to`, which it leaves out.
+    long long firstFrame(double start) const;
     int frameCount(double start) const;
 };
 

@@ -108,10 +108,13 @@ int main(int argc, char** argv) {
             return refuse("cannot write into \"" + folder + "\": " + error);
         sheet = std::make_unique<ReviewSheet>(folder, options.width, options.height);
         const double step = options.every * options.fps;
-        wanted = [step](int index) {
-            // Frames nearest to each multiple of the interval.
-            const long long nth = std::llround(index / step);
-            return std::llround(static_cast<double>(nth) * step) == index;
+        const long long first = options.firstFrame(start);
+        wanted = [step, first](int index) {
+            // The show's frames nearest to each multiple of the interval, the
+            // same frames whatever the range starts at.
+            const long long frame = first + index;
+            const long long nth = std::llround(static_cast<double>(frame) / step);
+            return std::llround(static_cast<double>(nth) * step) == frame;
         };
         out = [&](int index, double time, const std::vector<uint32_t>& pixels) {
             progress.update(index, time);

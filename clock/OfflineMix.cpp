@@ -6,6 +6,10 @@
 #include "clock/ShowClock.h"
 #include "sound/SoundSystem.h"
 
+void OfflineMix::moveTo(double seconds) {
+    mixedFrames = std::llround(seconds * ShowClock::mixRate);
+}
+
 void OfflineMix::mixUpTo(double seconds, const AudioOut& out) {
     const int64_t target = std::llround(seconds * ShowClock::mixRate);
     while (mixedFrames < target) {

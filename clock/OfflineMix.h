@@ -20,6 +20,9 @@ public:
     // block to `out` when it is given; nothing when already there.
     void mixUpTo(double seconds, const AudioOut& out);
 
+    // The music has been moved to `seconds`: the mix goes on from there.
+    void moveTo(double seconds);
+
     int64_t framesMixed() const { return mixedFrames; }
 
 private:

@@ -10,4 +10,6 @@ public:
     SoundSystem* createSoundSystem() override;
     void start(SoundSystem*, double) override {}
     float nextFrame(float elapsedSeconds, bool) override { return elapsedSeconds; }
+    // The device plays on from the new place within a buffer.
+    void jump(Music* music, int64_t frame, int framesPerSecond) override;
 };

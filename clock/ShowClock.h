@@ -6,6 +6,9 @@
 // time comes from.
 #pragma once
 
+#include <cstdint>
+
+class Music;
 class SoundSystem;
 
 class ShowClock {
@@ -25,4 +28,15 @@ public:
     // the seconds it moves demo time (the show adds nothing while `paused`),
     // with the music brought to the frame's time.
     virtual float nextFrame(float elapsedSeconds, bool paused) = 0;
+
+    // The show has jumped to frame `frame` of a run stepped at
+    // `framesPerSecond` from 0 s: the music, playing or paused, goes to that
+    // frame's time (frame / framesPerSecond), and a stepped clock counts its
+    // frames on from there.
+    virtual void jump(Music* music, int64_t frame, int framesPerSecond) = 0;
+    // The fixed frame rate of a stepped clock; 0 for one that follows real time.
+    virtual int framesPerSecond() const { return 0; }
+    // The frame a stepped clock has reached, counted from the start or from
+    // 0 s since its last jump; -1 for real time.
+    virtual int64_t frameReached() const { return -1; }
 };

@@ -25,8 +25,12 @@ public:
     void start(SoundSystem* system, double startTime) override;
     // 0 for the first frame, then the step; unpaused steps move the music on.
     float nextFrame(float elapsedSeconds, bool paused) override;
+    // The music moves exactly to the frame's sample (the offline system
+    // decodes up to it), and nothing before it is handed on.
+    void jump(Music* music, int64_t frame, int framesPerSecond) override;
 
-    int framesPerSecond() const { return rate; }
+    int framesPerSecond() const override { return rate; }
+    int64_t frameReached() const override { return steppedFrames; }
     // Where the music stands after the last frame: the start and the unpaused
     // steps, counted in whole frames.
     double musicSeconds() const { return startTime + static_cast<double>(steppedFrames) / rate; }

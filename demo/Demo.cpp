@@ -23,6 +23,7 @@
 #include "resources/ZipFileSystem.h"
 #include "sound/Music.h"
 #include "sound/SoundSystem.h"
+#include "sound/SpectrumTrace.h"
 
 namespace {
 
@@ -74,8 +75,9 @@ bool Demo::readConfiguration() {
     paused = false;
     showBeat = ShowBeat();
     time = settings.start;
-    scene = settings.scene;
-    cameraMode = settings.cameraMode;
+    configuredStart = settings.start;
+    scene = startScene = settings.scene;
+    cameraMode = startCameraMode = settings.cameraMode;
 
     if (fullscreen) showPointer(false);
     return true;
@@ -118,8 +120,11 @@ void Demo::onInit() {
     soundSystem->setSpectrumEnabled(true);
     setCurrentSoundSystem(soundSystem);
 
+    std::unique_ptr<SpectrumTrace> trace;
     if (FileData* file = readFile("tulvo3.mp3", maxMusicFileBytes)) {
         music = soundSystem->load(file);
+        // The reference run's beat, read from the same bytes on the side.
+        if (music) trace = SpectrumTrace::open(file->data(), file->size(), ShowClock::mixRate);
         delete file;
         if (!music)
             std::fprintf(stderr, "demo: cannot play \"tulvo3.mp3\"; the show runs silently\n");
@@ -129,8 +134,31 @@ void Demo::onInit() {
     } else {
         std::fprintf(stderr, "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
     }
-    if (music) music->play();
-    clock->start(soundSystem, time);
+    beatTable = std::make_unique<BeatTable>(std::move(trace), referenceRate(), ShowClock::mixRate);
+    // Started paused: the music sounds from the show's start, not from its own.
+    if (music) {
+        music->play();
+        music->setPaused(true);
+        musicPaused = true;
+    }
+    clock->start(soundSystem, 0);
+
+    // How the reference run starts; every jump goes back to it.
+    startCamera = camera;
+    startRandom.save();
+    if (developing) {
+        const uint32_t shade = 0xC0000000u;  // black, three quarters opaque
+        statusBar = createTexture(true, &shade, 1, 1);
+    }
+    // The device as the reference run's first frame finds it.
+    keepDeviceState();
+    // The show starts at its configured moment exactly as the reference run
+    // has it, music included; past the end it ends after one frame.
+    if (startFrame)
+        reachFrame(*startFrame);
+    else if (configuredStart <= timeline::showEnd)
+        reach(configuredStart > 0 ? configuredStart : 0);
+    followPause(true);
 
     // Nothing reads files from here on; leave the initial file system current
     // rather than one that is about to be deleted.
@@ -249,30 +277,53 @@ ShowCast::Shot Demo::shot() {
 }
 
 void Demo::onUpdate(float dtSeconds) {
-    advanceTime(clock->nextFrame(dtSeconds, paused));
-    soundSystem->getSpectrum(spectrum, ShowBeat::bandCount);
-    updateBeat(spectrum, ShowBeat::bandCount);
-
-    setRenderTarget(nullptr);
-    ShowCast::resetFrameState(*this);
-    capturing = false;
+    if (developing) actOnKeys();
+    // Held still: the same frame again, from the same state, device included.
+    if (frozen) {
+        restoreDeviceState();
+        restoreFrame(frozenFrame, false);
+        holdFrame(frozenFrame);
+    }
+    followPause(false);
+    const float clockDt = clock->nextFrame(dtSeconds, paused || frozen || held.has_value());
+    if (developing) loopIfAtOut(clockDt);
+    if (held) {
+        dt = held->dt;
+        time += dt;
+        showBeat = held->beat;
+        held.reset();
+    } else {
+        advanceTime(clockDt);
+        readBeat(dt);
+    }
 
     if (showEnded()) {
         quit();
         return;
     }
+    // This run's own capture frame need not be the reference run's.
+    if (drawShowFrame()) referenceBackdrop = false;
+    if (developing && statusShown) drawStatus();
+}
+
+bool Demo::drawShowFrame() {
+    setRenderTarget(nullptr);
+    ShowCast::resetFrameState(*this);
+    capturing = false;
     stepTimeline();
     cast.drawFrame(*this, camera, shot());
-
-    if (captured && capturing) {
-        capturing = false;
-        setRenderTarget(nullptr);
-        captureTexture->drawRect(0, 0, getWidth(), getHeight(), 0, 0, 1, 1);
-    }
+    if (!(captured && capturing)) return false;
+    capturing = false;
+    setRenderTarget(nullptr);
+    captureTexture->drawRect(0, 0, getWidth(), getHeight(), 0, 0, 1, 1);
+    return true;
 }
 
 void Demo::onAction(int actionCode) {
-    if (actionCode == ActionCode::space) paused = !paused;
+    if (developing)
+        keys.held(actionCode);
+    else if (actionCode == ActionCode::space)
+        paused = !paused;
 }
 
 void Demo::onExit() {

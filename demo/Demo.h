@@ -2,13 +2,25 @@
 // timeline of effects to the music, mono or as a two-colour stereo image. Its
 // time and music come from a clock (real time unless one is set), its effects
 // and the frame they are drawn in from the cast.
+//
+// The show can be brought to any moment: the reference run is the show
+// stepped from 0 s at a fixed rate (a stepped clock's, or the 60 frames a
+// second the beat is tuned for), and reaching a moment puts the whole show in
+// the state that run has at its frame at or just before it, by passing the
+// frames before unseen (Demo.cpp, DemoTime.cpp). Development mode adds keys
+// to move through the show and a line of figures (DemoDevelopment.cpp).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "clock/ShowClock.h"
+#include "demo/BeatTable.h"
+#include "demo/KeyPresses.h"
 #include "demo/LookValues.h"
+#include "demo/RandomState.h"
 #include "demo/ShowBeat.h"
 #include "demo/ShowCamera.h"
 #include "demo/ShowCast.h"
@@ -41,6 +53,38 @@ public:
     // Where the show's time and music come from from now on: a SteppedClock
     // for runs that draw the same frames every time. Call before run.
     void setClock(std::unique_ptr<ShowClock> clock);
+    // Development mode: keys act once per press and move through the show, a
+    // line of figures runs along the bottom (see README, "Working on a scene").
+    // Call before run.
+    void setDevelopmentMode(bool on) { developing = on; }
+    bool inDevelopmentMode() const { return developing; }
+    // Starts at frame `frame` of the reference run instead of the configured
+    // start (before run).
+    void startAtFrame(int64_t frame) { startFrame = frame; }
+
+    // The rate of the reference run: the stepped clock's, or the rate the beat
+    // is tuned for.
+    int referenceRate() const;
+    // The reference run's demo time after `frame` frames (a float sum of the
+    // steps, as a stepped run adds them up; the first frame adds none).
+    float frameTime(int64_t frame) const;
+    // The reference run's frame at or just before demo time `seconds`: its
+    // last frame whose time is not after it (0 before the first step).
+    int64_t frameAt(double seconds) const;
+    // The last frame the reference run draws before the show ends.
+    int64_t lastFrame() const;
+
+    // Brings the whole show to the reference run's frame `frame`: every
+    // effect's state, the random numbers, the beat, the camera, the timeline
+    // and the captured backdrop as that run has them there, the music at that
+    // frame's time; the next frame drawn is that frame, pixel for pixel. It
+    // passes the frames before unseen, drawing only the capture frame, into
+    // the backdrop. Forwards and backwards alike; call in or after onInit.
+    void reachFrame(int64_t frame);
+    // The same for the frame at or just before demo time `seconds`.
+    void reach(double seconds) { reachFrame(frameAt(seconds)); }
+    float demoTime() const { return time; }
+    bool isPaused() const { return paused; }
 
     // The steps of one frame, in the order onUpdate runs them.
     void advanceTime(float dtSeconds);
@@ -84,6 +128,68 @@ private:
     // Draws every scene, the image layers and the capture once, unseen, with
     // the show's state left as it was.
     void rehearse();
+    // The frame's drawing once time and beat have moved: the timeline, the
+    // frame, and on the capture frame the copy shown. True for the capture frame.
+    bool drawShowFrame();
+
+    // The state just before the reference run's frame `frame`: back to how the
+    // run starts, then every frame before it passed unseen. With `device`, the
+    // device goes back to how the run's first frame found it and the frames
+    // whose drawing leaves the device as the next finds it are drawn (unseen):
+    // the last of each stretch of one kind (scene, capture, backdrop and its
+    // slide) and the frame just before; the capture frame is drawn into the
+    // backdrop. Without, the device is the caller's and the capture texture
+    // must hold the reference run's capture already.
+    void restoreFrame(int64_t frame, bool device);
+    // The next frame is the reference run's frame `frame`, with its step and
+    // its beat, whatever the clock says.
+    void holdFrame(int64_t frame);
+    // Folds this frame's music into the beat.
+    void readBeat(float frameDt);
+    // The music, paused with the show or not; `always` sets it even when it
+    // should be as it is (after a jump).
+    void followPause(bool always);
+
+    // Development mode: the keys pressed in this frame, the figures line.
+    void actOnKeys();
+    void act(int action, bool shift);
+    void jumpTo(int64_t frame);
+    void loopIfAtOut(float frameDt);
+    std::string statusText();
+    void drawStatus();
 
     std::unique_ptr<ShowClock> clock;
+    std::unique_ptr<BeatTable> beatTable;
+
+    // How the reference run starts, after onInit.
+    RandomState startRandom;
+    ShowCamera startCamera;
+    int startScene = 0;
+    int startCameraMode = 0;
+    float configuredStart = 0;
+    std::optional<int64_t> startFrame;
+    // Whether the capture texture holds the reference run's capture frame.
+    bool referenceBackdrop = false;
+    // Whether the device state before the frozen frame is kept.
+    bool frozenDeviceKept = false;
+
+    // The frame the next onUpdate draws instead of the clock's, after a jump.
+    struct Held {
+        int64_t frame;
+        float dt;
+        ShowBeat beat;
+    };
+    std::optional<Held> held;
+    bool musicPaused = false;
+
+    // Development mode.
+    bool developing = false;
+    KeyPresses keys;
+    bool frozen = false;  // paused with the picture held still
+    int64_t frozenFrame = 0;
+    int64_t loopIn = -1;  // frames of the reference run; -1 for not set
+    int64_t loopOut = -1;
+    bool looping = false;
+    bool statusShown = true;
+    Texture* statusBar = nullptr;
 };

@@ -12,6 +12,8 @@ public:
     // Folds one frame of `count` bands, lasting dt seconds, into the energy and
     // the beat. Returns the bands' sum, added in order from the first.
     float update(const float* bands, int count, float dt);
+    // The same for a frame whose bands add up to `sum`.
+    void fold(float sum, float dt);
 
     float energy = 0;
     float beat = 0;

@@ -186,6 +186,27 @@ void ShowCast::applyStrengths(const Look& wanted) {
     applied.flashes = wanted.flashes;
 }
 
+void ShowCast::skipFrame(ShowCamera& camera, const Shot& shot) {
+    camera.animate(shot.cameraMode, shot.time, shot.beat);
+    if (Effect* effect = sceneEffect(shot.scene)) {
+        effect->time = shot.time;
+        effect->dt = shot.dt;
+        effect->skipFrame(camera.stereo ? 2 : 1);
+    }
+    if (shot.flashes && flash) {
+        flash->time = shot.time;
+        flash->dt = shot.dt;
+        flash->skipFrame(1);
+    }
+}
+
+void ShowCast::restart() {
+    for (Effect* effect :
+         {static_cast<Effect*>(tower), static_cast<Effect*>(torus), static_cast<Effect*>(fan),
+          static_cast<Effect*>(blob), static_cast<Effect*>(flash)})
+        if (effect) effect->restart();
+}
+
 ShowCast::DrawnState ShowCast::drawnState() const {
     DrawnState state;
     state.flickerIndex = torus->flickerIndex;

@@ -86,6 +86,12 @@ public:
     // fan and the tower stand in the look's fog, if any.
     void drawScene(Engine& engine, int scene, float beat);
 
+    // A frame nobody sees: exactly the changes drawFrame makes to the camera,
+    // the effects and the random numbers for the shot, drawing nothing.
+    void skipFrame(ShowCamera& camera, const Shot& shot);
+    // Every effect back to the state its init left.
+    void restart();
+
     DrawnState drawnState() const;
     void restore(const DrawnState& state);
 

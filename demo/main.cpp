@@ -1,10 +1,28 @@
-// Program entry: one Demo, configured from "demo.xml" in the working directory.
+// Program entry: the command line, then one Demo, configured from "demo.xml"
+// in the working directory.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo/CommandLine.h"
 #include "demo/Demo.h"
 
-int main() {
+int main(int argc, char** argv) {
+    CommandLine line;
+    std::string error;
+    if (!line.read(std::vector<std::string>(argv + 1, argv + argc), error)) {
+        std::fprintf(stderr, "dozivi: %s (dozivi --help lists the options)\n", error.c_str());
+        return 1;
+    }
+    if (line.help) {
+        std::fputs(CommandLine::usage().c_str(), stdout);
+        return 0;
+    }
     Demo demo;
     if (!demo.isConfigured()) return 1;
-    demo.run(demo.configuredWidth(), demo.configuredHeight(), demo.isFullscreen(), "dozivi",
-             demo.isVsync(), true);
+    demo.setDevelopmentMode(line.dev);
+    // The title says which mode runs, so nobody takes one for the other.
+    demo.run(demo.configuredWidth(), demo.configuredHeight(), demo.isFullscreen(),
+             line.dev ? "dozivi --dev" : "dozivi", demo.isVsync(), true);
     return demo.failed() ? 1 : 0;
 }

@@ -33,6 +33,10 @@ public:
     void update() override;
     // Sets the render states and polygonises.
     void draw() override;
+    // The field is a function of time alone and is rebuilt by every update:
+    // an unseen frame changes nothing.
+    void skipFrame(int) override {}
+    void restart() override {}
     // Moves the model-view 300 units in and draws the iso-surface of the
     // current field: its triangles go into one vertex array (three vertices
     // each) that is drawn in one indexed draw.

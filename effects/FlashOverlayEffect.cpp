@@ -38,6 +38,10 @@ void FlashOverlayEffect::init(Engine* engine) {
     this->engine = engine;
     loadSeries(frontImages, 'f');
     loadSeries(backImages, 's');
+    restart();
+}
+
+void FlashOverlayEffect::restart() {
     for (int i = 0; i < frontSlotCount; ++i) {
         frontSlots[i] = -1;
         frontTimes[i] = 0;
@@ -95,6 +99,8 @@ void FlashOverlayEffect::update() {
         }
     }
 }
+
+void FlashOverlayEffect::skipFrame(int) { update(); }
 
 void FlashOverlayEffect::draw() {
     // Every open slot lays its image over the whole window, front slots first;

@@ -22,6 +22,9 @@ public:
     // Recomputes the intensity and re-picks or empties the slots.
     void update() override;
     void draw() override;
+    // update touches no GL: an unseen frame is its update.
+    void skipFrame(int draws) override;
+    void restart() override;
 
     static float intensityAt(float time);
     // Whether a slot may hold an image at an intensity.

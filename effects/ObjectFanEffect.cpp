@@ -87,8 +87,10 @@ void ObjectFanEffect::init(Engine* engine) {
             curve->addKey((jitter + a) * static_cast<float>(k) + b, static_cast<float>(k));
         }
     }
-    ribbonPhase = -1;
+    restart();
 }
+
+void ObjectFanEffect::restart() { ribbonPhase = -1; }
 
 void ObjectFanEffect::update() {
     for (int stage = 1; stage >= 0; --stage) {
@@ -118,24 +120,41 @@ ObjectFanEffect::Pose ObjectFanEffect::pose(float time) {
     return pose;
 }
 
-void ObjectFanEffect::draw() {
-    engine->setRenderState(RenderState::blend, RenderState::blendOff);
-    engine->setRenderState(RenderState::culling, RenderState::cullBackCounterClockwise);
-    engine->setRenderState(RenderState::texturing, RenderState::texturingClamp);
-
+void ObjectFanEffect::advanceRibbons() {
     // Advanced per draw, so twice per frame in stereo.
     if (ribbonPhase >= 0)
         ribbonPhase += dt * 1.9f;
     else if (time >= 37.6f)
         ribbonPhase = 0;
+}
 
+bool ObjectFanEffect::ribbonsShown(const Pose& pose) const {
+    return pose.showInner && time > 37.6f && time < 48.5f;
+}
+
+float ObjectFanEffect::nextGrey() { return static_cast<float>(std::rand() % 100) * 0.01f; }
+
+void ObjectFanEffect::skipFrame(int draws) {
+    for (int d = 0; d < draws; ++d) {
+        advanceRibbons();
+        if (ribbonsShown(pose(time)))
+            for (int i = 0; i < fanSide * fanSide; ++i) nextGrey();
+    }
+}
+
+void ObjectFanEffect::draw() {
+    engine->setRenderState(RenderState::blend, RenderState::blendOff);
+    engine->setRenderState(RenderState::culling, RenderState::cullBackCounterClockwise);
+    engine->setRenderState(RenderState::texturing, RenderState::texturingClamp);
+
+    advanceRibbons();
     const Pose p = pose(time);
-    const bool ribbons = time > 37.6f && time < 48.5f;
+    const bool ribbons = ribbonsShown(p);
 
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < fanSide; ++i) {
         engine->pushMatrix();
         engine->rotate(static_cast<float>(i - 2) * 22.5f, 1, 0, 0);
-        for (int j = 0; j < 5; ++j) {
+        for (int j = 0; j < fanSide; ++j) {
             engine->pushMatrix();
             engine->rotate(static_cast<float>(j - 2) * 22.5f, 0, 1, 0);
             if (p.showOuter) {
@@ -210,6 +229,6 @@ void ObjectFanEffect::drawRibbons() {
     engine->setTexture(nullptr);
     // Objects drawn after this (blending off, no colour array) take this
     // random grey as their colour.
-    const float g = static_cast<float>(std::rand() % 100) * 0.01f;
+    const float g = nextGrey();
     glColor3f(g, g, g);
 }

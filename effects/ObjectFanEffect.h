@@ -12,6 +12,7 @@ class Texture;
 class ObjectFanEffect final : public Effect {
 public:
     static constexpr int ribbonCurveCount = 38;
+    static constexpr int fanSide = 5;  // five rows of five objects
 
     ObjectFanEffect() = default;
     ~ObjectFanEffect();
@@ -21,6 +22,8 @@ public:
     void init(Engine* engine) override;
     void update() override;
     void draw() override;
+    void skipFrame(int draws) override;
+    void restart() override;
 
     // Where the fan's objects stand at a time, the same for all 25 of them.
     struct Pose {
@@ -41,5 +44,11 @@ public:
     float ribbonPhase = -1;  // below 0 until the ribbons start
 
 private:
+    // The state one draw moves on: the ribbons' phase grows with dt.
+    void advanceRibbons();
+    // Whether a draw at this pose draws the ribbons, once beside every inner object.
+    bool ribbonsShown(const Pose& pose) const;
+    // The random grey a ribbon pass leaves as the current colour.
+    static float nextGrey();
     void drawRibbons();
 };

@@ -18,6 +18,9 @@ public:
     void init(Engine* engine) override;
     void update() override;
     void draw() override;
+    // The column is a function of time alone: an unseen frame changes nothing.
+    void skipFrame(int) override {}
+    void restart() override {}
 
     // The column's height in segments at a time: count grows 3.5 a second
     // from 67 s up to 28 and shrinks 3 a second after 82 s; whole is count

@@ -74,10 +74,6 @@ void TorusStackEffect::init(Engine* engine) {
     streakTexture = loadTexture(false, "fade.jpg", true);
     flashTexture = loadTexture(false, "flo.jpg", true);
     sliderTexture = loadTexture(false, "astu.jpg", true);
-    flickerIndex = 0;
-    flickerVBottom = 0;
-    flickerVTop = 1.0f;
-
     riderMesh = loadMesh("tolba.cmsh");
     torusMesh = loadMesh("torus.cmsh");
     unusedMesh = loadMesh("glaxo.cmsh");
@@ -109,12 +105,30 @@ void TorusStackEffect::init(Engine* engine) {
         streak.z = static_cast<float>(std::rand() % 200 - 100);
         streak.speed = static_cast<float>(std::rand() % 30 + 30) * 0.6666667f;
         streak.texture = streakTexture;
+        streak.top = streak.y;
     }
+    restart();
+}
+
+void TorusStackEffect::restart() {
+    for (Streak& streak : streaks) streak.y = streak.top;
+    flickerIndex = 0;
+    flickerVBottom = 0;
+    flickerVTop = 1.0f;
 }
 
 void TorusStackEffect::update() {
     engine->setLight(light, false);
+    fall();
+}
+
+void TorusStackEffect::fall() {
     for (Streak& streak : streaks) streak.y -= streak.speed * dt;
+}
+
+void TorusStackEffect::skipFrame(int draws) {
+    fall();
+    for (int i = 0; i < draws; ++i) nextFlicker();
 }
 
 void TorusStackEffect::draw() {
@@ -212,17 +226,23 @@ void TorusStackEffect::drawRiders() {
     }
 }
 
-void TorusStackEffect::drawFlicker(int width, int height) {
-    // The held image and a fresh random one, added over the window in one go
-    // where the engine can sum them in its texture units.
-    Texture* layers[2] = {flickerTextures[flickerIndex], flickerTextures[std::rand() % 10]};
-    engine->drawLayers(layers, 2, 0, 0, width, height, 0, flickerVBottom, 1, flickerVTop);
+TorusStackEffect::Flicker TorusStackEffect::nextFlicker() {
+    const Flicker shown{flickerIndex, std::rand() % 10, flickerVBottom, flickerVTop};
     if (std::rand() % 10 == 0) {
         // Coordinates above 1 repeat the image (texturingRepeat).
         flickerVBottom = static_cast<float>(std::rand() % 50) * 0.02f;
         flickerVTop = static_cast<float>(std::rand() % 50) * 0.02f + 0.5f;
         flickerIndex = std::rand() % 10;
     }
+    return shown;
+}
+
+void TorusStackEffect::drawFlicker(int width, int height) {
+    // The held image and a fresh random one, added over the window in one go
+    // where the engine can sum them in its texture units.
+    const Flicker flicker = nextFlicker();
+    Texture* layers[2] = {flickerTextures[flicker.held], flickerTextures[flicker.fresh]};
+    engine->drawLayers(layers, 2, 0, 0, width, height, 0, flicker.vBottom, 1, flicker.vTop);
 }
 
 void TorusStackEffect::drawStreaks() {

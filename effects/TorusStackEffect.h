@@ -24,6 +24,8 @@ public:
     void init(Engine* engine) override;
     void update() override;
     void draw() override;
+    void skipFrame(int draws) override;
+    void restart() override;
 
     // The path times of the six rider passes at a time, each wrapped into
     // 0 to 25 s; a pass also looks ahead by riderLookAhead.
@@ -54,6 +56,18 @@ public:
     Streak streaks[streakCount];
 
 private:
+    // What one draw of the film flicker shows: the held image and a fresh
+    // random one over a stretch of their height.
+    struct Flicker {
+        int held;
+        int fresh;
+        float vBottom;
+        float vTop;
+    };
+    // Draws this draw's random numbers; one time in ten the flicker then
+    // moves on to another held image and stretch.
+    Flicker nextFlicker();
+    void fall();
     void drawRiders();
     void drawFlicker(int width, int height);
     void drawStreaks();

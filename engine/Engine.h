@@ -141,6 +141,17 @@ public:
     // the driver builds the code for those state combinations now instead of
     // in the frame that first needs them. Nothing drawn is ever shown.
     void warmUp(const std::function<void()>& draws);
+    // Keeps the device's state as it is now, above any state kept before:
+    // every GL attribute and client attribute (one level of GL's attribute
+    // stacks each, held until released) and the render states, texture stage,
+    // matrix mode, clear colour and stencil settings the engine keeps.
+    // Textures' pictures, buffers and matrices are not part of it.
+    void keepDeviceState();
+    // Puts back the state kept last, and keeps it still.
+    void restoreDeviceState();
+    // Puts back the state kept last and forgets it.
+    void releaseDeviceState();
+    int keptDeviceStates() const { return static_cast<int>(kept.size()); }
     void pollEvents();
     void handleKeys();
     void frame();
@@ -221,6 +232,17 @@ protected:
     const uint8_t* vertexBase = nullptr;
     const uint8_t* indexBase = nullptr;
     Texture* renderTarget = nullptr;
+
+    // What keepDeviceState keeps beside GL's own stacks.
+    struct KeptDevice {
+        RenderStateStack renderStates;
+        int stage = 0;
+        int matrixMode = 0;
+        uint32_t clearColour = 0;
+        int stencilRef = 0;
+        int stencilMask = 0;
+    };
+    std::vector<KeptDevice> kept;  // the last one is the top
 };
 
 // The one engine, set by its constructor; null once it is destroyed.

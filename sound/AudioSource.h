@@ -2,6 +2,8 @@
 // stereo float frames at the mix rate, one block at a time, on the audio thread.
 #pragma once
 
+#include <cstdint>
+
 class AudioSource {
 public:
     virtual ~AudioSource() = default;
@@ -15,4 +17,13 @@ public:
 
     // Goes back to the beginning. Only called while the source is not playing.
     virtual void rewind() = 0;
+
+    // Moves to sample frame `frame` from the beginning, so that the next render
+    // starts with exactly the samples playing through from the beginning would
+    // give there. A frame at or past the end leaves nothing to render. Only
+    // called while the audio thread does not render the source.
+    virtual void seek(int64_t frame) = 0;
+
+    // The sample frame the next render starts at.
+    virtual int64_t position() const = 0;
 };

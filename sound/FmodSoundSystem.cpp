@@ -7,7 +7,9 @@
 #include "sound/SoundLayer.h"
 #include "sound/SpectrumAnalyser.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -19,7 +21,8 @@ SoundSystem* createOfflineSoundSystem(int mixRate, bool spectrumEnabled) {
     return new FmodSoundSystem(mixRate, spectrumEnabled, false);
 }
 
-FmodSoundSystem::FmodSoundSystem(int mixRate, bool spectrumEnabled, bool realTime) {
+FmodSoundSystem::FmodSoundSystem(int mixRate, bool spectrumEnabled, bool realTime)
+    : mixRate(mixRate) {
     FSOUND_SetOutput(realTime ? FSOUND_OUTPUT_DEVICE : FSOUND_OUTPUT_NONREALTIME);
     FSOUND_Init(mixRate, 32, 0);
     FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), spectrumEnabled);
@@ -41,14 +44,7 @@ const float* FmodSoundSystem::readSpectrum() { return FSOUND_DSP_GetSpectrum(); 
 void FmodSoundSystem::getSpectrum(float* out, int count) {
     if (count <= 0) return;
     assert(out);
-    const float* bands = readSpectrum();
-    const float step = static_cast<float>(SpectrumAnalyser::bandCount) / static_cast<float>(count);
-    for (int i = 0; i < count; ++i) {
-        int band = static_cast<int>(step * static_cast<float>(i));
-        // Rounding can reach the end when count exceeds the band count.
-        if (band >= SpectrumAnalyser::bandCount) band = SpectrumAnalyser::bandCount - 1;
-        out[i] = bands[band] > 1.0f ? 1.0f : bands[band];
-    }
+    SpectrumAnalyser::sampleBands(readSpectrum(), out, count);
 }
 
 Music* FmodSoundSystem::load(FileData* fileData) {
@@ -87,6 +83,28 @@ void FmodSoundSystem::play(Music* music) {
         FMUSIC_PlaySong(entry->song);
     else if (entry->stream)
         FSOUND_Stream_Play(FSOUND_FREE, entry->stream);
+}
+
+void FmodSoundSystem::setPaused(Music* music, bool paused) {
+    Entry* entry = music ? find(music) : nullptr;
+    if (!entry) return;
+    if (entry->song)
+        FMUSIC_SetPaused(entry->song, paused);
+    else if (entry->stream)
+        FSOUND_SetPaused(FSOUND_Stream_GetChannel(entry->stream), paused);
+}
+
+void FmodSoundSystem::setTime(Music* music, double seconds) {
+    Entry* entry = music ? find(music) : nullptr;
+    if (!entry || !(seconds >= 0)) return;
+    // The same rounding as a stepped run's mix target, so that a jump lands
+    // on the sample frame the mix would have reached.
+    const double frame = std::min(std::round(seconds * mixRate),
+                                  static_cast<double>(std::numeric_limits<unsigned>::max()));
+    if (entry->song)
+        FMUSIC_SetPosition(entry->song, static_cast<unsigned>(frame));
+    else if (entry->stream)
+        FSOUND_Stream_SetPosition(entry->stream, static_cast<unsigned>(frame));
 }
 
 bool FmodSoundSystem::render(int16_t* out, int frames) { return FSOUND_Render(out, frames); }

@@ -29,6 +29,8 @@ public:
     // A song stays loaded; a stream is closed and its copy freed, after which
     // the entry plays nothing and a second stop does nothing.
     void stop(Music* music) override;
+    void setPaused(Music* music, bool paused) override;
+    void setTime(Music* music, double seconds) override;
     bool render(int16_t* out, int frames) override;
 
 protected:
@@ -44,5 +46,6 @@ private:
     };
     Entry* find(Music* music);
 
+    int mixRate;
     std::vector<Entry> entries;
 };

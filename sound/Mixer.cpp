@@ -9,26 +9,36 @@
 
 namespace {
 
-// SDL_LockAudio for the lifetime of a scope. Harmless when no device is open.
+// SDL_LockAudio for the lifetime of a scope, when `take`. Harmless when no
+// device is open.
 class AudioLock {
 public:
-    AudioLock() { SDL_LockAudio(); }
-    ~AudioLock() { SDL_UnlockAudio(); }
+    explicit AudioLock(bool take) : taken(take) {
+        if (taken) SDL_LockAudio();
+    }
+    ~AudioLock() {
+        if (taken) SDL_UnlockAudio();
+    }
     AudioLock(const AudioLock&) = delete;
     AudioLock& operator=(const AudioLock&) = delete;
+
+private:
+    bool taken;
 };
 
 }  // namespace
 
-Mixer::Mixer(int channelCount)
-    : channels(static_cast<size_t>(std::max(channelCount, 1)), nullptr),
+Mixer::Mixer(int channelCount, bool shared)
+    : shared(shared),
+      channels(static_cast<size_t>(std::max(channelCount, 1)), nullptr),
+      paused(channels.size(), false),
       sum(2 * blockFrames),
       scratch(2 * blockFrames),
       history(windowSize, 0.0f) {}
 
 int Mixer::start(AudioSource* source, int channel) {
     if (!source) return -1;
-    AudioLock lock;
+    AudioLock lock(shared);
     auto playing = std::find(channels.begin(), channels.end(), source);
     if (playing != channels.end()) return static_cast<int>(playing - channels.begin());
     if (channel == -1) {
@@ -38,20 +48,50 @@ int Mixer::start(AudioSource* source, int channel) {
     }
     if (channel < 0 || channel >= static_cast<int>(channels.size())) return -1;
     channels[static_cast<size_t>(channel)] = source;
+    paused[static_cast<size_t>(channel)] = false;
     return channel;
 }
 
 void Mixer::stop(AudioSource* source) {
     if (!source) return;
-    AudioLock lock;
-    std::replace(channels.begin(), channels.end(), source, static_cast<AudioSource*>(nullptr));
+    AudioLock lock(shared);
+    for (size_t c = 0; c < channels.size(); ++c) {
+        if (channels[c] != source) continue;
+        channels[c] = nullptr;
+        paused[c] = false;
+    }
 }
 
 int Mixer::channelOf(AudioSource* source) const {
     if (!source) return -1;
-    AudioLock lock;
+    AudioLock lock(shared);
     auto playing = std::find(channels.begin(), channels.end(), source);
     return playing == channels.end() ? -1 : static_cast<int>(playing - channels.begin());
+}
+
+bool Mixer::setPaused(int channel, bool pause) {
+    if (channel < 0 || channel >= static_cast<int>(channels.size())) return false;
+    AudioLock lock(shared);
+    paused[static_cast<size_t>(channel)] = pause;
+    return true;
+}
+
+bool Mixer::isPaused(int channel) const {
+    if (channel < 0 || channel >= static_cast<int>(channels.size())) return false;
+    AudioLock lock(shared);
+    return paused[static_cast<size_t>(channel)];
+}
+
+void Mixer::seek(AudioSource* source, int64_t frame) {
+    if (!source) return;
+    AudioLock lock(shared);
+    source->seek(frame);
+}
+
+int64_t Mixer::positionOf(const AudioSource* source) const {
+    if (!source) return 0;
+    AudioLock lock(shared);
+    return source->position();
 }
 
 void Mixer::mix(int16_t* out, int frames) {
@@ -59,8 +99,9 @@ void Mixer::mix(int16_t* out, int frames) {
         const int block = std::min(frames, blockFrames);
         const size_t values = 2 * static_cast<size_t>(block);
         std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(values), 0.0f);
-        for (AudioSource*& source : channels) {
-            if (!source) continue;
+        for (size_t c = 0; c < channels.size(); ++c) {
+            AudioSource*& source = channels[c];
+            if (!source || paused[c]) continue;
             const int got = source->render(scratch.data(), block);
             for (size_t i = 0; i < 2 * static_cast<size_t>(got); ++i) sum[i] += scratch[i];
             if (got < block) source = nullptr;  // ended: free the channel
@@ -85,7 +126,7 @@ void Mixer::audioCallback(void* userdata, uint8_t* stream, int length) {
 }
 
 void Mixer::latestSamples(float* out) const {
-    AudioLock lock;
+    AudioLock lock(shared);
     const auto split = history.begin() + static_cast<std::ptrdiff_t>(historyPos);
     float* next = std::copy(split, history.end(), out);
     std::copy(history.begin(), split, next);

@@ -4,7 +4,8 @@
 //
 // `mix` runs on SDL's audio thread with SDL's audio lock held; every other
 // operation takes that lock (SDL_LockAudio) around the state it shares, so the
-// main thread may start, stop and destroy sources while audio plays.
+// main thread may start, stop, pause, seek and destroy sources while audio
+// plays. A mixer that no device calls can go without the lock.
 #pragma once
 
 #include "sound/AudioSource.h"
@@ -18,7 +19,8 @@ public:
     static constexpr int windowSize = 1024;   // mono samples kept for the spectrum
     static constexpr int blockFrames = 1024;  // frames rendered per source pass
 
-    explicit Mixer(int channelCount);
+    // `shared` false: no audio thread ever calls this mixer, so nothing locks.
+    explicit Mixer(int channelCount, bool shared = true);
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
@@ -33,6 +35,17 @@ public:
     // The channel `source` plays on, or -1.
     int channelOf(AudioSource* source) const;
 
+    // A paused channel adds nothing to the mix and its source keeps its place.
+    // Starting a source on a channel, stopping it and its end all unpause the
+    // channel. False for a channel that does not exist.
+    bool setPaused(int channel, bool paused);
+    bool isPaused(int channel) const;
+
+    // Moves `source` to sample frame `frame`, whether it plays or not.
+    void seek(AudioSource* source, int64_t frame);
+    // The sample frame `source` renders next, read between two mixes.
+    int64_t positionOf(const AudioSource* source) const;
+
     // Fills `frames` interleaved stereo frames of `out`. Sources that end are
     // taken off their channels.
     void mix(int16_t* out, int frames);
@@ -43,7 +56,9 @@ public:
     void latestSamples(float* out) const;
 
 private:
+    bool shared;
     std::vector<AudioSource*> channels;
+    std::vector<bool> paused;    // per channel
     std::vector<float> sum;      // blockFrames stereo frames being mixed
     std::vector<float> scratch;  // one source's block
     std::vector<float> history;  // ring of windowSize mono samples

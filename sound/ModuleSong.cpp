@@ -4,6 +4,9 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // libopenmpt reports every rejected format while probing; data that is not a
@@ -35,10 +38,22 @@ int ModuleSong::render(float* out, int frames) {
     size_t done = openmpt_module_read_interleaved_float_stereo(module, mixRate,
                                                                static_cast<size_t>(frames), out);
     if (done < static_cast<size_t>(frames)) ended = true;
+    rendered += static_cast<int64_t>(done);
     return static_cast<int>(done);
 }
 
 void ModuleSong::rewind() {
     openmpt_module_set_position_seconds(module, 0.0);
     ended = false;
+    rendered = 0;
+}
+
+void ModuleSong::seek(int64_t frame) {
+    rewind();
+    constexpr int block = 4096;
+    std::vector<float> discarded(2 * block);
+    while (rendered < frame && !ended)
+        render(discarded.data(), static_cast<int>(std::min<int64_t>(frame - rendered, block)));
+    // Past the end the song has ended; its place is still the frame asked for.
+    rendered = std::max(rendered, frame);
 }

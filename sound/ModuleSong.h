@@ -22,6 +22,10 @@ public:
     int render(float* out, int frames) override;
     bool finished() const override { return ended; }
     void rewind() override;
+    // Plays from the beginning up to the frame, dropping the samples:
+    // libopenmpt's own seek only sets an approximate position.
+    void seek(int64_t frame) override;
+    int64_t position() const override { return rendered; }
 
 private:
     ModuleSong(openmpt_module* module, int mixRate);
@@ -29,4 +33,5 @@ private:
     openmpt_module* module;
     int mixRate;
     bool ended = false;
+    int64_t rendered = 0;  // the sample frame the next render starts at
 };

@@ -5,7 +5,10 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -122,6 +125,7 @@ MpegStream::~MpegStream() { mpg123_delete(handle); }
 bool MpegStream::startDecoding() {
     fed = 0;
     ended = false;
+    rendered = 0;
     if (mpg123_open_feed(handle) != MPG123_OK) return false;
     return probeFormat(handle, data, size, fed) == MPG123_OK;
 }
@@ -157,9 +161,40 @@ int MpegStream::render(float* out, int frames) {
     // stereo float output, but never report one.
     int done = static_cast<int>(written / frameBytes);
     if (done < frames) ended = true;
+    rendered += done;
     return done;
 }
 
 void MpegStream::rewind() {
     if (!startDecoding()) ended = true;
+}
+
+void MpegStream::seek(int64_t frame) {
+    if (frame < 0) frame = 0;
+    // A decoder that seeks from where it stands can come out a rounding step
+    // away from playing through; both ways start from a fresh one.
+    if (!startDecoding()) {
+        ended = true;
+        return;
+    }
+    if (!quickSeeks) {
+        constexpr int block = 4096;
+        std::vector<float> dropped(2 * block);
+        while (rendered < frame && !ended)
+            render(dropped.data(), static_cast<int>(std::min<int64_t>(frame - rendered, block)));
+        rendered = std::max(rendered, frame);
+        return;
+    }
+    // The decoder asks for input from the start until it knows where the
+    // frame lies, then names the byte to go on feeding from.
+    off_t inputOffset = 0;
+    off_t reached = mpg123_feedseek(handle, static_cast<off_t>(frame), SEEK_SET, &inputOffset);
+    while (reached == MPG123_NEED_MORE && feedMore())
+        reached = mpg123_feedseek(handle, static_cast<off_t>(frame), SEEK_SET, &inputOffset);
+    rendered = frame;
+    if (reached < 0 || inputOffset < 0 || static_cast<size_t>(inputOffset) > size) {
+        ended = true;  // past the end of the input, or a decoding error
+        return;
+    }
+    fed = static_cast<size_t>(inputOffset);
 }

@@ -24,6 +24,15 @@ public:
     int render(float* out, int frames) override;
     bool finished() const override { return ended; }
     void rewind() override;
+    // By default plays from the beginning to the frame and drops what comes
+    // before it, which takes as long as decoding that stretch (about a quarter
+    // of a second for a hundred seconds) and is exact. With quick seeks a fresh
+    // decoder jumps there directly in a millisecond or two: it lands on the
+    // same frame, but depending on the file and on where the jump lands its
+    // samples can differ from playing through in the last bit of a float.
+    void seek(int64_t frame) override;
+    int64_t position() const override { return rendered; }
+    void setQuickSeeks(bool quick) { quickSeeks = quick; }
 
     // Input handed to the decoder per refill; bounds what it holds in memory.
     static constexpr size_t feedChunk = 16 * 1024;
@@ -38,4 +47,6 @@ private:
     size_t size;
     size_t fed = 0;  // bytes already handed to the decoder
     bool ended = false;
+    int64_t rendered = 0;  // the sample frame the next render starts at
+    bool quickSeeks = false;
 };

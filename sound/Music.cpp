@@ -12,3 +12,11 @@ void Music::play() {
 void Music::stop() {
     if (SoundSystem* soundSystem = currentSoundSystem()) soundSystem->stop(this);
 }
+
+void Music::setPaused(bool paused) {
+    if (SoundSystem* soundSystem = currentSoundSystem()) soundSystem->setPaused(this, paused);
+}
+
+void Music::setTime(double seconds) {
+    if (SoundSystem* soundSystem = currentSoundSystem()) soundSystem->setTime(this, seconds);
+}

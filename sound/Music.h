@@ -11,7 +11,9 @@ public:
     Music(const Music&) = delete;
     Music& operator=(const Music&) = delete;
 
-    // Both do nothing while no sound system is current.
+    // Each does nothing while no sound system is current.
     void play();
     void stop();
+    void setPaused(bool paused);
+    void setTime(double seconds);
 };

@@ -62,6 +62,14 @@ bool soundsAtFirst(AudioSource& source, int mixRate) {
     return audible;
 }
 
+// Moves a song or stream; one that had played to its end (the mixer took it
+// off its channel) is put back to play on from the new place.
+void moveAndResume(AudioSource& source, unsigned position) {
+    const bool playedOut = source.finished() && layer->mixer.channelOf(&source) < 0;
+    layer->mixer.seek(&source, position);
+    if (playedOut && !source.finished()) layer->mixer.start(&source, -1);
+}
+
 // The byte range a load names, or null when it is not one.
 const uint8_t* byteRange(const void* data, int offset, int length, unsigned mode) {
     if (!(mode & FSOUND_LOADMEMORY)) {
@@ -167,12 +175,30 @@ bool FMUSIC_StopSong(ModuleSong* song) {
     return true;
 }
 
+bool FMUSIC_SetPaused(ModuleSong* song, bool paused) {
+    if (!layer || !owns(layer->songs, song)) return false;
+    return layer->mixer.setPaused(layer->mixer.channelOf(song), paused);
+}
+
+bool FMUSIC_GetPaused(ModuleSong* song) {
+    if (!layer || !owns(layer->songs, song)) return false;
+    return layer->mixer.isPaused(layer->mixer.channelOf(song));
+}
+
+bool FMUSIC_SetPosition(ModuleSong* song, unsigned position) {
+    if (!layer || !owns(layer->songs, song)) return false;
+    moveAndResume(*song, position);
+    return true;
+}
+
 MpegStream* FSOUND_Stream_Open(const void* data, unsigned mode, int offset, int length) {
     const uint8_t* bytes = byteRange(data, offset, length, mode);
     if (!layer || !bytes) return nullptr;
     std::unique_ptr<MpegStream> stream =
         MpegStream::open(bytes, static_cast<size_t>(length), layer->mixRate);
     if (!stream || !soundsAtFirst(*stream, layer->mixRate)) return nullptr;
+    // A listener cannot tell the last bit of a sample; a render can.
+    stream->setQuickSeeks(layer->realTime);
     layer->streams.push_back(std::move(stream));
     return layer->streams.back().get();
 }
@@ -195,3 +221,31 @@ bool FSOUND_Stream_Close(MpegStream* stream) {
         [stream](const std::unique_ptr<MpegStream>& held) { return held.get() == stream; }));
     return true;
 }
+
+bool FSOUND_Stream_SetPosition(MpegStream* stream, unsigned position) {
+    if (!layer || !owns(layer->streams, stream)) return false;
+    moveAndResume(*stream, position);
+    return true;
+}
+
+bool FSOUND_Stream_SetTime(MpegStream* stream, int milliseconds) {
+    if (!layer || milliseconds < 0) return false;
+    const double frames = std::round(milliseconds / 1000.0 * layer->mixRate);
+    return FSOUND_Stream_SetPosition(stream, static_cast<unsigned>(frames));
+}
+
+unsigned FSOUND_Stream_GetPosition(MpegStream* stream) {
+    if (!layer || !owns(layer->streams, stream)) return 0;
+    return static_cast<unsigned>(layer->mixer.positionOf(stream));
+}
+
+int FSOUND_Stream_GetChannel(MpegStream* stream) {
+    if (!layer || !owns(layer->streams, stream)) return -1;
+    return layer->mixer.channelOf(stream);
+}
+
+bool FSOUND_SetPaused(int channel, bool paused) {
+    return layer && layer->mixer.setPaused(channel, paused);
+}
+
+bool FSOUND_GetPaused(int channel) { return layer && layer->mixer.isPaused(channel); }

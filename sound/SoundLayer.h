@@ -74,6 +74,14 @@ ModuleSong* FMUSIC_LoadSongEx(const void* data, int offset, int length, unsigned
 bool FMUSIC_PlaySong(ModuleSong* song);
 // Stops the song; it stays loaded and can be played again.
 bool FMUSIC_StopSong(ModuleSong* song);
+// Pauses or resumes the song where it is (FSOUND_SetPaused on its channel).
+// False for a song that does not play.
+bool FMUSIC_SetPaused(ModuleSong* song, bool paused);
+bool FMUSIC_GetPaused(ModuleSong* song);
+// The song counterpart of FSOUND_Stream_SetPosition: the next samples are
+// exactly those of playing from the beginning to `position` sample frames; a
+// song that had played to its end plays on from there.
+bool FMUSIC_SetPosition(ModuleSong* song, unsigned position);
 
 // Opens MPEG audio from `length` bytes at `data` + `offset` (mode must contain
 // FSOUND_LOADMEMORY). The bytes are read as the stream plays and must stay
@@ -86,3 +94,26 @@ MpegStream* FSOUND_Stream_Open(const void* data, unsigned mode, int offset, int 
 int FSOUND_Stream_Play(int channel, MpegStream* stream);
 // Stops the stream if it plays and frees it. Safe while the audio plays.
 bool FSOUND_Stream_Close(MpegStream* stream);
+// Moves the stream to `position` sample frames (at the mix rate) from its
+// beginning, playing or not. With non-real-time output the next samples mixed
+// are exactly those that playing through from the beginning gives there,
+// which costs decoding up to there. On a device the decoder jumps there
+// directly, in a millisecond or two, and lands on the same frame; for some
+// files its samples then differ from playing through in the last bit. At or
+// past the end the stream has ended; a stream that had played to its end
+// plays on from there (on any free channel). Safe while the audio plays.
+bool FSOUND_Stream_SetPosition(MpegStream* stream, unsigned position);
+// The same in milliseconds, rounded to the nearest sample frame.
+bool FSOUND_Stream_SetTime(MpegStream* stream, int milliseconds);
+// The sample frame the stream's next samples come from; 0 for an unknown stream.
+unsigned FSOUND_Stream_GetPosition(MpegStream* stream);
+// The channel the stream plays on, or -1 when it does not play.
+int FSOUND_Stream_GetChannel(MpegStream* stream);
+
+// Pauses or resumes what plays on `channel` (as FSOUND_Stream_Play returned
+// it): a paused channel adds nothing to the mix, so the spectrum reads
+// silence from it, and what it plays keeps its place. The pause ends when
+// what plays there ends, is stopped, or something starts on the channel.
+// False for a channel that does not exist or while closed.
+bool FSOUND_SetPaused(int channel, bool paused);
+bool FSOUND_GetPaused(int channel);

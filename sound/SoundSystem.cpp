@@ -7,6 +7,10 @@ SoundSystem* current = nullptr;
 
 SoundSystem::~SoundSystem() = default;
 
+void SoundSystem::setPaused(Music*, bool) {}
+
+void SoundSystem::setTime(Music*, double) {}
+
 bool SoundSystem::render(int16_t*, int) { return false; }
 
 void setCurrentSoundSystem(SoundSystem* soundSystem) { current = soundSystem; }

@@ -24,6 +24,16 @@ public:
     // Both do nothing for a handle this system never returned.
     virtual void play(Music* music) = 0;
     virtual void stop(Music* music) = 0;
+    // Pauses or resumes playing music where it is: while paused it adds
+    // nothing to the mix, so the spectrum reads silence. `play` starts music
+    // unpaused. This base does nothing.
+    virtual void setPaused(Music* music, bool paused);
+    // Moves the music, playing or not, to the sample frame nearest `seconds`
+    // from its beginning; what follows is what playing through from the
+    // beginning gives there (exactly so on an offline system). Music that had
+    // played to its end plays on from there; past its end it has ended. This
+    // base does nothing.
+    virtual void setTime(Music* music, double seconds);
     // An offline system's mix: the next `frames` stereo frames of what plays,
     // interleaved 16-bit, after which the spectrum reads the latest of them.
     // False, leaving `out` untouched, for a system that plays in real time.

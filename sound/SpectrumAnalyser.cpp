@@ -39,3 +39,13 @@ const float* SpectrumAnalyser::analyse(const float* samples) {
         magnitudes[k] = scale * std::hypot(spectrum[2 * k], spectrum[2 * k + 1]);
     return magnitudes.data();
 }
+
+void SpectrumAnalyser::sampleBands(const float* bands, float* out, int count) {
+    const float step = static_cast<float>(bandCount) / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+        int band = static_cast<int>(step * static_cast<float>(i));
+        // Rounding can reach the end when count exceeds the band count.
+        if (band >= bandCount) band = bandCount - 1;
+        out[i] = bands[band] > 1.0f ? 1.0f : bands[band];
+    }
+}

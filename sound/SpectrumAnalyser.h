@@ -30,6 +30,10 @@ public:
     const float* analyse(const float* samples);
     const float* bands() const { return magnitudes.data(); }
 
+    // `count` values sampled evenly from `bands` (bandCount of them, lowest
+    // first), not averaged, each capped at 1: what the sound system hands out.
+    static void sampleBands(const float* bands, float* out, int count);
+
 private:
     kiss_fftr_state* fft;
     bool isActive = false;

@@ -185,8 +185,10 @@ TEST(CaptureRun, RefusesBadArgumentsWithOneLineBeforeAnyWindowOpens) {
     EXPECT_EQ(errors, "demo: \"demo.xml\" has no <screen> element inside <init>\n");
 }
 
-// 66.51 s to 69.01 s at 30 fps: no frame falls exactly on the cut, the first
-// frame after it (68.01 s) is frame 45, shown from 1.5 s into the file.
+// 66.51 s to 69.01 s at 30 fps: the whole show's frames 1995 (66.5 s) to 2069.
+// Its 2040th step sums to 67.9993 s, so the cut comes with frame 2041
+// (68.033 s), frame 46 of the file, shown 1.533 s in; the music's hit at 68 s
+// sounds 1.5 s in.
 TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
     ShowFolder folder;
     std::string errors;
@@ -223,7 +225,7 @@ TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
             cut = i;
         }
     }
-    EXPECT_EQ(cut, 45u);
+    EXPECT_EQ(cut, 46u);
 
     // The music's hit: the first 5 ms window after a quiet stretch whose level
     // jumps well above the 100 ms before it.

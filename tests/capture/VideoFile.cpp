@@ -67,8 +67,13 @@ void take(VideoFile& file, Reading& reading, const AVFrame* frame, bool isVideo)
             difference /= static_cast<double>(plane.size());
         }
         file.change.push_back(difference);
-        // FNV-1a over the planes.
-        for (uint8_t byte : plane) file.digest = (file.digest ^ byte) * 1099511628211ull;
+        // FNV-1a over the planes, and over each plane alone.
+        uint64_t own = 14695981039346656037ull;
+        for (uint8_t byte : plane) {
+            file.digest = (file.digest ^ byte) * 1099511628211ull;
+            own = (own ^ byte) * 1099511628211ull;
+        }
+        file.frameDigests.push_back(own);
         ++file.frames;
         if (reading.keepLuma) file.luma.push_back(plane);
         reading.previous = std::move(plane);

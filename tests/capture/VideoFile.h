@@ -29,6 +29,7 @@ struct VideoFile {
     std::vector<std::vector<uint8_t>> luma;  // one plane a frame, rows packed (when kept)
     std::vector<double> change;              // mean luma difference from the frame before
     uint64_t digest = 0;                     // of every decoded luma plane, in order
+    std::vector<uint64_t> frameDigests;      // of each frame's luma plane
     std::vector<float> sound;                // mono, both channels averaged
     bool indexAtFront = false;               // "moov" before "mdat"
 };

@@ -1,10 +1,15 @@
-// video-report FILE [--start S] [--music MP3] [--event T]...: what a captured video holds,
-// for checking a capture by hand. Prints the streams, the frame count and the
-// lengths of picture and sound, a digest of every decoded picture (two
-// captures that decode alike have the same digest) and, for each event time
-// T (demo time; the file starts at S, default 0), the sharpest picture change
-// and the sharpest rise of the sound within a quarter second of T; with
-// --music, the same rise in the music file, to show the sound's offset.
+// video-report FILE [--start S] [--music MP3] [--event T]... [--frames FIRST COUNT]
+//              [--sound-out RAW]: what a captured video holds, for checking a
+// capture by hand. Prints the streams, the frame count and the lengths of
+// picture and sound, a digest of every decoded picture (two captures that
+// decode alike have the same digest) and, for each event time T (demo time;
+// the file starts at S, default 0), the sharpest picture change and the
+// sharpest rise of the sound within a quarter second of T; with --music, the
+// same rise in the music file, to show the sound's offset. --frames prints a
+// digest of COUNT frames from FIRST, one built from each frame's own digest,
+// so a range cut from one file compares with the whole of another; with
+// --sound-out, the decoded sound of those frames' time goes to RAW as 16-bit
+// mono.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -57,11 +62,17 @@ int main(int argc, char** argv) {
     }
     double start = 0;
     std::vector<double> events;
-    std::string musicPath;
+    std::string musicPath, soundOut;
+    long first = -1, count = 0;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--start") == 0) start = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--event") == 0) events.push_back(std::atof(argv[i + 1]));
         if (std::strcmp(argv[i], "--music") == 0) musicPath = argv[i + 1];
+        if (std::strcmp(argv[i], "--sound-out") == 0) soundOut = argv[i + 1];
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 2 < argc) {
+            first = std::atol(argv[i + 1]);
+            count = std::atol(argv[++i + 1]);
+        }
     }
     const VideoFile file = readVideoFile(argv[1], false);
     if (!file.error.empty()) {
@@ -83,6 +94,28 @@ int main(int argc, char** argv) {
         file.sampleRate ? double(file.sound.size()) / file.sampleRate : 0, file.videoStreamDuration,
         file.audioStreamDuration, file.duration);
     std::printf("digest %016llx\n", static_cast<unsigned long long>(file.digest));
+    if (first >= 0) {
+        uint64_t range = 14695981039346656037ull;
+        long counted = 0;
+        for (long k = first; k < first + count && k < file.frames; ++k, ++counted)
+            for (int shift = 0; shift < 64; shift += 8)
+                range =
+                    (range ^ ((file.frameDigests[size_t(k)] >> shift) & 0xFF)) * 1099511628211ull;
+        std::printf("frames %ld to %ld: %ld frames, digest %016llx\n", first, first + count - 1,
+                    counted, static_cast<unsigned long long>(range));
+        if (!soundOut.empty() && file.sampleRate > 0) {
+            const size_t from = size_t(std::llround(first / fps * file.sampleRate));
+            const size_t to = std::min(
+                file.sound.size(), size_t(std::llround((first + count) / fps * file.sampleRate)));
+            std::FILE* out = std::fopen(soundOut.c_str(), "wb");
+            for (size_t i = from; out && i < to; ++i) {
+                const int16_t s =
+                    int16_t(std::lrint(std::clamp(file.sound[i], -1.0f, 1.0f) * 32767));
+                std::fwrite(&s, 2, 1, out);
+            }
+            if (out) std::fclose(out);
+        }
+    }
 
     VideoFile music;
     if (!musicPath.empty()) music = readVideoFile(musicPath, false);

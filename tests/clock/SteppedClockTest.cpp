@@ -56,4 +56,29 @@ TEST(SteppedClock, StepsAndMixesInWholeFramesFromTheStart) {
     }
 }
 
+// A jump counts the clock's frames on from the frame jumped to: the frame
+// itself hands on no music (the music is at its sample already), and each
+// later one hands on the music up to its own time, as from a run from 0 s.
+// (That the music there is the same to the sample: CaptureRangeTest.)
+TEST(SteppedClock, AJumpCountsTheFramesOnFromThere) {
+    const int fps = 60;
+    int64_t handed = 0;
+    SteppedClock clock(fps, [&](const int16_t*, int count) { handed += count; });
+    std::unique_ptr<SoundSystem> system(clock.createSoundSystem());
+    clock.start(system.get(), 0);
+    clock.nextFrame(0, false);
+    for (int i = 0; i < 10; ++i) clock.nextFrame(0, false);
+    EXPECT_EQ(clock.frameReached(), 10);
+
+    clock.jump(nullptr, 600, fps);
+    EXPECT_EQ(clock.frameReached(), 600);
+    handed = 0;
+    EXPECT_EQ(clock.nextFrame(0, true), 1.0f / fps);
+    EXPECT_EQ(handed, 0) << "the frame jumped to";
+    for (int i = 0; i < 30; ++i) clock.nextFrame(0, false);
+    EXPECT_EQ(clock.frameReached(), 630);
+    EXPECT_EQ(handed, mixFrames(630.0 / fps) - mixFrames(10.0));
+    EXPECT_DOUBLE_EQ(clock.musicSeconds(), 10.5);
+}
+
 }  // namespace

@@ -62,14 +62,20 @@ private:
 // The program running in the background, its standard error kept in a file.
 class Show {
 public:
-    explicit Show(const ShowFolder& folder, const char* display = nullptr)
-        : errors(folder.file("stderr.txt")) {
+    explicit Show(const ShowFolder& folder, const char* display = nullptr,
+                  const std::vector<std::string>& arguments = {})
+        : errors(folder.file("stderr.txt")), output(folder.file("stdout.txt")) {
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
         pid = fork();
         if (pid == 0) {
             if (chdir(folder.path().c_str()) != 0) _exit(126);
             if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
+            if (!freopen(output.c_str(), "w", stdout)) _exit(126);
             if (display) setenv("DISPLAY", display, 1);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         started = Clock::now();
@@ -97,8 +103,16 @@ public:
         return -1;
     }
     double secondsRun() const { return std::chrono::duration<double>(ended - started).count(); }
-    std::string errorText() const {
-        std::ifstream in(errors);
+    std::string errorText() const { return textOf(errors); }
+    // The lines on standard output so far.
+    std::vector<std::string> outputLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(textOf(output));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    static std::string textOf(const std::string& path) {
+        std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -108,6 +122,7 @@ public:
     bool finished = false;
     Clock::time_point started, ended;
     std::string errors;
+    std::string output;
 };
 
 int send(const std::string& arguments) { return std::system((sender + " " + arguments).c_str()); }
@@ -139,9 +154,9 @@ double difference(const Picture& a, const Picture& b) {
 
 // A screenshot of the root window (ImageMagick's import), cut to the show's
 // window.
-Picture screenshot(const std::string& path) {
+Picture screenshot(const std::string& path, const std::string& title = "dozivi") {
     Picture picture;
-    FILE* geometry = popen((sender + " geometry dozivi").c_str(), "r");
+    FILE* geometry = popen((sender + " geometry '" + title + "'").c_str(), "r");
     int x = 0, y = 0, w = 0, h = 0;
     if (!geometry) return picture;
     const int fields = std::fscanf(geometry, "%d %d %d %d", &x, &y, &w, &h);
@@ -462,6 +477,128 @@ TEST_F(DemoRun, SpacePausesTheShow) {
     }
     EXPECT_TRUE(paused);
     EXPECT_EQ(pressEscapeUntilEnded(show), 0) << show.errorText();
+}
+
+// Development mode through the real window and input (XTest): each key acts
+// once per press, however long it is held, and says what it did on standard
+// output, which is read back here: the demo time to 1/100 s and the rest of
+// the line of figures drawn along the bottom.
+class DevelopmentMode {
+public:
+    explicit DevelopmentMode(const std::string& start)
+        : folder(demoXml(start)), show(folder, nullptr, {"--dev"}) {}
+
+    // Presses `key` (a chord like Shift_L+Right too) for `holdMs` and waits
+    // for the one line it writes; the line, or "" when none came. Keys are
+    // read once a frame, and a frame held still takes up to a tenth of a
+    // second here: every press is held longer than that.
+    std::string press(const std::string& key, int holdMs = 200) {
+        const size_t before = show.outputLines().size();
+        if (send("key '" + title + "' " + key + " " + std::to_string(holdMs)) != 0) return "";
+        for (int wait = 0; wait < 200; ++wait) {
+            const std::vector<std::string> lines = show.outputLines();
+            if (lines.size() > before) {
+                // A held key acts once: no second line follows.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                extraLines += show.outputLines().size() - before - 1;
+                return lines[before];
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return "";
+    }
+    // The demo time a line names.
+    static double timeIn(const std::string& line) {
+        const size_t colon = line.find(':');
+        return colon == std::string::npos ? -1 : std::atof(line.c_str() + colon + 1);
+    }
+
+    const std::string title = "dozivi --dev";
+    ShowFolder folder;
+    Show show;
+    size_t extraLines = 0;
+};
+
+TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
+    DevelopmentMode dev("20");
+    ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0) << "the window's title says --dev";
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (screenshot(dev.folder.file("first.ppm"), dev.title).mean() < 2 &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+
+    // Space holds the picture still; Right and Left, held long, step one
+    // frame each; with Shift they jump five seconds.
+    const std::string paused = dev.press("space", 400);
+    ASSERT_NE(paused.find("paused"), std::string::npos) << paused;
+    const double still = DevelopmentMode::timeIn(paused);
+    EXPECT_GT(still, 20);
+    const Picture a = screenshot(dev.folder.file("a.ppm"), dev.title);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Picture b = screenshot(dev.folder.file("b.ppm"), dev.title);
+    // Above the line of figures, whose frame rate changes.
+    ASSERT_EQ(a.rgb.size(), b.rgb.size());
+    ASSERT_GT(a.height, 100);
+    const long picture = long(a.width) * (a.height - 40) * 3;
+    EXPECT_TRUE(std::equal(a.rgb.begin(), a.rgb.begin() + picture, b.rgb.begin()))
+        << "the picture stands completely still";
+
+    const double stepped = DevelopmentMode::timeIn(dev.press("Right", 700));
+    EXPECT_NEAR(stepped - still, 1.0 / 60, 0.006);
+    const Picture c = screenshot(dev.folder.file("c.ppm"), dev.title);
+    EXPECT_GT(difference(b, c), 0.01) << "the next frame";
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Left", 700)), still, 0.006);
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Right")), still + 5, 0.02);
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), still, 0.02);
+
+    // The bookmarks land on the first frame after each cue.
+    const std::string fan = dev.press("Next");
+    EXPECT_NEAR(DevelopmentMode::timeIn(fan), 23.994, 0.017) << fan;
+    EXPECT_NE(fan.find("fan"), std::string::npos) << fan;
+    const std::string torus = dev.press("Prior");
+    EXPECT_NEAR(DevelopmentMode::timeIn(torus), 11.03, 0.017) << torus;
+    EXPECT_NE(torus.find("torus"), std::string::npos) << torus;
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Home")), 0, 1e-9);
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("End")), 94.5, 0.017);
+
+    // The loop's in and out, and looping on.
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), 89.5, 0.02);
+    dev.press("i");
+    dev.press("Right");
+    dev.press("Shift_L+Right");
+    dev.press("o");
+    const std::string looping = dev.press("l");
+    EXPECT_NE(looping.find("loop 89.49-94.49 on"), std::string::npos) << looping;
+
+    // H hides the line of figures and shows it again: only the bottom rows change.
+    const Picture shown = screenshot(dev.folder.file("shown.ppm"), dev.title);
+    dev.press("h");
+    const Picture hidden = screenshot(dev.folder.file("hidden.ppm"), dev.title);
+    ASSERT_EQ(shown.rgb.size(), hidden.rgb.size());
+    ASSERT_GT(shown.height, 100);
+    const size_t bottom = size_t(shown.width) * (shown.height - 40) * 3;
+    EXPECT_TRUE(
+        std::equal(shown.rgb.begin(), shown.rgb.begin() + long(bottom), hidden.rgb.begin()));
+    EXPECT_FALSE(std::equal(shown.rgb.begin() + long(bottom), shown.rgb.end(),
+                            hidden.rgb.begin() + long(bottom)));
+    dev.press("h");
+
+    EXPECT_EQ(dev.extraLines, 0u) << "a held key acted more than once";
+    send("key 'dozivi --dev' Escape 300");
+    EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+}
+
+TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
+    ShowFolder folder(demoXml("0"));
+    Show bad(folder, nullptr, {"--deev"});
+    EXPECT_EQ(bad.wait(10), 1);
+    EXPECT_EQ(bad.errorText(),
+              "dozivi: unknown option \"--deev\" (dozivi --help lists the options)\n");
+    Show help(folder, nullptr, {"--help"});
+    EXPECT_EQ(help.wait(10), 0);
+    const std::vector<std::string> usage = help.outputLines();
+    ASSERT_FALSE(usage.empty());
+    EXPECT_EQ(usage[0], "usage: dozivi [--dev] [--help]");
 }
 
 TEST_F(DemoRun, EveryPartOfTheShowDrawsADifferentPicture) {

@@ -1,7 +1,7 @@
 // The show and the still renderer draw a scene through the same cast: the
-// first frame of the stepped show at a time is, pixel for pixel, the cast's
-// frame of that scene at that time through the camera the configuration and
-// the timeline give it.
+// first frame of the stepped show, opening with a scene, is pixel for pixel
+// the cast's frame of that scene through the configured camera. (A show
+// started later has the history of every frame before: see ReachTest.)
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -41,17 +41,17 @@ public:
     std::vector<uint32_t> pixels;
 };
 
-// Runs the show from `start` in a folder of its own with the built archive
-// and music, the opening scene and camera as the built configuration has them.
-std::vector<uint32_t> showFrameAt(const std::string& start) {
+// Runs the show from 0 s in a folder of its own with the built archive and
+// music, opening with `scene` through camera 1 (the built configuration's).
+std::vector<uint32_t> showOpeningWith(int scene) {
     TemporaryFolder folder;
     for (const char* name : {"vorsel.zip", "tulvo3.mp3"})
         fs::create_symlink(dataDir + "/" + name, folder.file(name));
     folder.write("demo.xml", "<demo><init><screen x=\"" + std::to_string(width) + "\" y=\"" +
                                  std::to_string(height) +
                                  "\" fullscreen=\"false\" vsync=\"false\"/></init>"
-                                 "<stuff start=\"" +
-                                 start + "\"><effect num=\"3\" cam=\"1\"/></stuff></demo>");
+                                 "<stuff start=\"0\"><effect num=\"" +
+                                 std::to_string(scene) + "\" cam=\"1\"/></stuff></demo>");
     const fs::path previous = fs::current_path();
     fs::current_path(folder.path());
     std::vector<uint32_t> pixels;
@@ -106,20 +106,17 @@ int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
 }
 
 TEST(ShowCast, TheCastsFrameIsTheShowsFirstFrame) {
-    const struct {
-        const char* start;
-        int scene;
-    } rows[] = {{"8", blobScene}, {"14.5", torusStackScene}, {"40", objectFanScene}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.start);
-        const std::vector<uint32_t> show = showFrameAt(row.start);
+    for (int scene : {blobScene, torusStackScene, objectFanScene}) {
+        SCOPED_TRACE(ShowCast::sceneName(scene));
+        const std::vector<uint32_t> show = showOpeningWith(scene);
         ASSERT_EQ(show.size(), static_cast<size_t>(width * height));
-        const std::vector<uint32_t> still = castFrameAt(row.scene, std::stof(row.start), 1);
+        const std::vector<uint32_t> still = castFrameAt(scene, 0, 1);
         ASSERT_EQ(still.size(), show.size());
         EXPECT_EQ(differingPixels(show, still), 0);
     }
     // Through another camera the same opening is a different picture.
-    EXPECT_GT(differingPixels(showFrameAt("8"), castFrameAt(blobScene, 8, 0)), width * height / 10);
+    EXPECT_GT(differingPixels(showOpeningWith(objectFanScene), castFrameAt(objectFanScene, 0, 0)),
+              width * height / 10);
 }
 
 TEST(ShowCast, ScenesGoByTheirNames) {

@@ -3,7 +3,7 @@
 // manager does (WM_DELETE_WINDOW).
 //
 //   x11-send wait TITLE SECONDS
-//   x11-send key TITLE KEYSYM [HOLD_MS]
+//   x11-send key TITLE KEYSYM [HOLD_MS]   KEYSYM may be a chord: Shift_L+Right
 //   x11-send close TITLE
 //   x11-send geometry TITLE      prints "x y width height" in root coordinates
 #include <X11/Xatom.h>
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,12 +54,21 @@ Window waitFor(Display* display, const std::string& title, double seconds) {
     }
 }
 
-int pressKey(Display* display, Window window, const char* keysymName, int holdMs) {
-    KeySym sym = XStringToKeysym(keysymName);
-    KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
-    if (!code) {
-        std::fprintf(stderr, "x11-send: unknown key \"%s\"\n", keysymName);
-        return 2;
+int pressKey(Display* display, Window window, const std::string& chord, int holdMs) {
+    // The keys of a chord go down in order and come up in reverse.
+    std::vector<KeyCode> codes;
+    for (size_t from = 0; from <= chord.size();) {
+        size_t plus = chord.find('+', from + 1);
+        if (plus == std::string::npos) plus = chord.size();
+        const std::string name = chord.substr(from, plus - from);
+        const KeySym sym = XStringToKeysym(name.c_str());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+        if (!code) {
+            std::fprintf(stderr, "x11-send: unknown key \"%s\"\n", name.c_str());
+            return 2;
+        }
+        codes.push_back(code);
+        from = plus + 1;
     }
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
@@ -69,11 +79,16 @@ int pressKey(Display* display, Window window, const char* keysymName, int holdMs
     XTestFakeMotionEvent(display, -1, x, y, 0);
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
-    XTestFakeKeyEvent(display, code, True, 0);
-    XSync(display, False);
+    for (KeyCode code : codes) {
+        XTestFakeKeyEvent(display, code, True, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(codes.size() > 1 ? 30 : 0));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-    XTestFakeKeyEvent(display, code, False, 0);
-    XSync(display, False);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(display, *code, False, 0);
+        XSync(display, False);
+    }
     return 0;
 }
 

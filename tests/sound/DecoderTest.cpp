@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -73,6 +74,30 @@ TEST_F(MpegStreamTest, RewindPlaysFromTheStartAgain) {
     EXPECT_FALSE(stream->finished());
     std::vector<float> second = renderAll(*stream);
     EXPECT_EQ(first, second);
+}
+
+TEST_F(MpegStreamTest, QuickSeeksLandOnTheFramePlayingThroughReaches) {
+    const std::vector<uint8_t> mp3 = mp3FromWav(folder, sweepWav(200, 6000, 3.0, 44100, 0.5));
+    ASSERT_FALSE(mp3.empty()) << "lame failed";
+    std::unique_ptr<MpegStream> reference = MpegStream::open(mp3.data(), mp3.size(), 44100);
+    std::unique_ptr<MpegStream> stream = MpegStream::open(mp3.data(), mp3.size(), 44100);
+    ASSERT_TRUE(reference && stream);
+    const std::vector<float> whole = renderAll(*reference);
+    stream->setQuickSeeks(true);
+    std::vector<float> block(2 * 1500);
+    for (int64_t target : {70000, 3, 1152 * 7, 1152 * 7 + 1, 100000, 0}) {
+        SCOPED_TRACE(target);
+        stream->seek(target);
+        EXPECT_EQ(stream->position(), target);
+        ASSERT_EQ(stream->render(block.data(), 1500), 1500);
+        float largest = 0;
+        for (size_t i = 0; i < block.size(); ++i)
+            largest = std::max(largest, std::fabs(block[i] - whole[2 * target + i]));
+        EXPECT_LT(largest, 1e-6f) << "at most the last bits differ";
+    }
+    stream->seek(44100 * 10);
+    EXPECT_EQ(stream->render(block.data(), 10), 0);
+    EXPECT_TRUE(stream->finished());
 }
 
 TEST_F(MpegStreamTest, TruncatedFileEndsEarlyWithoutHarm) {

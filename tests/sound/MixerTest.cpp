@@ -12,18 +12,20 @@ public:
     RampSource(float value, float step, int length) : value(value), step(step), length(length) {}
     int render(float* out, int frames) override {
         int n = 0;
-        for (; n < frames && position < length; ++n, ++position) {
-            out[2 * n] = out[2 * n + 1] = value + step * static_cast<float>(position);
+        for (; n < frames && at < length; ++n, ++at) {
+            out[2 * n] = out[2 * n + 1] = value + step * static_cast<float>(at);
         }
         return n;
     }
-    bool finished() const override { return position >= length; }
-    void rewind() override { position = 0; }
+    bool finished() const override { return at >= length; }
+    void rewind() override { at = 0; }
+    void seek(int64_t frame) override { at = static_cast<int>(frame); }
+    int64_t position() const override { return at; }
 
 private:
     float value, step;
     int length;
-    int position = 0;
+    int at = 0;
 };
 
 TEST(Mixer, SumsSourcesAndClipsToSixteenBits) {
@@ -89,6 +91,49 @@ TEST(Mixer, ChannelsAreChosenTakenOverAndLimited) {
     mixer.stop(&b);
     EXPECT_EQ(mixer.channelOf(&b), -1);
     EXPECT_EQ(mixer.start(&a, -1), 1);
+}
+
+TEST(Mixer, PausedChannelIsSilentAndKeepsItsPlaceUntilResumed) {
+    Mixer mixer(2);
+    RampSource paused(0, 1.0f / 32768, 4000), other(0.25f, 0, 4000);
+    ASSERT_EQ(mixer.start(&paused, -1), 0);
+    ASSERT_EQ(mixer.start(&other, -1), 1);
+    std::vector<int16_t> out(2 * 100);
+    mixer.mix(out.data(), 100);
+    EXPECT_TRUE(mixer.setPaused(0, true));
+    EXPECT_TRUE(mixer.isPaused(0));
+    EXPECT_FALSE(mixer.setPaused(2, true)) << "no such channel";
+    mixer.mix(out.data(), 100);
+    EXPECT_EQ(out[0], 8192) << "only the other channel sounds";
+    EXPECT_EQ(paused.position(), 100);
+    EXPECT_EQ(other.position(), 200);
+
+    mixer.setPaused(0, false);
+    mixer.mix(out.data(), 100);
+    EXPECT_EQ(out[0], 8192 + 100) << "the ramp goes on from where it stopped";
+    EXPECT_EQ(paused.position(), 200);
+
+    // A stop, or a new start on the channel, ends its pause.
+    mixer.setPaused(0, true);
+    mixer.stop(&paused);
+    EXPECT_FALSE(mixer.isPaused(0));
+    mixer.setPaused(1, true);
+    ASSERT_EQ(mixer.start(&paused, 1), 1);
+    EXPECT_FALSE(mixer.isPaused(1));
+}
+
+TEST(Mixer, SeekMovesASourceWhetherItPlaysOrNot) {
+    Mixer mixer(1);
+    RampSource ramp(0, 1.0f / 32768, 4000);
+    mixer.seek(&ramp, 3000);
+    EXPECT_EQ(mixer.positionOf(&ramp), 3000);
+    mixer.start(&ramp, -1);
+    std::vector<int16_t> out(2 * 10);
+    mixer.mix(out.data(), 10);
+    EXPECT_EQ(out[0], 3000);
+    mixer.seek(&ramp, 5);
+    mixer.mix(out.data(), 10);
+    EXPECT_EQ(out[0], 5);
 }
 
 }  // namespace

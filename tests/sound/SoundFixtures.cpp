@@ -22,10 +22,9 @@ void put16BigEndian(std::vector<uint8_t>& out, unsigned value) {
     out.push_back(static_cast<uint8_t>(value & 0xFF));
 }
 
-}  // namespace
-
-std::vector<uint8_t> sineWav(double frequency, double seconds, int sampleRate, double amplitude) {
-    const uint32_t frames = static_cast<uint32_t>(seconds * sampleRate);
+// A mono WAV of `frames` samples of `value(n)`, each from -1 to 1.
+template <typename Value>
+std::vector<uint8_t> monoWav(uint32_t frames, int sampleRate, Value value) {
     std::vector<uint8_t> wav;
     wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
     put32(wav, 36 + 2 * frames);
@@ -39,18 +38,38 @@ std::vector<uint8_t> sineWav(double frequency, double seconds, int sampleRate, d
     put16(wav, 16);                                     // bits per sample
     wav.insert(wav.end(), {'d', 'a', 't', 'a'});
     put32(wav, 2 * frames);
-    for (uint32_t n = 0; n < frames; ++n) {
-        double value = amplitude * std::sin(2.0 * pi<double> * frequency * n / sampleRate);
-        put16(wav, static_cast<uint16_t>(static_cast<int16_t>(std::lrint(value * 32767.0))));
-    }
+    for (uint32_t n = 0; n < frames; ++n)
+        put16(wav, static_cast<uint16_t>(static_cast<int16_t>(std::lrint(value(n) * 32767.0))));
     return wav;
+}
+
+}  // namespace
+
+std::vector<uint8_t> sineWav(double frequency, double seconds, int sampleRate, double amplitude) {
+    return monoWav(static_cast<uint32_t>(seconds * sampleRate), sampleRate, [&](uint32_t n) {
+        return amplitude * std::sin(2.0 * pi<double> * frequency * n / sampleRate);
+    });
+}
+
+std::vector<uint8_t> sweepWav(double from, double to, double seconds, int sampleRate,
+                              double amplitude) {
+    // The phase of an exponential sweep: the integral of from * (to/from)^(t/seconds).
+    const double k = std::log(to / from) / seconds;
+    return monoWav(static_cast<uint32_t>(seconds * sampleRate), sampleRate, [&](uint32_t n) {
+        const double t = static_cast<double>(n) / sampleRate;
+        return amplitude * std::sin(2.0 * pi<double> * from * (std::exp(k * t) - 1) / k);
+    });
+}
+
+std::vector<uint8_t> mp3FromWav(const TemporaryFolder& folder, const std::vector<uint8_t>& wav) {
+    folder.write("input.wav", wav);
+    if (!folder.run("lame --quiet -b 128 input.wav output.mp3")) return {};
+    return readFileBytes(folder.file("output.mp3"));
 }
 
 std::vector<uint8_t> sineMp3(const TemporaryFolder& folder, double frequency, double seconds,
                              int sampleRate, double amplitude) {
-    folder.write("sine.wav", sineWav(frequency, seconds, sampleRate, amplitude));
-    if (!folder.run("lame --quiet -b 128 sine.wav sine.mp3")) return {};
-    return readFileBytes(folder.file("sine.mp3"));
+    return mp3FromWav(folder, sineWav(frequency, seconds, sampleRate, amplitude));
 }
 
 std::vector<uint8_t> squareWaveModule() {

@@ -1,0 +1,140 @@
+// Development mode: keys that act once per press to move through the show,
+// hold it still, step it frame by frame and loop a stretch of it, and a line
+// of figures along the bottom of the window. Every key's effect is also
+// written to standard output as that line.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "demo/Demo.h"
+#include "demo/ShowCast.h"
+#include "demo/Timeline.h"
+#include "engine/EngineConstants.h"
+#include "engine/Texture.h"
+#include "overlay/Font.h"
+
+namespace {
+
+// Where Page Up and Page Down go: the start and every cue of the timeline.
+constexpr double bookmarks[] = {0, timeline::torusStackStart, timeline::objectFanStart,
+                                timeline::captureTime, static_cast<double>(timeline::slideStart)};
+
+// What End goes to: this long before the end.
+constexpr double endLead = 5;
+
+}  // namespace
+
+void Demo::actOnKeys() {
+    // onAction has reported every key held in this frame.
+    const std::vector<int> pressed = keys.endFrame();
+    const bool shift = keys.wasHeld(ActionCode::leftShift) || keys.wasHeld(ActionCode::rightShift);
+    for (int action : pressed) act(action, shift);
+}
+
+void Demo::act(int action, bool shift) {
+    const int64_t now = frozen ? frozenFrame : held ? held->frame : frameAt(time);
+    const float shownTime = frameTime(now);
+    // A bookmark's frame is the first one after its cue, where the cue shows.
+    auto bookmarkFrame = [&](double cue) { return cue > 0 ? frameAt(cue) + 1 : int64_t(0); };
+    int64_t target = -1;
+    switch (action) {
+    case ActionCode::right:
+    case ActionCode::left: {
+        const int sign = action == ActionCode::right ? 1 : -1;
+        if (frozen && !shift)
+            target = now + sign;
+        else
+            target = frameAt(std::max(0.0, shownTime + sign * (shift ? 5.0 : 1.0)));
+        break;
+    }
+    case ActionCode::pageDown:
+        for (double cue : bookmarks)
+            if (bookmarkFrame(cue) > now) {
+                target = bookmarkFrame(cue);
+                break;
+            }
+        break;
+    case ActionCode::pageUp:
+        target = 0;
+        for (double cue : bookmarks)
+            if (bookmarkFrame(cue) < now) target = bookmarkFrame(cue);
+        break;
+    case ActionCode::home: target = 0; break;
+    case ActionCode::end: target = frameAt(timeline::showEnd - endLead); break;
+    case ActionCode::space:
+        // Held on the reference run's frame at or before the moment, the
+        // music paused there; let go, the show goes on from the next frame.
+        frozen = !frozen;
+        target = frozen ? now : now + 1;
+        break;
+    case ActionCode::letterI: loopIn = now; break;
+    case ActionCode::letterO: loopOut = now; break;
+    case ActionCode::letterL:
+        looping = !looping && loopIn >= 0 && loopOut > loopIn;
+        if (!looping && (loopIn < 0 || loopOut <= loopIn))
+            std::printf("dozivi --dev: set the loop's in (I) before its out (O)\n");
+        break;
+    case ActionCode::letterH: statusShown = !statusShown; break;
+    default: return;
+    }
+    if (target >= 0) {
+        target = std::clamp<int64_t>(target, 0, lastFrame());
+        if (frozen) frozenFrame = target;
+        jumpTo(target);
+    }
+    std::printf("dozivi --dev: %s\n", statusText().c_str());
+    std::fflush(stdout);
+}
+
+void Demo::jumpTo(int64_t frame) { reachFrame(frame); }
+
+void Demo::loopIfAtOut(float frameDt) {
+    if (!looping || frozen || paused || held || loopIn < 0 || loopOut <= loopIn) return;
+    // The out frame is the last one of a pass; the next goes back to the in frame.
+    if (time + frameDt > frameTime(loopOut)) jumpTo(loopIn);
+}
+
+std::string Demo::statusText() {
+    // Right after a key the frame it leads to is not drawn yet; say what it shows.
+    const int64_t shown = frozen ? frozenFrame : held ? held->frame : -1;
+    const float at = shown >= 0 ? frameTime(shown) : time;
+    int shownScene = scene;
+    if (shown >= 0) {
+        // The capture frame still shows the scene before it.
+        const float before = frameTime(shown - 1);
+        const timeline::Row row = at > timeline::captureTime && before <= timeline::captureTime
+                                      ? timeline::at(before)
+                                      : timeline::at(at);
+        shownScene = row.assigns ? row.scene : startScene;
+    }
+    const float beat = held ? held->beat.beat : showBeat.beat;
+    auto mark = [&](int64_t frame) {
+        char text[16] = "..";
+        if (frame >= 0) std::snprintf(text, sizeof text, "%.2f", double(frameTime(frame)));
+        return std::string(text);
+    };
+    const std::string loop = loopIn < 0 && loopOut < 0
+                                 ? "--"
+                                 : mark(loopIn) + "-" + mark(loopOut) + (looping ? " on" : " off");
+    char line[160];
+    std::snprintf(line, sizeof line, "%6.2f s  %-5s  beat %.2f  %2d fps  loop %s%s  --dev",
+                  static_cast<double>(at), ShowCast::sceneName(shownScene),
+                  static_cast<double>(beat), getFps(), loop.c_str(), frozen ? "  paused" : "");
+    return line;
+}
+
+void Demo::drawStatus() {
+    if (!font) return;
+    const int height = getHeight();
+    const int lineHeight = font->glyph('I') ? font->glyph('I')->getHeight() : 24;
+    const int stage = getTextureStage();
+    pushRenderStates();
+    setTextureStage(0);
+    setTexture(nullptr);
+    setRenderState(RenderState::fill, RenderState::fillSolid);
+    setRenderState(RenderState::blend, RenderState::blendAlpha);
+    if (statusBar) statusBar->drawRect(0, height - lineHeight - 4, getWidth(), height, 0, 0, 1, 1);
+    font->drawText(6, height - lineHeight - 2, statusText());
+    popRenderStates();
+    setTextureStage(stage);
+}
