@@ -187,6 +187,7 @@ void ShowCast::applyStrengths(const Look& wanted) {
 }
 
 void ShowCast::skipFrame(ShowCamera& camera, const Shot& shot) {
+    camera.setLook(shot.look);
     camera.animate(shot.cameraMode, shot.time, shot.beat);
     if (Effect* effect = sceneEffect(shot.scene)) {
         effect->time = shot.time;
