@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -15,9 +16,11 @@
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "overlay/Font.h"
+#include "overlay/TweakOverlay.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
+#include "resources/FileWatcher.h"
 #include "resources/Image.h"
 #include "resources/XmlDocument.h"
 #include "resources/ZipFileSystem.h"
@@ -45,23 +48,37 @@ bool Demo::fail(const std::string& what) {
     return false;
 }
 
-bool Demo::readConfiguration() {
+XmlDocument* Demo::readSettings(Configuration& settings) {
     // Read and parse in two steps so that a missing file gives one message.
     FileData* file = readFile(configName, Configuration::maxFileBytes);
     if (!file) {
         const std::string refusal = sizeRefusal(configName);
-        return fail(refusal.empty() ? "cannot be read" : refusal);
+        fail(refusal.empty() ? "cannot be read" : refusal);
+        return nullptr;
     }
     const std::string problem = describeXmlTextProblem(file->data(), file->size());
     if (!problem.empty()) {
         delete file;
-        return fail(problem);
+        fail(problem);
+        return nullptr;
     }
-    config = parseXmlDocument(file);
+    XmlDocument* document = parseXmlDocument(file);
     delete file;
-    if (!config) return fail("cannot be parsed");
+    if (!document) {
+        fail("cannot be parsed");
+        return nullptr;
+    }
+    if (!settings.read(document, configName)) {
+        delete document;
+        return nullptr;
+    }
+    return document;
+}
+
+bool Demo::readConfiguration() {
     Configuration settings;
-    if (!settings.read(config, configName)) return false;
+    config = readSettings(settings);
+    if (!config) return false;
 
     screenWidth = settings.width;
     screenHeight = settings.height;
@@ -103,8 +120,8 @@ void Demo::onInit() {
         std::fprintf(stderr, "demo: cannot open \"vorsel.zip\"; the show runs without it\n");
     setCurrentFileSystem(archive);
 
-    font = loadFont("arial.ttf", "", 0, 24);
-    cast.create(*this);
+    initRandom.save();
+    createCast();
 
     delete archive;
     DirectoryFileSystem* directory = new DirectoryFileSystem(".");
@@ -146,10 +163,7 @@ void Demo::onInit() {
     // How the reference run starts; every jump goes back to it.
     startCamera = camera;
     startRandom.save();
-    if (developing) {
-        const uint32_t shade = 0xC0000000u;  // black, three quarters opaque
-        statusBar = createTexture(true, &shade, 1, 1);
-    }
+    if (developing) startDevelopment();
     // The device as the reference run's first frame finds it.
     keepDeviceState();
     // The show starts at its configured moment exactly as the reference run
@@ -164,6 +178,12 @@ void Demo::onInit() {
     // rather than one that is about to be deleted.
     setCurrentFileSystem(nullptr);
     delete directory;
+}
+
+void Demo::createCast() {
+    initRandom.restore();
+    font = loadFont("arial.ttf", "", 0, 24);
+    cast.create(*this);
 }
 
 void Demo::rehearse() {
@@ -277,7 +297,11 @@ ShowCast::Shot Demo::shot() {
 }
 
 void Demo::onUpdate(float dtSeconds) {
-    if (developing) actOnKeys();
+    if (developing) {
+        actOnKeys();
+        reloadChangedFiles();
+        if (tweak) lookValues.follow(tweakVariables.get());
+    }
     // Held still: the same frame again, from the same state, device included.
     if (frozen) {
         restoreDeviceState();
@@ -303,7 +327,17 @@ void Demo::onUpdate(float dtSeconds) {
     }
     // This run's own capture frame need not be the reference run's.
     if (drawShowFrame()) referenceBackdrop = false;
-    if (developing && statusShown) drawStatus();
+    if (!developing) return;
+    if (screenshotWanted) writeScreenshot();
+    if (statusShown) drawStatus();
+    if (!reloaded.empty()) {
+        std::printf(
+            "dozivi --dev: %s loaded again in %.2f s; %s\n", reloaded.c_str(),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - reloadStarted).count(),
+            statusText().c_str());
+        std::fflush(stdout);
+        reloaded.clear();
+    }
 }
 
 bool Demo::drawShowFrame() {
@@ -328,6 +362,7 @@ void Demo::onAction(int actionCode) {
 
 void Demo::onExit() {
     if (fullscreen) showPointer(true);
+    watcher.reset();
     if (music) music->stop();
     delete soundSystem;
     soundSystem = nullptr;
