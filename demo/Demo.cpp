@@ -331,10 +331,11 @@ void Demo::onUpdate(float dtSeconds) {
     if (screenshotWanted) writeScreenshot();
     if (statusShown) drawStatus();
     if (!reloaded.empty()) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - reloadStarted).count();
         std::printf(
-            "dozivi --dev: %s loaded again in %.2f s; %s\n", reloaded.c_str(),
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - reloadStarted).count(),
-            statusText().c_str());
+            "dozivi --dev: %s loaded again in %.2f s (%.2f s of it reaching the moment); %s\n",
+            reloaded.c_str(), seconds, reloadReachSeconds, statusText().c_str());
         std::fflush(stdout);
         reloaded.clear();
     }

@@ -229,4 +229,5 @@ private:
     // A reload to report once the frame it brings is drawn: what, and since when.
     std::string reloaded;
     std::chrono::steady_clock::time_point reloadStarted;
+    double reloadReachSeconds = 0;  // of it, bringing the show back to the moment
 };

@@ -3,6 +3,7 @@
 // whole first; one that cannot be used leaves the old data playing and says
 // so in one line. After a load the show goes back to the frame it showed,
 // exactly as a jump reaches it, held still or looping as it was.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -58,10 +59,13 @@ void Demo::reloadChangedFiles() {
     }
     if (names.empty()) return;
     // The same moment again, with the new data; a held picture stays held.
+    const auto reaching = std::chrono::steady_clock::now();
     reachFrame(frame);
     if (frozen) frozenFrame = frame;
     reloaded = names;
     reloadStarted = started;
+    reloadReachSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - reaching).count();
 }
 
 bool Demo::reloadSettings() {
