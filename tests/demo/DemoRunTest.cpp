@@ -543,8 +543,10 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     EXPECT_TRUE(std::equal(a.rgb.begin(), a.rgb.begin() + picture, b.rgb.begin()))
         << "the picture stands completely still";
 
+    // Each time is written to 1/100 s, so a step of 1/60 s reads 0.01 or
+    // 0.02; two frames would read at least 0.03.
     const double stepped = DevelopmentMode::timeIn(dev.press("Right", 700));
-    EXPECT_NEAR(stepped - still, 1.0 / 60, 0.006);
+    EXPECT_NEAR(stepped - still, 1.0 / 60, 0.0101);
     const Picture c = screenshot(dev.folder.file("c.ppm"), dev.title);
     EXPECT_GT(difference(b, c), 0.01) << "the next frame";
     EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Left", 700)), still, 0.006);
