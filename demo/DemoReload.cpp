@@ -70,11 +70,9 @@ void Demo::reloadChangedFiles() {
 
 bool Demo::reloadSettings() {
     Configuration settings;
+    // A refusal is the one line the reading wrote; the settings stay.
     XmlDocument* document = readSettings(settings);
-    if (!document) {
-        std::fprintf(stderr, "demo: \"%s\" is not loaded again; %s\n", settingsName, keptData);
-        return false;
-    }
+    if (!document) return false;
     delete config;
     config = document;
     // The window stays as it was opened.
