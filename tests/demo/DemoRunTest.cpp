@@ -692,6 +692,55 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
     EXPECT_EQ(dev.show.errorText().find("Sanitizer"), std::string::npos);
 }
 
+// Each of the show's files replaced by one that cannot be used, renamed into
+// place while development mode plays: one line each, and the show plays on
+// with what it had; a good demo.xml after them is loaded.
+TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
+    DevelopmentMode dev("30");
+    ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (screenshot(dev.folder.file("first.ppm"), dev.title).mean() < 2 &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* line;
+    } rows[] = {
+        {"demo.xml", "<demo><init>", "demo: \"demo.xml\" has no <screen> element inside <init>\n"},
+        {"demo.xml", "<demo", "demo: \"demo.xml\" has no <init> element\n"},
+        {"tulvo3.mp3", std::string(1000, '\x55'),
+         "demo: \"tulvo3.mp3\" cannot be played; the show goes on with the data it has\n"},
+        {"vorsel.zip", "PK\x03\x04 not an archive",
+         "demo: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
+    };
+    for (const auto& row : rows) {
+        const std::string before = dev.show.errorText();
+        std::ofstream(dev.folder.file(".new"), std::ios::binary) << row.bytes;
+        fs::rename(dev.folder.file(".new"), dev.folder.file(row.file));
+        std::string added;
+        for (int wait = 0; wait < 100 && added.empty(); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            added = dev.show.errorText().substr(before.size());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(dev.show.errorText().substr(before.size()), row.line) << row.file;
+    }
+    EXPECT_TRUE(linesWith(dev.show, 0, "loaded again").empty());
+    std::ofstream(dev.folder.file(".new"))
+        << demoXml("30", "<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>");
+    fs::rename(dev.folder.file(".new"), dev.folder.file("demo.xml"));
+    std::vector<std::string> loaded;
+    for (int wait = 0; wait < 200 && loaded.empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        loaded = linesWith(dev.show, 0, "dozivi --dev: demo.xml loaded again in ");
+    }
+    EXPECT_EQ(loaded.size(), 1u) << dev.show.errorText();
+
+    send("key 'dozivi --dev' Escape 300");
+    EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+}
+
 TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     ShowFolder folder(demoXml("0"));
     Show bad(folder, nullptr, {"--deev"});
