@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness brightness-table fuzz-long
+.PHONY: all deps configure build data run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness brightness-table fuzz-long
 
 all: build
 
@@ -23,6 +23,12 @@ configure: deps $(BUILD)/build.ninja
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The show's three data files alone, into $(BUILD)/data: each is made again
+# only when what it is made from changed (the archive for images and meshes,
+# the music for the score).
+data: configure
+	@cmake --build $(BUILD) --target show_data
 
 run: build
 	@scripts/with-display scripts/run-show $(BUILD)
@@ -48,7 +54,7 @@ fuzz-long: deps
 	@JOBS=$(JOBS) FUZZ_RUNS=1000000 FUZZ_SECONDS=600 scripts/run-fuzzers $(FUZZ_BUILD)
 
 bench: build
-	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps; $(BUILD)/bench/reach-time; $(BUILD)/bench/loop-soak; $(BUILD)/bench/fill-floor; $(BUILD)/bench/capture-fps'
+	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps; $(BUILD)/bench/reach-time; $(BUILD)/bench/loop-soak; $(BUILD)/bench/reload-time; $(BUILD)/bench/fill-floor; $(BUILD)/bench/capture-fps'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

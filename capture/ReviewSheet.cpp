@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "capture/OutputFile.h"
 #include "picture/PngWriter.h"
 #include "picture/TextSetter.h"
+#include "resources/OutputFile.h"
 
 namespace {
 

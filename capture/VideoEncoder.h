@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/OutputFile.h"
+#include "resources/OutputFile.h"
 
 struct AVFormatContext;
 struct AVIOContext;

@@ -16,12 +16,12 @@
 #include "capture/CaptureDemo.h"
 #include "capture/CaptureOptions.h"
 #include "capture/CaptureProgress.h"
-#include "capture/OutputFile.h"
 #include "capture/ReviewSheet.h"
 #include "capture/VideoEncoder.h"
 #include "clock/ShowClock.h"
 #include "demo/Timeline.h"
 #include "picture/PngWriter.h"
+#include "resources/OutputFile.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -16,9 +17,11 @@
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "overlay/Font.h"
+#include "overlay/TweakOverlay.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
+#include "resources/FileWatcher.h"
 #include "resources/Image.h"
 #include "resources/XmlDocument.h"
 #include "resources/ZipFileSystem.h"
@@ -29,6 +32,7 @@
 namespace {
 
 const char* const configName = "demo.xml";
+const char* const lookName = "look.xml";
 
 // What one press of a volume key changes, in percent.
 constexpr int volumeStep = 10;
@@ -43,6 +47,8 @@ Demo::Demo() : clock(std::make_unique<RealTimeClock>()) {
     bindKey(ActionCode::equals);
     bindKey(ActionCode::minus);
     configured = readConfiguration();
+    // The look values kept beside the configuration, if any.
+    if (configured) lookValues.load(lookName);
 }
 
 Demo::~Demo() { delete config; }
@@ -52,23 +58,37 @@ bool Demo::fail(const std::string& what) {
     return false;
 }
 
-bool Demo::readConfiguration() {
+XmlDocument* Demo::readSettings(Configuration& settings) {
     // Read and parse in two steps so that a missing file gives one message.
     FileData* file = readFile(configName, Configuration::maxFileBytes);
     if (!file) {
         const std::string refusal = sizeRefusal(configName);
-        return fail(refusal.empty() ? "cannot be read" : refusal);
+        fail(refusal.empty() ? "cannot be read" : refusal);
+        return nullptr;
     }
     const std::string problem = describeXmlTextProblem(file->data(), file->size());
     if (!problem.empty()) {
         delete file;
-        return fail(problem);
+        fail(problem);
+        return nullptr;
     }
-    config = parseXmlDocument(file);
+    XmlDocument* document = parseXmlDocument(file);
     delete file;
-    if (!config) return fail("cannot be parsed");
+    if (!document) {
+        fail("cannot be parsed");
+        return nullptr;
+    }
+    if (!settings.read(document, configName)) {
+        delete document;
+        return nullptr;
+    }
+    return document;
+}
+
+bool Demo::readConfiguration() {
     Configuration settings;
-    if (!settings.read(config, configName)) return false;
+    config = readSettings(settings);
+    if (!config) return false;
 
     screenWidth = settings.width;
     screenHeight = settings.height;
@@ -122,8 +142,8 @@ void Demo::onInit() {
         std::fprintf(stderr, "demo: cannot open \"vorsel.zip\"; the show runs without it\n");
     setCurrentFileSystem(archive);
 
-    font = loadFont("arial.ttf", "", 0, 24);
-    cast.create(*this);
+    initRandom.save();
+    createCast();
 
     delete archive;
     DirectoryFileSystem* directory = new DirectoryFileSystem(".");
@@ -166,10 +186,7 @@ void Demo::onInit() {
     // How the reference run starts; every jump goes back to it.
     startCamera = camera;
     startRandom.save();
-    if (developing) {
-        const uint32_t shade = 0xC0000000u;  // black, three quarters opaque
-        statusBar = createTexture(true, &shade, 1, 1);
-    }
+    if (developing) startDevelopment();
     // The device as the reference run's first frame finds it.
     keepDeviceState();
     startPass();
@@ -191,6 +208,12 @@ bool Demo::startPass() {
     else
         return false;
     return true;
+}
+
+void Demo::createCast() {
+    initRandom.restore();
+    font = loadFont("arial.ttf", "", 0, 24);
+    cast.create(*this);
 }
 
 void Demo::rehearse() {
@@ -299,11 +322,16 @@ ShowCast::Shot Demo::shot() {
         now.backdropOffset = backdropOffset();
     }
     now.flashes = true;
+    now.look = lookValues.look();
     return now;
 }
 
 void Demo::onUpdate(float dtSeconds) {
-    if (developing) actOnKeys();
+    if (developing) {
+        actOnKeys();
+        reloadChangedFiles();
+        if (tweak) lookValues.follow(tweakVariables.get());
+    }
     // Held still: the same frame again, from the same state, device included.
     if (frozen) {
         restoreDeviceState();
@@ -333,7 +361,18 @@ void Demo::onUpdate(float dtSeconds) {
     }
     // This run's own capture frame need not be the reference run's.
     if (drawShowFrame()) referenceBackdrop = false;
-    if (developing && statusShown) drawStatus();
+    if (!developing) return;
+    if (screenshotWanted) writeScreenshot();
+    if (statusShown) drawStatus();
+    if (!reloaded.empty()) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - reloadStarted).count();
+        std::printf(
+            "dozivi --dev: %s loaded again in %.2f s (%.2f s of it reaching the moment); %s\n",
+            reloaded.c_str(), seconds, reloadReachSeconds, statusText().c_str());
+        std::fflush(stdout);
+        reloaded.clear();
+    }
 }
 
 bool Demo::drawShowFrame() {
@@ -386,6 +425,7 @@ void Demo::applyVolume() {
 
 void Demo::onExit() {
     if (fullscreen) showPointer(true);
+    watcher.reset();
     if (music) music->stop();
     delete soundSystem;
     soundSystem = nullptr;

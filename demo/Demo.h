@@ -8,9 +8,13 @@
 // second the beat is tuned for), and reaching a moment puts the whole show in
 // the state that run has at its frame at or just before it, by passing the
 // frames before unseen (Demo.cpp, DemoTime.cpp). Development mode adds keys
-// to move through the show and a line of figures (DemoDevelopment.cpp).
+// to move through the show and a line of figures, the tweak overlay for the
+// look values and a screenshot key (DemoDevelopment.cpp), and loads the
+// show's files again when they change, back at the same moment
+// (DemoReload.cpp).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,12 +22,16 @@
 
 #include "clock/ShowClock.h"
 #include "demo/BeatTable.h"
+#include "demo/LookValues.h"
 #include "demo/RandomState.h"
 #include "demo/ShowBeat.h"
 #include "demo/ShowCamera.h"
 #include "demo/ShowCast.h"
 #include "engine/Engine.h"
 
+class Configuration;
+class FileWatcher;
+class TweakOverlay;
 class XmlDocument;
 class Music;
 class SoundSystem;
@@ -116,6 +124,9 @@ public:
 
 protected:
     bool readConfiguration();
+    // Reads and checks "demo.xml" into `settings`; the parsed document, or
+    // null with one line on standard error.
+    XmlDocument* readSettings(Configuration& settings);
     bool fail(const std::string& what);
 
     ShowCast cast;
@@ -138,6 +149,7 @@ protected:
     bool capturing = false;
     int scene = 0;
     int cameraMode = 0;
+    LookValues lookValues;  // "look.xml" as read at start
 
     bool configured = false;
     int volumePercent = 100;
@@ -181,6 +193,24 @@ private:
     void loopIfAtOut(float frameDt);
     std::string statusText();
     void drawStatus();
+    // The line of figures' bar, the tweak overlay and the watched files.
+    void startDevelopment();
+    // The tweak overlay's commands without a value (SAVE); its values every frame.
+    bool onCommand(const std::string& command);
+    // F12: the frame just drawn, before the line of figures, as a PNG.
+    void writeScreenshot();
+    // The reference run's frame shown now, or the one a jump leads to.
+    int64_t frameShown() const;
+
+    // Development mode: the files watched, loaded again when they change.
+    void startWatching();
+    void reloadChangedFiles();
+    bool reloadSettings();
+    bool reloadArchive();
+    bool reloadMusic();
+    // The archive's effects and font, made from the current file system as
+    // at start; the show's random numbers as they are after.
+    void createCast();
 
     std::unique_ptr<ShowClock> clock;
     std::unique_ptr<BeatTable> beatTable;
@@ -223,4 +253,14 @@ private:
     bool looping = false;
     bool statusShown = true;
     Texture* statusBar = nullptr;
+    std::unique_ptr<XmlDocument> tweakVariables;
+    std::unique_ptr<TweakOverlay> tweak;
+    bool screenshotWanted = false;
+    std::unique_ptr<FileWatcher> watcher;
+    // The random numbers as the effects' inits find them.
+    RandomState initRandom;
+    // A reload to report once the frame it brings is drawn: what, and since when.
+    std::string reloaded;
+    std::chrono::steady_clock::time_point reloadStarted;
+    double reloadReachSeconds = 0;  // of it, bringing the show back to the moment
 };

@@ -1,17 +1,23 @@
 // Development mode: keys that act once per press to move through the show,
 // hold it still, step it frame by frame and loop a stretch of it, and a line
 // of figures along the bottom of the window. Every key's effect is also
-// written to standard output as that line.
+// written to standard output as that line. The tweak overlay sets the look
+// values (NAME VALUE) and saves them (SAVE); F12 keeps the frame as a PNG.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "demo/Demo.h"
+#include "demo/Screenshot.h"
 #include "demo/ShowCast.h"
 #include "demo/Timeline.h"
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
 #include "overlay/Font.h"
+#include "overlay/TweakOverlay.h"
+#include "resources/FileData.h"
+#include "resources/XmlDocument.h"
 
 namespace {
 
@@ -22,7 +28,52 @@ constexpr double bookmarks[] = {0, timeline::torusStackStart, timeline::objectFa
 // What End goes to: this long before the end.
 constexpr double endLead = 5;
 
+// Where SAVE writes the look values: beside "demo.xml", where the show reads
+// them at start.
+const char* const lookFileName = "look.xml";
+
+// The overlay's document: the values it sets go below <variables>.
+const char tweakDocument[] = "<look><variables/></look>";
+
 }  // namespace
+
+void Demo::startDevelopment() {
+    const uint32_t shade = 0xC0000000u;  // black, three quarters opaque
+    statusBar = createTexture(true, &shade, 1, 1);
+
+    const FileData text("tweak", tweakDocument, sizeof tweakDocument - 1);
+    tweakVariables.reset(parseXmlDocument(&text));
+    tweak = std::make_unique<TweakOverlay>(tweakVariables.get());
+    tweak->setCommandHandler([this](const std::string& command) { return onCommand(command); });
+    setOverlay(tweak.get());
+
+    startWatching();
+}
+
+bool Demo::onCommand(const std::string& command) {
+    if (command == "SAVE") {
+        if (lookValues.save(lookFileName))
+            std::printf("dozivi --dev: the look values are saved in \"%s\"\n", lookFileName);
+    } else {
+        std::printf("dozivi --dev: %s is no command; SAVE, or NAME VALUE for a look value\n",
+                    command.c_str());
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+void Demo::writeScreenshot() {
+    screenshotWanted = false;
+    const std::string name =
+        Screenshot::write(readPixels(0, 0, getWidth(), getHeight()), getWidth(), getHeight(), time);
+    if (name.empty()) return;
+    std::printf("dozivi --dev: wrote %s\n", name.c_str());
+    std::fflush(stdout);
+}
+
+int64_t Demo::frameShown() const {
+    return frozen ? frozenFrame : held ? held->frame : frameAt(time);
+}
 
 void Demo::actOnKeys() {
     // onAction has reported every press since the last frame, in order.
@@ -32,7 +83,7 @@ void Demo::actOnKeys() {
 }
 
 void Demo::act(int action, bool shift) {
-    const int64_t now = frozen ? frozenFrame : held ? held->frame : frameAt(time);
+    const int64_t now = frameShown();
     const float shownTime = frameTime(now);
     // A bookmark's frame is the first one after its cue, where the cue shows.
     auto bookmarkFrame = [&](double cue) { return cue > 0 ? frameAt(cue) + 1 : int64_t(0); };
@@ -75,6 +126,10 @@ void Demo::act(int action, bool shift) {
             std::printf("dozivi --dev: set the loop's in (I) before its out (O)\n");
         break;
     case ActionCode::letterH: statusShown = !statusShown; break;
+    case ActionCode::f12:
+        // Written once this frame is drawn, before the line of figures.
+        screenshotWanted = true;
+        return;
     default: return;
     }
     if (target >= 0) {

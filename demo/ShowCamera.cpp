@@ -38,18 +38,18 @@ bool ShowCamera::animate(int mode, float t, float b) {
         eye[1] = 0;
         break;
     case wideSwayCamera:
-        fov = b * 35 + 30;
-        target[0] = std::cos(0.93f * t) * 81.1f;
-        target[1] = std::sin(1.12f * t) * 75.5f;
-        eye[0] = std::sin(0.73f * t) * (b + 24);
-        eye[1] = std::cos(0.54f * t + b) * 30.6f;
+        fov = b * 35 * beatGain + 30;
+        target[0] = std::cos(0.93f * t) * 81.1f * swayGain;
+        target[1] = std::sin(1.12f * t) * 75.5f * swayGain;
+        eye[0] = std::sin(0.73f * t) * (b * beatGain + 24 * swayGain);
+        eye[1] = std::cos(0.54f * t + b * beatGain) * 30.6f * swayGain;
         break;
     case gentleSwayCamera:
-        fov = b * 7.5f + 30;
-        target[0] = std::cos(0.13f * t) * 11.1f;
-        target[1] = std::sin(0.22f * t) * 15.5f;
-        eye[0] = std::sin(0.33f * t) * (b + 8.4f);
-        eye[1] = std::cos(0.14f * t + b) * 7.6f;
+        fov = b * 7.5f * beatGain + 30;
+        target[0] = std::cos(0.13f * t) * 11.1f * swayGain;
+        target[1] = std::sin(0.22f * t) * 15.5f * swayGain;
+        eye[0] = std::sin(0.33f * t) * (b * beatGain + 8.4f * swayGain);
+        eye[1] = std::cos(0.14f * t + b * beatGain) * 7.6f * swayGain;
         break;
     default: return false;
     }
@@ -62,10 +62,16 @@ bool ShowCamera::animate(int mode, float t, float b) {
     return true;
 }
 
+void ShowCamera::setLook(const Look& look) {
+    swayGain = look.sway;
+    beatGain = look.cameraBeat;
+    monoFov = look.fov;
+}
+
 void ShowCamera::loadMono(Engine& engine, float aspect) const {
     engine.setMatrixMode(MatrixMode::projection);
     Matrix projection;
-    projection.setPerspective(0.1f, 1000, 45, aspect);
+    projection.setPerspective(0.1f, 1000, monoFov, aspect);
     engine.loadMatrix(projection);
     engine.setMatrixMode(MatrixMode::modelView);
     engine.setColorMask(true, true, true, true);

@@ -3,6 +3,8 @@
 // stereo eyes with its colour mask.
 #pragma once
 
+#include "demo/Look.h"
+
 class Engine;
 
 class ShowCamera {
@@ -12,8 +14,11 @@ public:
     // separation. Any other mode changes nothing and answers false.
     bool animate(int mode, float t, float b);
 
-    // A fixed 45-degree perspective at the given aspect, looking from eye at
-    // target, with full colour writing.
+    // The look's sway and beat gains and field of view, for the frames after.
+    void setLook(const Look& look);
+
+    // A perspective of the look's field of view (45 degrees by default) at
+    // the given aspect, looking from eye at target, with full colour writing.
     void loadMono(Engine& engine, float aspect) const;
     // Stereo pass 0 (the right eye) or 1 (the left eye): an off-centre frustum
     // at the given aspect, the eye shifted sideways by half the separation,
@@ -29,4 +34,9 @@ public:
     float eyeSeparation = 2;  // focalLength x 0.05
     int leftColour = 6;       // eye colour codes (see colourCode)
     int rightColour = 6;
+    // From the look: the sways' amplitude and the beat's pull, as multiples
+    // of the show's own, and the mono camera's field of view.
+    float swayGain = 1;
+    float beatGain = 1;
+    float monoFov = 45;
 };

@@ -33,11 +33,31 @@ T* make(Engine& engine) {
     return effect;
 }
 
+// The texture alpha of a strength from 0 to 1; the files' images are opaque.
+int alphaOf(float strength) {
+    return static_cast<int>(std::lround(std::clamp(strength, 0.0f, 1.0f) * 255));
+}
+
+// The effect drawn in exponential fog of that density fading to black; none
+// at 0, where nothing is set and the scene draws as it always has.
+void drawInFog(Engine& engine, Effect* effect, float density) {
+    if (density <= 0) {
+        effect->draw();
+        return;
+    }
+    engine.setFogColor(0, 0, 0);
+    engine.setFogDensity(density);
+    engine.setRenderState(RenderState::fog, RenderState::fogExponential);
+    effect->draw();
+    engine.setRenderState(RenderState::fog, RenderState::fogOff);
+}
+
 }  // namespace
 
 ShowCast::~ShowCast() { destroy(); }
 
 void ShowCast::create(Engine& engine) {
+    applied = Look();  // new textures, as the files have them
     tower = make<SegmentTowerEffect>(engine);
     torus = make<TorusStackEffect>(engine);
     fan = make<ObjectFanEffect>(engine);
@@ -96,6 +116,9 @@ void ShowCast::drawFrame(Engine& engine, ShowCamera& camera, const Shot& shot) {
                                 1);
     }
 
+    look = shot.look;
+    applyStrengths(look);
+    camera.setLook(look);
     // Other modes keep the camera of the last animated frame.
     camera.animate(shot.cameraMode, shot.time, shot.beat);
     if (Effect* effect = sceneEffect(shot.scene)) {
@@ -142,22 +165,35 @@ void ShowCast::drawScene(Engine& engine, int scene, float beat) {
         glBlendFunc(GL_SRC_COLOR, GL_ONE);
         engine.setMatrixMode(MatrixMode::modelView);
         engine.pushMatrix();
-        engine.translate(0, 0, 201 - 80 * std::sin(2.5f * beat));
+        engine.translate(0, 0, look.torusDistance - look.zoomBeat * std::sin(2.5f * beat));
         effect->draw();
         engine.popMatrix();
         break;
     case segmentTowerScene:
         glEnable(GL_DEPTH_TEST);
         engine.setRenderState(RenderState::depth, RenderState::depthLess);
-        effect->draw();
+        drawInFog(engine, effect, look.fog);
         break;
-    case objectFanScene:
+    case objectFanScene: drawInFog(engine, effect, look.fog); break;
     case blobScene: effect->draw(); break;
     default: break;
     }
 }
 
+void ShowCast::applyStrengths(const Look& wanted) {
+    if (!torus || !flash) return;
+    const auto fade = [](Texture* texture, float from, float to) {
+        if (texture && alphaOf(from) != alphaOf(to)) texture->setAlpha(alphaOf(to), false);
+    };
+    for (Texture* texture : torus->flickerTextures) fade(texture, applied.flicker, wanted.flicker);
+    for (Texture* texture : flash->frontImages) fade(texture, applied.flashes, wanted.flashes);
+    for (Texture* texture : flash->backImages) fade(texture, applied.flashes, wanted.flashes);
+    applied.flicker = wanted.flicker;
+    applied.flashes = wanted.flashes;
+}
+
 void ShowCast::skipFrame(ShowCamera& camera, const Shot& shot) {
+    camera.setLook(shot.look);
     camera.animate(shot.cameraMode, shot.time, shot.beat);
     if (Effect* effect = sceneEffect(shot.scene)) {
         effect->time = shot.time;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "demo/Look.h"
 #include "effects/FlashOverlayEffect.h"
 
 class BlobEffect;
@@ -32,6 +33,7 @@ public:
         Texture* backdrop = nullptr;  // the captured picture under the scene, if any
         float backdropOffset = 0;     // how far it has slid down the window, in pixels
         bool flashes = false;         // the image-flash overlay over the scene
+        Look look;                    // the look values it is drawn with
     };
 
     // The effect state that drawing moves (the torus stack's flicker, the
@@ -80,13 +82,14 @@ public:
     // colour and the depth test on with GL_LESS. The render target is the
     // caller's.
     static void resetFrameState(Engine& engine);
-    // Clears colour and depth and draws the shot: the backdrop, the camera
-    // animated for the shot's mode, the scene's effect updated at the shot's
+    // Clears colour and depth and draws the shot with its look: the backdrop,
+    // the camera animated for the shot's mode, the scene's effect updated at the shot's
     // time and drawn through the mono camera or both stereo eyes, full colour
     // writing again, then the image flashes updated and drawn over it.
     void drawFrame(Engine& engine, ShowCamera& camera, const Shot& shot);
     // Draws the scene's effect with the state that scene needs: the beat
-    // moves the torus stack towards the viewer, other scenes ignore it.
+    // moves the torus stack towards the viewer, other scenes ignore it; the
+    // fan and the tower stand in the look's fog, if any.
     void drawScene(Engine& engine, int scene, float beat);
 
     // A frame nobody sees: exactly the changes drawFrame makes to the camera,
@@ -99,6 +102,12 @@ public:
     void restore(const DrawnState& state);
 
 private:
+    // The look's strengths as the alpha of the textures they fade: set when
+    // it changes, kept by the textures.
+    void applyStrengths(const Look& wanted);
+
+    Look look;     // of the shot being drawn
+    Look applied;  // the strengths the textures have now
     SegmentTowerEffect* tower = nullptr;
     TorusStackEffect* torus = nullptr;
     ObjectFanEffect* fan = nullptr;

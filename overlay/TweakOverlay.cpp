@@ -162,7 +162,10 @@ void TweakOverlay::typeKey(int action) {
     }
     if (action == ActionCode::returnKey) {
         const size_t space = command.find(' ');
-        if (space == std::string::npos) return;
+        if (space == std::string::npos) {
+            if (commandHandler && !command.empty() && commandHandler(command)) command.clear();
+            return;
+        }
         setVariable(command.substr(0, space), command.substr(space + 1));
         command.clear();
         return;

@@ -4,6 +4,7 @@
 // application reads. The engine drives an overlay attached with setOverlay.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ public:
     void setVariable(const std::string& name, const std::string& value);
     // Deletes the font and the bar's texture.
     void shutdown();
+    // Receives a line without a space when Return is pressed: a command
+    // without a value, such as SAVE. The line is cleared when the handler
+    // answers true; without a handler, or on false, it stays as it is.
+    void setCommandHandler(std::function<bool(const std::string&)> handler) {
+        commandHandler = std::move(handler);
+    }
 
     const std::string& getCommand() const { return command; }
     float getClock() const { return clock; }
@@ -58,6 +65,7 @@ private:
     Texture* background = nullptr;
     Font* font = nullptr;
     std::string command;
+    std::function<bool(const std::string&)> commandHandler;
 };
 
 // The character a key's action code types, as the key table gives it (small

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "resources/FileData.h"
 
@@ -82,6 +84,28 @@ bool ZipFileSystem::checkDirectory() {
 
 ZipFileSystem::~ZipFileSystem() {
     if (archiveHandle) unzClose(static_cast<unzFile>(archiveHandle));
+}
+
+std::string ZipFileSystem::firstUnreadableMember() {
+    unzFile archive = static_cast<unzFile>(archiveHandle);
+    if (!archive) return "";
+    // Names first: each read moves the archive's current member.
+    std::vector<std::string> names;
+    for (int at = unzGoToFirstFile(archive); at == UNZ_OK; at = unzGoToNextFile(archive)) {
+        char name[1024];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
+            return "(the directory)";
+        const size_t length = std::strlen(name);
+        if (length > 0 && name[length - 1] != '/') names.emplace_back(name);
+    }
+    for (const std::string& name : names) {
+        FileData* file = read(name.c_str());
+        if (!file) return name;
+        delete file;
+    }
+    return "";
 }
 
 FileData* ZipFileSystem::read(const char* name) {

@@ -33,6 +33,10 @@ public:
     // a message ("holds 300000 members, more than the 4096 allowed"); empty
     // when it opened, or when there was nothing to open.
     const std::string& refusal() const { return refusalText; }
+    // Reads every member (folder entries aside) whole, as read does, CRC
+    // included: the name of the first that yields null, or "" when all read.
+    // "" too for an archive that is not open.
+    std::string firstUnreadableMember();
 
 private:
     std::string archiveFilePath;

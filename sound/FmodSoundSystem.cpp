@@ -66,6 +66,18 @@ Music* FmodSoundSystem::load(FileData* fileData) {
         }
     }
     Music* music = new Music();
+    // An entry under the same address belongs to a handle deleted since (a
+    // piece of music loaded in place of another): it is no more.
+    for (auto entry = entries.begin(); entry != entries.end();) {
+        if (entry->key != music) {
+            ++entry;
+            continue;
+        }
+        if (entry->song) FMUSIC_StopSong(entry->song);
+        if (entry->stream) FSOUND_Stream_Close(entry->stream);
+        delete[] entry->memoryCopy;
+        entry = entries.erase(entry);
+    }
     entries.push_back(Entry{music, song, stream, memoryCopy});
     return music;
 }

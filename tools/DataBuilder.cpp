@@ -1,10 +1,13 @@
 // Assembles the show's data files from the image, mesh and music builders.
 #include "tools/DataBuilder.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#include "resources/OutputFile.h"
 #include "tools/images/JpegWriter.h"
 #include "tools/meshes/MeshArt.h"
 #include "tools/music/Mp3Encoder.h"
@@ -16,6 +19,18 @@ namespace {
 const int jpegQuality = 92;
 const int sampleRate = 44100;
 const int mp3Kbps = 192;
+
+// Whether a regular file at path holds exactly these bytes.
+bool holdsAlready(const std::string& path, const std::vector<uint8_t>& bytes) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_size) != bytes.size())
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> existing{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+    return existing == bytes;
+}
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -116,13 +131,22 @@ bool DataBuilder::writeConfig(const std::string& path) const {
 bool DataBuilder::writeArchive(const std::string& path) const {
     std::vector<ArchiveMember> members;
     if (!archiveMembers(members)) return false;
-    std::string temporary = path + ".part";
-    ZipWriter zip;
-    if (!zip.open(temporary)) return false;
-    for (const ArchiveMember& m : members) zip.add(m.name, m.bytes);
-    if (!zip.close() || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "make-data: cannot write \"%s\"\n", path.c_str());
+    // Zipped straight into the temporary file beside the archive, then read
+    // back to see whether anything changed.
+    OutputFile file;
+    bool ok = file.create(path);
+    std::vector<uint8_t> bytes;
+    if (ok) {
+        ZipWriter zip;
+        ok = zip.open(file.temporaryPath());
+        for (const ArchiveMember& m : members) ok = ok && zip.add(m.name, m.bytes);
+        ok = zip.close() && ok;
+        ok = ok && readWholeFile(file.temporaryPath(), bytes);
+    }
+    if (ok && holdsAlready(path, bytes)) return true;  // the temporary file goes with `file`
+    if (!ok || !file.commit()) {
+        std::fprintf(stderr, "make-data: cannot write \"%s\"%s%s\n", path.c_str(),
+                     file.error().empty() ? "" : ": ", file.error().c_str());
         return false;
     }
     return true;
@@ -135,24 +159,29 @@ bool DataBuilder::writeMusic(const std::string& path) const {
 }
 
 bool DataBuilder::buildAll(const std::string& folder) const {
-    bool ok = writeConfig(folder + "/demo.xml");
-    ok = writeArchive(folder + "/vorsel.zip") && ok;
-    ok = writeMusic(folder + "/tulvo3.mp3") && ok;
+    bool ok = true;
+    for (const char* name : {"demo.xml", "vorsel.zip", "tulvo3.mp3"})
+        ok = build(folder, name) && ok;
     return ok;
 }
 
+bool DataBuilder::build(const std::string& folder, const std::string& name) const {
+    const std::string path = folder + "/" + name;
+    if (name == "demo.xml") return writeConfig(path);
+    if (name == "vorsel.zip") return writeArchive(path);
+    if (name == "tulvo3.mp3") return writeMusic(path);
+    std::fprintf(stderr, "make-data: no data file is named \"%s\"\n", name.c_str());
+    return false;
+}
+
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (ok) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fclose(f) == 0 && ok;
+    // A file that already holds these bytes is left alone: its time stamp
+    // stays, so the build sees nothing new and a running show reloads nothing.
+    if (holdsAlready(path, bytes)) return true;
+    std::string reason;
+    if (!OutputFile::writeWhole(path, bytes, reason)) {
+        std::fprintf(stderr, "make-data: cannot write \"%s\": %s\n", path.c_str(), reason.c_str());
+        return false;
     }
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "make-data: cannot write \"%s\"\n", path.c_str());
-    }
-    return ok;
+    return true;
 }

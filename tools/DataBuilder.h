@@ -33,8 +33,13 @@ public:
     bool writeMusic(const std::string& path) const;
     // All three files into the folder, which must exist.
     bool buildAll(const std::string& folder) const;
+    // One of them by its name ("demo.xml", "vorsel.zip" or "tulvo3.mp3");
+    // false with a line on standard error for any other name.
+    bool build(const std::string& folder, const std::string& name) const;
 };
 
-// Writes bytes to a temporary name beside path and renames it over path, so a
-// failed run never leaves a half-written file under the real name.
+// Writes bytes to a temporary name beside path and renames it over path, so
+// neither a failed run nor a reader watching the folder ever sees a half-written
+// file under the real name. A file that already holds the same bytes is left
+// untouched.
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -625,6 +625,157 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
 }
 
+// The lines on standard output from `from` on that contain `text`.
+std::vector<std::string> linesWith(const Show& show, size_t from, const std::string& text) {
+    std::vector<std::string> found;
+    const std::vector<std::string> lines = show.outputLines();
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) found.push_back(lines[i]);
+    return found;
+}
+
+// The mean of one colour channel (0 red) over the picture above the line of
+// figures.
+double channelMean(const Picture& picture, int channel) {
+    const size_t end = size_t(picture.width) * size_t(std::max(0, picture.height - 40)) * 3;
+    double sum = 0;
+    for (size_t i = size_t(channel); i < end; i += 3) sum += picture.rgb[i];
+    return end ? sum / double(end / 3) : 0;
+}
+
+bool sameAboveTheFigures(const Picture& a, const Picture& b) {
+    if (a.rgb.size() != b.rgb.size() || a.height <= 40) return false;
+    const long end = long(a.width) * (a.height - 40) * 3;
+    return std::equal(a.rgb.begin(), a.rgb.begin() + end, b.rgb.begin());
+}
+
+// Development mode watches the show's files: held still at 62 s, an archive
+// whose overlay images are all red, written under another name and renamed
+// into place, shows at the same frame within a second or two; a damaged one
+// renamed into place is refused in one line and the picture stays. F12 keeps
+// the frame held as a PNG named after its time.
+TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
+    DevelopmentMode dev("62");
+    ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (screenshot(dev.folder.file("first.ppm"), dev.title).mean() < 2 &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const std::string paused = dev.press("space", 400);
+    ASSERT_NE(paused.find("paused"), std::string::npos) << paused;
+    const double still = DevelopmentMode::timeIn(paused);
+    const Picture before = screenshot(dev.folder.file("before.ppm"), dev.title);
+
+    const std::string wrote = dev.press("F12", 400);
+    char name[64];
+    std::snprintf(name, sizeof name, "dozivi-%06.2f.png", still);
+    EXPECT_EQ(wrote, std::string("dozivi --dev: wrote ") + name);
+    std::ifstream png(dev.folder.file(name), std::ios::binary);
+    std::vector<unsigned char> header(24);
+    png.read(reinterpret_cast<char*>(header.data()), 24);
+    ASSERT_TRUE(png) << name;
+    EXPECT_EQ(header[1], 'P');
+    EXPECT_EQ(header[18] * 256 + header[19], 1024) << "the window's width";
+    EXPECT_EQ(header[22] * 256 + header[23], 768);
+
+    // Every overlay image red, in a new archive renamed over the old one.
+    const std::string red = dev.folder.file("red.jpg");
+    ASSERT_EQ(std::system(("convert -size 256x256 xc:red " + red).c_str()), 0);
+    std::string command = "python3 " + replaceMembers + " " + dataDir + "/vorsel.zip " +
+                          dev.folder.file(".vorsel.zip.new");
+    for (char kind : {'f', 's'})
+        for (int i = 0; i < 10; ++i)
+            command += " " + std::string(1, kind) + std::to_string(i) + ".jpg=" + red;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const size_t linesBefore = dev.show.outputLines().size();
+    const auto renamed = Clock::now();
+    fs::rename(dev.folder.file(".vorsel.zip.new"), dev.folder.file("vorsel.zip"));
+    std::vector<std::string> loaded;
+    while (loaded.empty() && Clock::now() - renamed < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        loaded = linesWith(dev.show, linesBefore, "vorsel.zip loaded again");
+    }
+    ASSERT_EQ(loaded.size(), 1u) << dev.show.errorText();
+    const double seconds = std::chrono::duration<double>(Clock::now() - renamed).count();
+    std::printf("from the rename to the line after the new frame: %.2f s\n", seconds);
+    // The line ends with the line of figures: the same frame, still held.
+    const std::string figures = loaded[0].substr(loaded[0].find(';') + 1);
+    EXPECT_NEAR(std::atof(figures.c_str()), still, 1e-9) << loaded[0];
+    EXPECT_NE(figures.find("paused"), std::string::npos) << loaded[0];
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Picture after = screenshot(dev.folder.file("after.ppm"), dev.title);
+    EXPECT_GT(channelMean(after, 0) - channelMean(before, 0), 5)
+        << "the red overlay shows: " << channelMean(before, 0) << " to " << channelMean(after, 0);
+
+    // A damaged archive: refused in one line, the red picture stays.
+    std::ifstream good(dev.folder.file("vorsel.zip"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] ^= 0x5A;
+    std::ofstream(dev.folder.file(".vorsel.zip.bad"), std::ios::binary) << bytes;
+    const std::string errorsBefore = dev.show.errorText();
+    fs::rename(dev.folder.file(".vorsel.zip.bad"), dev.folder.file("vorsel.zip"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string refused = dev.show.errorText().substr(errorsBefore.size());
+    EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
+    EXPECT_NE(refused.find("demo: \"vorsel.zip\" has a damaged member"), std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find("the show goes on with the data it has"), std::string::npos);
+    EXPECT_TRUE(sameAboveTheFigures(after, screenshot(dev.folder.file("kept.ppm"), dev.title)));
+
+    send("key 'dozivi --dev' Escape 300");
+    EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+    EXPECT_EQ(dev.show.errorText().find("Sanitizer"), std::string::npos);
+}
+
+// Each of the show's files replaced by one that cannot be used, renamed into
+// place while development mode plays: one line each, and the show plays on
+// with what it had; a good demo.xml after them is loaded.
+TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
+    DevelopmentMode dev("30");
+    ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (screenshot(dev.folder.file("first.ppm"), dev.title).mean() < 2 &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* line;
+    } rows[] = {
+        {"demo.xml", "<demo><init>", "demo: \"demo.xml\" has no <screen> element inside <init>\n"},
+        {"demo.xml", "<demo", "demo: \"demo.xml\" has no <init> element\n"},
+        {"tulvo3.mp3", std::string(1000, '\x55'),
+         "demo: \"tulvo3.mp3\" cannot be played; the show goes on with the data it has\n"},
+        {"vorsel.zip", "PK\x03\x04 not an archive",
+         "demo: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
+    };
+    for (const auto& row : rows) {
+        const std::string before = dev.show.errorText();
+        std::ofstream(dev.folder.file(".new"), std::ios::binary) << row.bytes;
+        fs::rename(dev.folder.file(".new"), dev.folder.file(row.file));
+        std::string added;
+        for (int wait = 0; wait < 100 && added.empty(); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            added = dev.show.errorText().substr(before.size());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(dev.show.errorText().substr(before.size()), row.line) << row.file;
+    }
+    EXPECT_TRUE(linesWith(dev.show, 0, "loaded again").empty());
+    std::ofstream(dev.folder.file(".new"))
+        << demoXml("30", "<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>");
+    fs::rename(dev.folder.file(".new"), dev.folder.file("demo.xml"));
+    std::vector<std::string> loaded;
+    for (int wait = 0; wait < 200 && loaded.empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        loaded = linesWith(dev.show, 0, "dozivi --dev: demo.xml loaded again in ");
+    }
+    EXPECT_EQ(loaded.size(), 1u) << dev.show.errorText();
+
+    send("key 'dozivi --dev' Escape 300");
+    EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+}
+
 TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     ShowFolder folder(demoXml("0"));
     Show bad(folder, nullptr, {"--deev"});

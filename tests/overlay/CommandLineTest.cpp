@@ -131,6 +131,28 @@ TEST(CommandLine, LeadingSpaceSetsNothingButClearsLine) {
     EXPECT_EQ(document->root()->findElement("variables")->childCount(), 0);
 }
 
+// A word alone goes to the command handler; the line clears only when the
+// handler took it, and lines with a value still go to the document.
+TEST(CommandLine, WordWithoutValueGoesToTheHandler) {
+    auto document = parse("<demo><variables/></demo>");
+    TweakOverlay overlay(document.get());
+    std::vector<std::string> received;
+    overlay.setCommandHandler([&](const std::string& word) {
+        received.push_back(word);
+        return word == "SAVE";
+    });
+    press(overlay, {tabAction});
+    press(overlay, join(keys("save"), {returnAction}));
+    EXPECT_EQ(overlay.getCommand(), "");
+    press(overlay, join(keys("undo"), {returnAction}));
+    EXPECT_EQ(overlay.getCommand(), "UNDO");
+    press(overlay, {backspaceAction, backspaceAction, backspaceAction, backspaceAction});
+    press(overlay, {returnAction});  // an empty line is no command
+    press(overlay, join(keys("speed 3"), {returnAction}));
+    EXPECT_EQ(received, (std::vector<std::string>{"SAVE", "UNDO"}));
+    EXPECT_EQ(valueOf(*document, "SPEED"), "3");
+}
+
 TEST(RepeatBlocks, HeldTabTogglesAtMostFiveTimesASecond) {
     TweakOverlay overlay(nullptr);
     // The engine reports a held key once per frame: 64 frames of 1/64 s.

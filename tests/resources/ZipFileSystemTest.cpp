@@ -140,6 +140,7 @@ TEST_F(ZipFileSystemTest, BrokenMembersYieldNullAndLeaveTheRestReadable) {
         std::optional<std::string> payload = read(good, "payload.bin");
         ASSERT_TRUE(payload) << method;
         EXPECT_EQ(2048u, payload->size());
+        EXPECT_EQ("", good.firstUnreadableMember()) << method;
 
         for (const char* fault : broken) {
             const std::string name = std::string(fault) + "-" + method + ".zip";
@@ -148,6 +149,7 @@ TEST_F(ZipFileSystemTest, BrokenMembersYieldNullAndLeaveTheRestReadable) {
             EXPECT_EQ(std::nullopt, read(zip, "payload.bin")) << name;
             EXPECT_EQ("untouched", read(zip, "other.txt")) << name;
             EXPECT_EQ(std::nullopt, read(zip, "payload.bin")) << name << " again";
+            EXPECT_EQ("payload.bin", zip.firstUnreadableMember()) << name;
         }
     }
 }

@@ -1,10 +1,18 @@
 // The make-data program as the build runs it: the three files, the same bytes
 // from two runs, and a configuration the demo's own XML reader understands.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +29,15 @@
 #endif
 
 namespace {
+
+// The names in the folder, sorted.
+std::vector<std::string> filesIn(const TemporaryFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 #ifndef DOZIVI_SANITIZED
 const char* const showFiles[] = {"demo.xml", "vorsel.zip", "tulvo3.mp3"};
@@ -79,9 +96,48 @@ TEST(MakeData, MissingFontFailsWithoutLeavingAnArchive) {
     EXPECT_FALSE(builder.writeArchive(folder.file("vorsel.zip")));
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("make-data: cannot read"), std::string::npos) << errors;
-    EXPECT_TRUE(readFileBytes(folder.file("vorsel.zip")).empty());
-    EXPECT_TRUE(readFileBytes(folder.file("vorsel.zip.part")).empty());
+    EXPECT_TRUE(filesIn(folder).empty()) << "nothing is left behind, no temporary file either";
 }
+
+// What a reader of the folder (the running show) sees: a file that already
+// holds the bytes is not touched, and a changed one appears whole under its
+// name by a rename, while a reader holding the old file keeps reading it.
+TEST(MakeData, OutputsAreRenamedIntoPlaceAndUnchangedOnesLeftAlone) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("demo.xml");
+    DataBuilder builder;
+    ASSERT_TRUE(builder.build(folder.path(), "demo.xml"));
+    struct stat first, second;
+    ASSERT_EQ(stat(path.c_str(), &first), 0);
+    ASSERT_TRUE(builder.build(folder.path(), "demo.xml"));
+    ASSERT_EQ(stat(path.c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino);
+    EXPECT_EQ(first.st_mtim.tv_sec, second.st_mtim.tv_sec);
+    EXPECT_EQ(first.st_mtim.tv_nsec, second.st_mtim.tv_nsec);
+
+    folder.write("demo.xml", std::string("<old/>"));
+    std::ifstream reader(path, std::ios::binary);  // opened before the rebuild
+    ASSERT_TRUE(builder.build(folder.path(), "demo.xml"));
+    std::string held((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(held, "<old/>");
+    EXPECT_EQ(readFileText(path), DataBuilder::configText());
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"demo.xml"});
+}
+
+#ifndef DOZIVI_SANITIZED
+// The build runs make-data once per file: each run makes only the file named.
+TEST(MakeData, NamedFilesAloneAndAnUnknownNameRefused) {
+    TemporaryFolder folder;
+    const std::string program = std::string("'") + MAKE_DATA_PROGRAM + "' '" + folder.path() + "'";
+    ASSERT_EQ(std::system((program + " demo.xml").c_str()), 0);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"demo.xml"});
+    const int status = std::system(
+        (program + " demo.xml music.ogg 2>'" + folder.file("errors.txt") + "'").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFileText(folder.file("errors.txt")),
+              "make-data: no data file is named \"music.ogg\"\n");
+}
+#endif
 
 std::string attribute(XmlNode* node, const char* name) {
     XmlAttribute* a = node ? node->findAttribute(name) : nullptr;

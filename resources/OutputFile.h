@@ -1,6 +1,7 @@
-// A file the capture writes: made under a temporary name in its destination's
-// folder and renamed over the destination only when complete, so a reader of
-// the destination sees the old file or the whole new one, never a part.
+// A file written whole (a capture, a still, the show's data files): made under
+// a temporary name in its destination's folder and renamed over the
+// destination only when complete, so a reader of the destination sees the old
+// file or the whole new one, never a part.
 //
 // The temporary name is unique to the run (".NAME.XXXXXX.partial", NAME cut
 // short when the whole would pass the file system's 255 bytes) and the file is
@@ -28,9 +29,17 @@ public:
     // Creates the temporary file for `destination`, open for reading and
     // writing. False, with error() saying why ("No such file or directory").
     bool create(const std::string& destination);
+    // Writes the bytes at the end of the open file. False, with error(),
+    // when they could not all be written.
+    bool append(const std::vector<uint8_t>& bytes);
     // Closes the file and renames it over the destination. False, with
     // error(), when either fails; the temporary file is then removed.
     bool commit();
+    // Gives the finished file the name `destination` (any name in the same
+    // folder) only when nothing stands there yet, and closes it. False with
+    // error() "File exists" when something does: the file then stays open,
+    // to be given another name or discarded.
+    bool commitAsNew(const std::string& destination);
     // Closes and removes the temporary file, if any.
     void discard();
 

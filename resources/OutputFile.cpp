@@ -1,6 +1,6 @@
 // Temporary files beside their destination, created exclusively and renamed
 // into place.
-#include "capture/OutputFile.h"
+#include "resources/OutputFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -163,6 +163,35 @@ bool OutputFile::commit() {
     // The bytes are on disk already (fsync), so closing cannot lose them.
     close(fileDescriptor);
     fileDescriptor = -1;
+    return true;
+}
+
+bool OutputFile::append(const std::vector<uint8_t>& bytes) {
+    if (fileDescriptor < 0) return fail("nothing to write");
+    if (!writeAll(fileDescriptor, bytes.data(), bytes.size())) return fail(std::strerror(errno));
+    return true;
+}
+
+bool OutputFile::commitAsNew(const std::string& destination) {
+    if (fileDescriptor < 0) return fail("nothing to write");
+    if (fsync(fileDescriptor) != 0) {
+        const int syncError = errno;
+        discard();
+        return fail(std::strerror(syncError));
+    }
+    // A second link fails on anything at the name, so nothing is replaced;
+    // the temporary name then goes, leaving the file under the new one.
+    if (link(temporary.c_str(), destination.c_str()) != 0) {
+        const int linkError = errno;
+        if (linkError != EEXIST) discard();
+        return fail(std::strerror(linkError));
+    }
+    std::remove(temporary.c_str());
+    forget(temporary);
+    temporary.clear();
+    close(fileDescriptor);
+    fileDescriptor = -1;
+    destinationPath = destination;
     return true;
 }
 
