@@ -64,8 +64,10 @@ bool Demo::onCommand(const std::string& command) {
 
 void Demo::writeScreenshot() {
     screenshotWanted = false;
+    // The picture alone, without the bars beside or above it.
     const std::string name =
-        Screenshot::write(readPixels(0, 0, getWidth(), getHeight()), getWidth(), getHeight(), time);
+        Screenshot::write(readPixels(getPictureLeft(), getPictureTop(), getWidth(), getHeight()),
+                          getWidth(), getHeight(), time);
     if (name.empty()) return;
     std::printf("dozivi --dev: wrote %s\n", name.c_str());
     std::fflush(stdout);

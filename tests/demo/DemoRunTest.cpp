@@ -155,6 +155,32 @@ double difference(const Picture& a, const Picture& b) {
 
 // A screenshot of the root window (ImageMagick's import), cut to the show's
 // window.
+// A binary PPM file of 8-bit channels; empty when it is none.
+Picture readPpm(const std::string& path) {
+    Picture picture;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> picture.width >> picture.height >> maxValue;
+    in.get();
+    if (!in || magic != "P6" || maxValue != 255) return {};
+    picture.rgb.resize(size_t(picture.width) * picture.height * 3);
+    in.read(reinterpret_cast<char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
+    return in ? picture : Picture{};
+}
+
+// The part of `picture` from (x, y), w across and h down, as far as it reaches.
+Picture cropped(const Picture& picture, int x, int y, int w, int h) {
+    Picture part;
+    part.width = w;
+    part.height = h;
+    for (int row = y; row < y + h && row < picture.height; ++row)
+        for (int col = x; col < x + w && col < picture.width; ++col)
+            for (int c = 0; c < 3; ++c)
+                part.rgb.push_back(picture.rgb[(size_t(row) * picture.width + col) * 3 + c]);
+    return part;
+}
+
 Picture screenshot(const std::string& path, const std::string& title = "dozivi") {
     Picture picture;
     FILE* geometry = popen((sender + " geometry '" + title + "'").c_str(), "r");
@@ -164,22 +190,7 @@ Picture screenshot(const std::string& path, const std::string& title = "dozivi")
     pclose(geometry);
     if (fields != 4) return picture;
     if (std::system(("import -window root -depth 8 " + path).c_str()) != 0) return picture;
-
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int rootWidth = 0, rootHeight = 0, maxValue = 0;
-    in >> magic >> rootWidth >> rootHeight >> maxValue;
-    in.get();
-    if (magic != "P6" || maxValue != 255) return picture;
-    std::vector<unsigned char> root(size_t(rootWidth) * rootHeight * 3);
-    in.read(reinterpret_cast<char*>(root.data()), std::streamsize(root.size()));
-    picture.width = w;
-    picture.height = h;
-    for (int row = y; row < y + h && row < rootHeight; ++row)
-        for (int col = x; col < x + w && col < rootWidth; ++col)
-            for (int c = 0; c < 3; ++c)
-                picture.rgb.push_back(root[(size_t(row) * rootWidth + col) * 3 + c]);
-    return picture;
+    return cropped(readPpm(path), x, y, w, h);
 }
 
 // The window maps before the show has loaded its data and drawn a frame; a
@@ -517,8 +528,9 @@ TEST_F(DemoRun, AQuickTapOfEscapeEndsTheShow) {
 // the line of figures drawn along the bottom.
 class DevelopmentMode {
 public:
-    explicit DevelopmentMode(const std::string& start)
-        : folder(demoXml(start)), show(folder, nullptr, {"--dev"}) {}
+    explicit DevelopmentMode(const std::string& start,
+                             const std::vector<std::string>& arguments = {"--dev"})
+        : folder(demoXml(start)), show(folder, nullptr, arguments) {}
 
     // Presses `key` (a chord like Shift_L+Right too) for `holdMs` and waits
     // for the one line it writes; the line, or "" when none came. Keys are
@@ -653,9 +665,15 @@ bool sameAboveTheFigures(const Picture& a, const Picture& b) {
 // whose overlay images are all red, written under another name and renamed
 // into place, shows at the same frame within a second or two; a damaged one
 // renamed into place is refused in one line and the picture stays. F12 keeps
-// the frame held as a PNG named after its time.
+// the frame held as a PNG named after its time: the picture alone, without
+// the bars of a window wider than 4:3.
 TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
-    DevelopmentMode dev("62");
+    DevelopmentMode dev("62", {"--dev", "--window", "1280x720"});
+    // The 4:3 picture in the 16:9 window, bars left and right.
+    const int left = 160, width = 960, height = 720;
+    auto picture = [&](const std::string& name) {
+        return cropped(screenshot(dev.folder.file(name), dev.title), left, 0, width, height);
+    };
     ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (screenshot(dev.folder.file("first.ppm"), dev.title).mean() < 2 &&
@@ -664,7 +682,7 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
     const std::string paused = dev.press("space", 400);
     ASSERT_NE(paused.find("paused"), std::string::npos) << paused;
     const double still = DevelopmentMode::timeIn(paused);
-    const Picture before = screenshot(dev.folder.file("before.ppm"), dev.title);
+    const Picture before = picture("before.ppm");
 
     const std::string wrote = dev.press("F12", 400);
     char name[64];
@@ -675,8 +693,12 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
     png.read(reinterpret_cast<char*>(header.data()), 24);
     ASSERT_TRUE(png) << name;
     EXPECT_EQ(header[1], 'P');
-    EXPECT_EQ(header[18] * 256 + header[19], 1024) << "the window's width";
-    EXPECT_EQ(header[22] * 256 + header[23], 768);
+    EXPECT_EQ(header[18] * 256 + header[19], width) << "the picture's width";
+    EXPECT_EQ(header[22] * 256 + header[23], height);
+    // The frame on screen, above the line of figures drawn after it.
+    const std::string kept = dev.folder.file("kept-f12.ppm");
+    ASSERT_EQ(std::system(("convert " + dev.folder.file(name) + " -depth 8 " + kept).c_str()), 0);
+    EXPECT_TRUE(sameAboveTheFigures(readPpm(kept), before));
 
     // Every overlay image red, in a new archive renamed over the old one.
     const std::string red = dev.folder.file("red.jpg");
@@ -703,7 +725,7 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
     EXPECT_NEAR(std::atof(figures.c_str()), still, 1e-9) << loaded[0];
     EXPECT_NE(figures.find("paused"), std::string::npos) << loaded[0];
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Picture after = screenshot(dev.folder.file("after.ppm"), dev.title);
+    const Picture after = picture("after.ppm");
     EXPECT_GT(channelMean(after, 0) - channelMean(before, 0), 5)
         << "the red overlay shows: " << channelMean(before, 0) << " to " << channelMean(after, 0);
 
@@ -720,7 +742,7 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
     EXPECT_NE(refused.find("demo: \"vorsel.zip\" has a damaged member"), std::string::npos)
         << refused;
     EXPECT_NE(refused.find("the show goes on with the data it has"), std::string::npos);
-    EXPECT_TRUE(sameAboveTheFigures(after, screenshot(dev.folder.file("kept.ppm"), dev.title)));
+    EXPECT_TRUE(sameAboveTheFigures(after, picture("kept.ppm")));
 
     send("key 'dozivi --dev' Escape 300");
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
