@@ -190,13 +190,6 @@ private:
     Texture* backdrop = nullptr;
 };
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
 double spread(std::vector<double> v) {
     if (v.empty()) return 0;
     auto [lo, hi] = std::minmax_element(v.begin(), v.end());

@@ -31,20 +31,6 @@ namespace fs = std::filesystem;
 
 const double targets[] = {10, 50, 70, 95};
 
-// Seconds since boot at which this process started (100 Hz resolution).
-double processStartSeconds() {
-    std::ifstream in("/proc/self/stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && (fields >> field); ++i) {
-    }
-    return std::atof(field.c_str()) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // The show in a folder of its own, started at `start`.
 void makeFolder(const fs::path& data, const fs::path& work, double start) {
     fs::create_directories(work);
@@ -144,12 +130,6 @@ std::string runChild(const char* self, const std::string& mode, const fs::path& 
     close(pipeEnds[0]);
     waitpid(pid, nullptr, 0);
     return text;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchClock.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,12 +36,6 @@ std::vector<std::string> linesOf(const fs::path& path) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

@@ -203,21 +203,6 @@ std::vector<Frame> framesBetween(const std::vector<Frame>& frames, double from, 
     return out;
 }
 
-// Seconds since boot at which this process started (100 Hz resolution).
-double processStartSeconds() {
-    std::ifstream in("/proc/self/stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    // Field 22 (starttime); the state is field 3, the first after the name.
-    for (int i = 3; i <= 22 && (fields >> field); ++i) {
-    }
-    return std::atof(field.c_str()) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 double peakResidentMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
