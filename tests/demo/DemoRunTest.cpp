@@ -195,10 +195,10 @@ Picture screenshot(const std::string& path, const std::string& title = "dozivi")
 
 // The window maps before the show has loaded its data and drawn a frame; a
 // slow build (the sanitizers) on a busy machine can take many seconds more.
-bool waitForDrawing(const ShowFolder& folder) {
+bool waitForDrawing(const ShowFolder& folder, const std::string& title = "dozivi") {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
-        if (screenshot(folder.file("first.ppm")).mean() > 2.0) return true;
+        if (screenshot(folder.file("first.ppm"), title).mean() > 2.0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     return false;
@@ -566,10 +566,7 @@ public:
 TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     DevelopmentMode dev("20");
     ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0) << "the window's title says --dev";
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (screenshot(dev.folder.file("first.ppm"), dev.title).mean() < 2 &&
-           Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
 
     // Space holds the picture still; Right and Left, held long, step one
     // frame each; with Shift they jump five seconds.
@@ -675,10 +672,7 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
         return cropped(screenshot(dev.folder.file(name), dev.title), left, 0, width, height);
     };
     ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (screenshot(dev.folder.file("first.ppm"), dev.title).mean() < 2 &&
-           Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
     const std::string paused = dev.press("space", 400);
     ASSERT_NE(paused.find("paused"), std::string::npos) << paused;
     const double still = DevelopmentMode::timeIn(paused);
@@ -755,10 +749,7 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
 TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
     DevelopmentMode dev("30");
     ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (screenshot(dev.folder.file("first.ppm"), dev.title).mean() < 2 &&
-           Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
     const struct {
         const char* file;
         std::string bytes;
