@@ -127,7 +127,8 @@ void Demo::onInit() {
     // How the reference run starts; every jump goes back to it.
     beginRun();
     if (developing) {
-        development = std::make_unique<DevelopmentMode>(*this);
+        development =
+            std::make_unique<DevelopmentMode>(*this, *this, theShow, reference, looks, assets);
         development->start();
     }
     // The device as every frame finds it.

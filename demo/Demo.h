@@ -22,13 +22,14 @@
 #include "demo/Show.h"
 #include "demo/ShowAssets.h"
 #include "demo/ShowAudio.h"
+#include "demo/ShowControl.h"
 #include "demo/ShowSettings.h"
 #include "engine/Engine.h"
 
 class DevelopmentMode;
 class Font;
 
-class Demo : public Engine {
+class Demo : public Engine, public ShowControl {
 public:
     Demo();
     ~Demo() override;
@@ -89,24 +90,24 @@ public:
     // Brings the whole show to the reference run's frame `frame` (clamped to
     // the run): the next frame drawn is that frame, pixel for pixel, with the
     // music at its time. Forwards and backwards alike; call in or after onInit.
-    void reachFrame(int64_t frame);
+    void reachFrame(int64_t frame) override;
     // The same for the frame at or just before demo time `seconds`.
     void reach(double seconds) { reachFrame(frameAt(seconds)); }
     // Holds the picture still on the reference run's frame `frame`, the music
     // paused: every frame draws that frame again from its own saved state.
-    void holdStill(int64_t frame);
+    void holdStill(int64_t frame) override;
     // Lets a held picture go: the show plays on from the frame after it.
-    void letGo();
-    bool isHeldStill() const { return still.has_value(); }
+    void letGo() override;
+    bool isHeldStill() const override { return still.has_value(); }
     // Whether the next frame is one a jump or a held picture fixed, rather
     // than the clock's.
-    bool frameFixed() const { return still || held; }
+    bool frameFixed() const override { return still || held; }
     // The reference run's frame the next frame shows when a jump or a held
     // picture fixes it; otherwise the run's frame at or before the show's time.
-    int64_t frameShown() const;
+    int64_t frameShown() const override;
 
     float demoTime() const { return theShow.now.time; }
-    bool isPaused() const { return paused; }
+    bool isPaused() const override { return paused; }
     Show& show() { return theShow; }
     const Show& show() const { return theShow; }
     // The look values the frames are drawn with.
@@ -116,9 +117,9 @@ public:
     // Loads a changed file again while the show runs (development mode):
     // false, with one line and the show as it was, when the new file cannot
     // be used. The reference run begins again; the caller reaches back.
-    bool reloadSettings();
-    bool reloadArchive();
-    bool reloadMusic();
+    bool reloadSettings() override;
+    bool reloadArchive() override;
+    bool reloadMusic() override;
 
 protected:
     // The frame's time and beat: the held frame's after a jump, otherwise the

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "demo/Demo.h"
+#include "demo/LookValues.h"
+#include "demo/ReferenceRun.h"
+#include "demo/Show.h"
+#include "demo/ShowControl.h"
 #include "demo/Screenshot.h"
 #include "demo/ShowAssets.h"
+#include "engine/Engine.h"
 #include "demo/ShowSettings.h"
 #include "demo/Timeline.h"
 #include "engine/EngineConstants.h"
@@ -34,18 +38,21 @@ const char tweakDocument[] = "<look><variables/></look>";
 
 }  // namespace
 
-DevelopmentMode::DevelopmentMode(Demo& demo) : demo(demo) {}
+DevelopmentMode::DevelopmentMode(Engine& engine, ShowControl& control, const Show& show,
+                                 const ReferenceRun& run, LookValues& looks,
+                                 const ShowAssets& assets)
+    : engine(engine), control(control), show(show), run(run), looks(looks), assets(assets) {}
 
 DevelopmentMode::~DevelopmentMode() = default;
 
 void DevelopmentMode::start() {
-    status.create(demo);
+    status.create(engine);
 
     const FileData text("tweak", tweakDocument, sizeof tweakDocument - 1);
     tweakVariables.reset(parseXmlDocument(&text));
     tweak = std::make_unique<TweakOverlay>(tweakVariables.get());
     tweak->setCommandHandler([this](const std::string& command) { return onCommand(command); });
-    demo.setOverlay(tweak.get());
+    engine.setOverlay(tweak.get());
 
     startWatching();
 }
@@ -60,12 +67,12 @@ void DevelopmentMode::beforeFrame() {
     pressed.swap(presses);
     for (const Press& press : pressed) act(press);
     reloadChangedFiles();
-    if (tweak) demo.lookValues().follow(tweakVariables.get());
+    if (tweak) looks.follow(tweakVariables.get());
 }
 
 void DevelopmentMode::afterFrame() {
     if (screenshotWanted) writeScreenshot();
-    status.draw(demo, demo.font(), statusText());
+    status.draw(engine, assets.font(), statusText());
     if (reloaded.empty()) return;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - reloadStarted).count();
@@ -77,7 +84,7 @@ void DevelopmentMode::afterFrame() {
 
 bool DevelopmentMode::onCommand(const std::string& command) {
     if (command == "SAVE") {
-        if (demo.lookValues().save(lookFileName))
+        if (looks.save(lookFileName))
             std::printf("dozivi --dev: the look values are saved in \"%s\"\n", lookFileName);
     } else {
         std::printf("dozivi --dev: %s is no command; SAVE, or NAME VALUE for a look value\n",
@@ -90,22 +97,22 @@ bool DevelopmentMode::onCommand(const std::string& command) {
 void DevelopmentMode::writeScreenshot() {
     screenshotWanted = false;
     // The picture alone, without the bars beside or above it.
-    const int width = demo.getWidth();
-    const int height = demo.getHeight();
+    const int width = engine.getWidth();
+    const int height = engine.getHeight();
     const std::string name = Screenshot::write(
-        demo.readPixels(demo.getPictureLeft(), demo.getPictureTop(), width, height), width, height,
-        demo.demoTime());
+        engine.readPixels(engine.getPictureLeft(), engine.getPictureTop(), width, height), width,
+        height, show.now.time);
     if (name.empty()) return;
     std::printf("dozivi --dev: wrote %s\n", name.c_str());
     std::fflush(stdout);
 }
 
 void DevelopmentMode::act(const Press& press) {
-    const int64_t now = demo.frameShown();
-    const float shownTime = demo.frameTime(now);
-    const bool still = demo.isHeldStill();
+    const int64_t now = control.frameShown();
+    const float shownTime = run.frameTime(now);
+    const bool still = control.isHeldStill();
     // A bookmark's frame is the first one after its cue, where the cue shows.
-    auto bookmarkFrame = [&](double cue) { return cue > 0 ? demo.frameAt(cue) + 1 : int64_t(0); };
+    auto bookmarkFrame = [&](double cue) { return cue > 0 ? run.frameAt(cue) + 1 : int64_t(0); };
     int64_t target = -1;
     switch (press.action) {
     case ActionCode::right:
@@ -114,7 +121,7 @@ void DevelopmentMode::act(const Press& press) {
         if (still && !press.shift)
             target = now + sign;
         else
-            target = demo.frameAt(std::max(0.0, shownTime + sign * (press.shift ? 5.0 : 1.0)));
+            target = run.frameAt(std::max(0.0, shownTime + sign * (press.shift ? 5.0 : 1.0)));
         break;
     }
     case ActionCode::pageDown:
@@ -130,15 +137,15 @@ void DevelopmentMode::act(const Press& press) {
             if (bookmarkFrame(cue) < now) target = bookmarkFrame(cue);
         break;
     case ActionCode::home: target = 0; break;
-    case ActionCode::end: target = demo.frameAt(timeline::showEnd - endLead); break;
+    case ActionCode::end: target = run.frameAt(timeline::showEnd - endLead); break;
     case ActionCode::space:
         // Held on the reference run's frame at or before the moment, the
         // music paused there; let go, the show goes on from the next frame.
         if (still) {
-            demo.letGo();
+            control.letGo();
             target = now + 1;
         } else {
-            demo.holdStill(now);
+            control.holdStill(now);
         }
         break;
     case ActionCode::letterI: loopIn = now; break;
@@ -155,38 +162,37 @@ void DevelopmentMode::act(const Press& press) {
         return;
     default: return;
     }
-    if (target >= 0) demo.reachFrame(std::clamp<int64_t>(target, 0, demo.lastFrame()));
+    if (target >= 0) control.reachFrame(std::clamp<int64_t>(target, 0, run.lastFrame()));
     std::printf("dozivi --dev: %s\n", statusText().c_str());
     std::fflush(stdout);
 }
 
 void DevelopmentMode::loopIfAtOut(float frameDt) {
-    if (!looping || demo.isHeldStill() || demo.isPaused() || demo.frameFixed() || loopIn < 0 ||
-        loopOut <= loopIn)
+    if (!looping || control.isHeldStill() || control.isPaused() || control.frameFixed() ||
+        loopIn < 0 || loopOut <= loopIn)
         return;
-    if (demo.demoTime() + frameDt > demo.frameTime(loopOut)) demo.reachFrame(loopIn);
+    if (show.now.time + frameDt > run.frameTime(loopOut)) control.reachFrame(loopIn);
 }
 
 std::string DevelopmentMode::statusText() const {
     // Right after a key the frame it leads to is not drawn yet; say what it shows.
-    const Show& show = demo.show();
-    const bool fixed = demo.frameFixed();
-    const int64_t shown = demo.frameShown();
-    const float at = fixed ? demo.frameTime(shown) : show.now.time;
+    const bool fixed = control.frameFixed();
+    const int64_t shown = control.frameShown();
+    const float at = fixed ? run.frameTime(shown) : show.now.time;
     int shownScene = show.now.scene;
     float beat = show.now.beat.beat;
     if (fixed) {
         // The capture frame still shows the scene before it.
-        const float before = demo.frameTime(shown - 1);
+        const float before = run.frameTime(shown - 1);
         const timeline::Row row = at > timeline::captureTime && before <= timeline::captureTime
                                       ? timeline::at(before)
                                       : timeline::at(at);
-        shownScene = row.assigns ? row.scene : demo.referenceRun().start().moment.scene;
-        beat = demo.referenceRun().beatAfter(shown).beat;
+        shownScene = row.assigns ? row.scene : run.start().moment.scene;
+        beat = run.beatAfter(shown).beat;
     }
     auto mark = [&](int64_t frame) {
         char text[16] = "..";
-        if (frame >= 0) std::snprintf(text, sizeof text, "%.2f", double(demo.frameTime(frame)));
+        if (frame >= 0) std::snprintf(text, sizeof text, "%.2f", double(run.frameTime(frame)));
         return std::string(text);
     };
     const std::string loop = loopIn < 0 && loopOut < 0
@@ -195,8 +201,8 @@ std::string DevelopmentMode::statusText() const {
     char line[160];
     std::snprintf(line, sizeof line, "%6.2f s  %-5s  beat %.2f  %2d fps  loop %s%s  --dev",
                   static_cast<double>(at), ShowCast::sceneName(shownScene),
-                  static_cast<double>(beat), demo.getFps(), loop.c_str(),
-                  demo.isHeldStill() ? "  paused" : "");
+                  static_cast<double>(beat), engine.getFps(), loop.c_str(),
+                  control.isHeldStill() ? "  paused" : "");
     return line;
 }
 
@@ -217,18 +223,18 @@ void DevelopmentMode::reloadChangedFiles() {
     if (changed.empty()) return;
 
     const auto started = std::chrono::steady_clock::now();
-    const int64_t frame = demo.frameShown();
+    const int64_t frame = control.frameShown();
     std::string names;
     for (const std::string& name : changed) {
-        const bool loaded = name == ShowSettings::fileName    ? demo.reloadSettings()
-                            : name == ShowAssets::archiveName ? demo.reloadArchive()
-                                                              : demo.reloadMusic();
+        const bool loaded = name == ShowSettings::fileName    ? control.reloadSettings()
+                            : name == ShowAssets::archiveName ? control.reloadArchive()
+                                                              : control.reloadMusic();
         if (loaded) names += (names.empty() ? "" : ", ") + name;
     }
     if (names.empty()) return;
     // The same moment again, with the new data; a held picture stays held.
     const auto reaching = std::chrono::steady_clock::now();
-    demo.reachFrame(frame);
+    control.reachFrame(frame);
     reloaded = names;
     reloadStarted = started;
     reloadReachSeconds =

@@ -4,7 +4,7 @@
 // written to standard output after every key; the tweak overlay for the look
 // values (NAME VALUE, SAVE); F12 for the frame as a PNG; and the show's three
 // files watched and loaded again when they change, back at the same frame.
-// It works the show only through Demo's public operations.
+// It reads the show's parts and acts on it only through ShowControl.
 #pragma once
 
 #include <chrono>
@@ -15,14 +15,20 @@
 
 #include "demo/StatusLine.h"
 
-class Demo;
+class Engine;
 class FileWatcher;
+class LookValues;
+class ReferenceRun;
+class Show;
+class ShowAssets;
+class ShowControl;
 class TweakOverlay;
 class XmlDocument;
 
 class DevelopmentMode {
 public:
-    explicit DevelopmentMode(Demo& demo);
+    DevelopmentMode(Engine& engine, ShowControl& control, const Show& show, const ReferenceRun& run,
+                    LookValues& looks, const ShowAssets& assets);
     ~DevelopmentMode();
     DevelopmentMode(const DevelopmentMode&) = delete;
     DevelopmentMode& operator=(const DevelopmentMode&) = delete;
@@ -59,7 +65,12 @@ private:
     void reloadChangedFiles();
     void startWatching();
 
-    Demo& demo;
+    Engine& engine;
+    ShowControl& control;
+    const Show& show;
+    const ReferenceRun& run;
+    LookValues& looks;
+    const ShowAssets& assets;
     std::vector<Press> presses;  // since the last frame, in order
     int64_t loopIn = -1;         // frames of the reference run; -1 for not set
     int64_t loopOut = -1;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "demo/ShowCamera.h"
 #include "demo/Timeline.h"
@@ -21,19 +20,6 @@
 #include "engine/Texture.h"
 
 namespace {
-
-template <typename T>
-Effect* make(Engine& engine) {
-    T* effect = new T;
-    effect->init(&engine);
-    return effect;
-}
-
-// Effects have no virtual destructor: each goes through its own type.
-template <typename T>
-void unmake(Effect* effect) {
-    delete static_cast<T*>(effect);
-}
 
 // The image flashes with every number of images they can show at once, one
 // to all eight: the engine sums each number of layers with its own code.
@@ -54,50 +40,6 @@ void rehearseLayers(Effect& effect) {
     }
     flashes.setState(kept);
 }
-
-// The cast. Its order is the order of creation, in which the effects' inits
-// draw their random layouts, and of the saved states; a scene's number is
-// the timeline's. The rehearsal draws each scene at its moments, chosen
-// where its drawing takes other states (the torus stack's slider and flash,
-// the fan's text, ribbons and swing, the tower before and after its slide);
-// an effect over every scene is rehearsed by its own function, if any.
-struct Member {
-    const char* name;
-    int scene;
-    Effect* (*create)(Engine&);
-    void (*destroy)(Effect*);
-    std::initializer_list<float> rehearsal;
-    void (*rehearseOver)(Effect&);
-};
-
-const Member members[] = {
-    {"tower",
-     segmentTowerScene,
-     make<SegmentTowerEffect>,
-     unmake<SegmentTowerEffect>,
-     {75, 90},
-     nullptr},
-    {"torus",
-     torusStackScene,
-     make<TorusStackEffect>,
-     unmake<TorusStackEffect>,
-     {14.5f, 17.6f},
-     nullptr},
-    {"fan",
-     objectFanScene,
-     make<ObjectFanEffect>,
-     unmake<ObjectFanEffect>,
-     {29.6f, 40, 62},
-     nullptr},
-    {"blob", blobScene, make<BlobEffect>, unmake<BlobEffect>, {0, 10.6f}, nullptr},
-    {"flashes",
-     ShowCast::overEveryScene,
-     make<FlashOverlayEffect>,
-     unmake<FlashOverlayEffect>,
-     {},
-     rehearseLayers},
-};
-constexpr int memberCount = static_cast<int>(std::size(members));
 
 // The shape every picture of the show is made in.
 constexpr int pictureAcross = 4;
@@ -122,7 +64,52 @@ void drawInFog(Engine& engine, Effect* effect, float density) {
     engine.setRenderState(RenderState::fog, RenderState::fogOff);
 }
 
+// The torus stack with additive colour blending and no depth test, straight
+// to GL past the state stack, pushed towards the viewer by the beat.
+void stageTorusStack(Engine& engine, Effect& effect, const Look& look, float beat) {
+    engine.setRenderState(RenderState::depth, RenderState::depthAlways);
+    engine.setRenderState(RenderState::culling, RenderState::cullOff);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_COLOR, GL_ONE);
+    engine.setMatrixMode(MatrixMode::modelView);
+    engine.pushMatrix();
+    engine.translate(0, 0, look.torusDistance - look.zoomBeat * std::sin(2.5f * beat));
+    effect.draw();
+    engine.popMatrix();
+}
+
+// The tower with the depth test on again, in the look's fog.
+void stageSegmentTower(Engine& engine, Effect& effect, const Look& look, float) {
+    glEnable(GL_DEPTH_TEST);
+    engine.setRenderState(RenderState::depth, RenderState::depthLess);
+    drawInFog(engine, &effect, look.fog);
+}
+
+void stageInFog(Engine& engine, Effect& effect, const Look& look, float) {
+    drawInFog(engine, &effect, look.fog);
+}
+
 }  // namespace
+
+const std::vector<ShowCast::Member>& ShowCast::showMembers() {
+    // Their order is the order of creation, in which the effects' inits draw
+    // their random layouts, and of the saved states; a scene's number is the
+    // timeline's. The rehearsal moments are where a scene's drawing takes
+    // other states: the torus stack's slider and flash, the fan's text,
+    // ribbons and swing, the tower before and after its slide.
+    static const std::vector<Member> show = {
+        member<SegmentTowerEffect>("tower", segmentTowerScene, {75, 90}, stageSegmentTower),
+        member<TorusStackEffect>("torus", torusStackScene, {14.5f, 17.6f}, stageTorusStack),
+        member<ObjectFanEffect>("fan", objectFanScene, {29.6f, 40, 62}, stageInFog),
+        member<BlobEffect>("blob", blobScene, {0, 10.6f}),
+        member<FlashOverlayEffect>("flashes", overEveryScene, {}, nullptr, rehearseLayers),
+    };
+    return show;
+}
+
+ShowCast::ShowCast(const std::vector<Member>& members) : cast(members) {}
 
 size_t ShowCast::State::bytes() const {
     size_t total = sizeof(State);
@@ -140,22 +127,25 @@ void ShowCast::create(Engine& engine) {
     destroy();
     applied = Look();  // new textures, as the files have them
     device = DeviceCarry();
-    for (const Member& member : members) effects.push_back(member.create(engine));
+    for (const Member& member : cast) effects.push_back(member.create(engine));
 }
 
 void ShowCast::destroy() {
-    for (size_t i = 0; i < effects.size(); ++i) members[i].destroy(effects[i]);
+    for (size_t i = 0; i < effects.size(); ++i) cast[i].destroy(effects[i]);
     effects.clear();
 }
 
-int ShowCast::sceneOf(int index) { return members[index].scene; }
-
-const char* ShowCast::nameOf(int index) { return members[index].name; }
+const ShowCast::Member* ShowCast::memberOf(int scene) const {
+    if (scene == overEveryScene) return nullptr;
+    for (const Member& member : cast)
+        if (member.scene == scene) return &member;
+    return nullptr;
+}
 
 Effect* ShowCast::sceneEffect(int scene) const {
     if (scene == overEveryScene) return nullptr;
-    for (int i = 0; i < size(); ++i)
-        if (members[i].scene == scene) return effects[static_cast<size_t>(i)];
+    for (size_t i = 0; i < effects.size(); ++i)
+        if (cast[i].scene == scene) return effects[i];
     return nullptr;
 }
 
@@ -172,13 +162,13 @@ TorusStackEffect* ShowCast::torusStack() const {
 }
 
 const char* ShowCast::sceneName(int scene) {
-    for (const Member& member : members)
+    for (const Member& member : showMembers())
         if (member.scene == scene && scene != overEveryScene) return member.name;
     return "";
 }
 
 int ShowCast::sceneNamed(const std::string& name) {
-    for (const Member& member : members)
+    for (const Member& member : showMembers())
         if (member.scene != overEveryScene && name == member.name) return member.scene;
     return -1;
 }
@@ -231,9 +221,9 @@ void ShowCast::drawFrame(Engine& engine, ShowCamera& camera, const Shot& shot) {
     engine.setColorMask(true, true, true, true);
 
     if (!shot.flashes) return;
-    for (int i = 0; i < size(); ++i) {
-        if (members[i].scene != overEveryScene) continue;
-        Effect* over = effects[static_cast<size_t>(i)];
+    for (size_t i = 0; i < effects.size(); ++i) {
+        if (cast[i].scene != overEveryScene) continue;
+        Effect* over = effects[i];
         over->time = shot.time;
         over->dt = shot.dt;
         over->update();
@@ -245,30 +235,11 @@ void ShowCast::drawFrame(Engine& engine, ShowCamera& camera, const Shot& shot) {
 void ShowCast::drawScene(Engine& engine, int scene, float beat) {
     Effect* effect = sceneEffect(scene);
     if (!effect) return;
-    switch (scene) {
-    case torusStackScene:
-        engine.setRenderState(RenderState::depth, RenderState::depthAlways);
-        engine.setRenderState(RenderState::culling, RenderState::cullOff);
-        // Straight to GL, past the state stack: the torus stack is drawn with
-        // additive colour blending and no depth test.
-        glDisable(GL_DEPTH_TEST);
-        glColor4f(1, 1, 1, 1);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_COLOR, GL_ONE);
-        engine.setMatrixMode(MatrixMode::modelView);
-        engine.pushMatrix();
-        engine.translate(0, 0, look.torusDistance - look.zoomBeat * std::sin(2.5f * beat));
+    const Member* member = memberOf(scene);
+    if (member->stage)
+        member->stage(engine, *effect, look, beat);
+    else
         effect->draw();
-        engine.popMatrix();
-        break;
-    case segmentTowerScene:
-        glEnable(GL_DEPTH_TEST);
-        engine.setRenderState(RenderState::depth, RenderState::depthLess);
-        drawInFog(engine, effect, look.fog);
-        break;
-    case objectFanScene: drawInFog(engine, effect, look.fog); break;
-    default: effect->draw(); break;
-    }
 }
 
 void ShowCast::passFrame(ShowCamera& camera, const Shot& shot) {
@@ -281,9 +252,9 @@ void ShowCast::passFrame(ShowCamera& camera, const Shot& shot) {
         effect->handOn(device);
     }
     if (!shot.flashes) return;
-    for (int i = 0; i < size(); ++i) {
-        if (members[i].scene != overEveryScene) continue;
-        Effect* over = effects[static_cast<size_t>(i)];
+    for (size_t i = 0; i < effects.size(); ++i) {
+        if (cast[i].scene != overEveryScene) continue;
+        Effect* over = effects[i];
         over->time = shot.time;
         over->dt = shot.dt;
         over->pass(1);
@@ -317,19 +288,19 @@ void ShowCast::rehearse(Engine& engine, ShowCamera& camera, Texture* captureText
     };
 
     engine.warmUp([&] {
-        for (int i = 0; i < size(); ++i)
-            for (float at : members[i].rehearsal)
-                drawAt(members[i].scene, at, false, at > timeline::slideStart);
-        for (int i = 0; i < size(); ++i)
-            if (members[i].rehearseOver) members[i].rehearseOver(*effects[static_cast<size_t>(i)]);
+        for (size_t i = 0; i < effects.size(); ++i)
+            for (float at : cast[i].rehearsal)
+                drawAt(cast[i].scene, at, false, at > timeline::slideStart);
+        for (size_t i = 0; i < effects.size(); ++i)
+            if (cast[i].rehearse) cast[i].rehearse(*effects[i]);
 
         // The capture frame: a square picture into the capture texture, copied
         // out when the target is switched away and shown over the window.
         if (!captureTexture) return;
         engine.setRenderTarget(captureTexture);
         drawAt(objectFanScene, 67.9f, true, false);
-        for (int i = 0; i < size(); ++i)
-            if (members[i].scene == overEveryScene) effects[static_cast<size_t>(i)]->draw();
+        for (size_t i = 0; i < effects.size(); ++i)
+            if (cast[i].scene == overEveryScene) effects[i]->draw();
         engine.setRenderTarget(nullptr);
         captureTexture->drawRect(0, 0, engine.getWidth(), engine.getHeight(), 0, 0, 1, 1);
     });

@@ -1,12 +1,15 @@
-// The show's cast: its effects, declared once in one list (ShowCast.cpp) that
-// gives their creation order, the scene each plays, the scenes' names, the
-// moments the rehearsal draws and the order their states are saved in; and
-// the frame every picture of the show is drawn in (clear, backdrop, camera,
-// the scene with its states, the image flashes). The show, its capture and
-// the still renderer all draw through it, so a still is the show's own frame.
+// The show's cast: its effects, declared once in one list of members
+// (showMembers, in ShowCast.cpp) that gives their creation order, the scene
+// each plays and how it is staged, the scenes' names, the moments the
+// rehearsal draws and the order their states are saved in; and the frame
+// every picture of the show is drawn in (clear, backdrop, camera, the scene
+// with its states, the effects over every scene). The show, its capture and
+// the still renderer all draw through it, so a still is the show's own
+// frame. Another program can cast effects of its own (examples/).
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/Look.h"
@@ -52,7 +55,41 @@ public:
         bool operator!=(const State& other) const { return !(*this == other); }
     };
 
-    ShowCast() = default;
+    // One member of a cast: an effect's name, the scene it plays
+    // (overEveryScene for one drawn over whatever scene is on), how it is
+    // made and deleted, how its scene is staged around its draw (null: drawn
+    // as it is), and the moments the rehearsal draws its scene at (for one
+    // over every scene, a function of its own, if any).
+    struct Member {
+        const char* name;
+        int scene;
+        Effect* (*create)(Engine& engine);
+        void (*destroy)(Effect* effect);
+        void (*stage)(Engine& engine, Effect& effect, const Look& look, float beat);
+        std::vector<float> rehearsal;
+        void (*rehearse)(Effect& effect);
+    };
+    // A member for an effect of type T, made and initialised on the engine.
+    template <typename T>
+    static Member member(const char* name, int scene, std::vector<float> rehearsal = {},
+                         void (*stage)(Engine&, Effect&, const Look&, float) = nullptr,
+                         void (*rehearse)(Effect&) = nullptr) {
+        return {name,
+                scene,
+                [](Engine& engine) -> Effect* {
+                    T* effect = new T;
+                    effect->init(&engine);
+                    return effect;
+                },
+                [](Effect* effect) { delete static_cast<T*>(effect); },
+                stage,
+                std::move(rehearsal),
+                rehearse};
+    }
+    // The show's own cast, in the order the show creates it.
+    static const std::vector<Member>& showMembers();
+
+    explicit ShowCast(const std::vector<Member>& members = showMembers());
     ~ShowCast();
     ShowCast(const ShowCast&) = delete;
     ShowCast& operator=(const ShowCast&) = delete;
@@ -66,19 +103,17 @@ public:
     // and lights. The destructor does it too.
     void destroy();
 
-    // The effects in the list's order, with the scene each plays
-    // (overEveryScene for the image flashes) and its name.
+    // The members, and their effects once made, in the list's order.
+    const std::vector<Member>& members() const { return cast; }
     int size() const { return static_cast<int>(effects.size()); }
     Effect* effectAt(int index) const { return effects[static_cast<size_t>(index)]; }
-    static int sceneOf(int index);
-    static const char* nameOf(int index);
 
     // The effect that plays `scene`; null for a number that is no scene.
     Effect* sceneEffect(int scene) const;
     FlashOverlayEffect* flashOverlay() const;
 
-    // The name of a scene ("torus", "tower", "fan", "blob"); "" for a number
-    // that is no scene.
+    // The name of a scene of the show's cast ("torus", "tower", "fan",
+    // "blob"); "" for a number that is no scene.
     static const char* sceneName(int scene);
     // The scene of one of those names; -1 for any other.
     static int sceneNamed(const std::string& name);
@@ -102,20 +137,21 @@ public:
     // the shot's time and drawn through the mono camera or both stereo eyes,
     // full colour writing again, then the image flashes updated and drawn over it.
     void drawFrame(Engine& engine, ShowCamera& camera, const Shot& shot);
-    // Draws the scene's effect with the state that scene needs: the beat
-    // moves the torus stack towards the viewer, other scenes ignore it; the
-    // fan and the tower stand in the look's fog, if any.
+    // Draws the scene's effect with the state its member stages it in (in
+    // the show: the beat moves the torus stack towards the viewer; the fan
+    // and the tower stand in the look's fog, if any).
     void drawScene(Engine& engine, int scene, float beat);
     // A frame nobody sees: the changes drawFrame makes to the camera, the
     // effects, the device settings handed on and the random numbers, through
     // the same code, drawing nothing.
     void passFrame(ShowCamera& camera, const Shot& shot);
 
-    // Draws every scene at the list's rehearsal moments, the image layers in
-    // every number they can come in and a capture into `captureTexture`, all
-    // unseen (Engine::warmUp), with the cast's state and the random numbers
-    // left as they were: the driver builds its code for every state the show
-    // uses before the show starts.
+    // Draws every scene at its member's rehearsal moments, the effects over
+    // every scene as their members rehearse them (the image layers in every
+    // number they can come in) and a capture into `captureTexture`, if any,
+    // all unseen (Engine::warmUp), with the cast's state and the random
+    // numbers left as they were: the driver builds its code for every state
+    // the show uses before the show starts.
     void rehearse(Engine& engine, ShowCamera& camera, Texture* captureTexture,
                   int configuredCamera);
 
@@ -130,7 +166,10 @@ private:
     void applyStrengths(const Look& wanted);
     TorusStackEffect* torusStack() const;
 
-    std::vector<Effect*> effects;  // in the list's order
+    const Member* memberOf(int scene) const;
+
+    std::vector<Member> cast;
+    std::vector<Effect*> effects;  // in the list's order, once created
     DeviceCarry device;            // what the frames so far hand on
     Look look;                     // of the shot being drawn
     Look applied;                  // the strengths the textures have now
