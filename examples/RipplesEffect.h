@@ -15,7 +15,7 @@ struct RipplesState {
 
 class RipplesEffect final : public StatefulEffect<RipplesState> {
 public:
-    static constexpr float lifetime = 3;   // seconds a ring shows
+    static constexpr float lifetime = 3;     // seconds a ring shows
     static constexpr float interval = 0.4f;  // seconds between two rings opening
 
     void init(Engine* engine) override;

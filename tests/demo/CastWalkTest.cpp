@@ -59,10 +59,10 @@ struct ProgramTime {
     std::vector<float> cues;
 };
 
-const ProgramTime showTime{timeline::showEnd,
-                           {static_cast<float>(timeline::torusStackStart),
-                            static_cast<float>(timeline::objectFanStart),
-                            static_cast<float>(timeline::captureTime), timeline::slideStart}};
+const ProgramTime showTime{
+    timeline::showEnd,
+    {static_cast<float>(timeline::torusStackStart), static_cast<float>(timeline::objectFanStart),
+     static_cast<float>(timeline::captureTime), timeline::slideStart}};
 
 const ProgramTime ripplesTime{RipplesShow::end, {RipplesShow::swayFrom}};
 
@@ -150,7 +150,8 @@ private:
     }
     void fail(int k, const std::string& what) {
         std::ostringstream line;
-        line << name << " at " << times[static_cast<size_t>(k)] << " s (frame " << k << "): " << what;
+        line << name << " at " << times[static_cast<size_t>(k)] << " s (frame " << k
+             << "): " << what;
         failures.push_back(line.str());
     }
 
@@ -345,8 +346,7 @@ private:
 };
 
 TEST(CastWalk, FindsAnEffectThatChangesAMemberOutsideItsState) {
-    const std::vector<ShowCast::Member> members = {
-        ShowCast::member<DriftingEffect>("drifting", 0)};
+    const std::vector<ShowCast::Member> members = {ShowCast::member<DriftingEffect>("drifting", 0)};
     HarnessOptions options;
     options.width = width;
     options.height = height;
