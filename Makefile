@@ -54,7 +54,7 @@ fuzz-long: deps
 	@JOBS=$(JOBS) FUZZ_RUNS=1000000 FUZZ_SECONDS=600 scripts/run-fuzzers $(FUZZ_BUILD)
 
 bench: build
-	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps; $(BUILD)/bench/reach-time; $(BUILD)/bench/loop-soak; $(BUILD)/bench/reload-time; $(BUILD)/bench/fill-floor; $(BUILD)/bench/capture-fps'
+	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps; $(BUILD)/bench/reach-time; $(BUILD)/bench/held-frame; $(BUILD)/bench/loop-soak; $(BUILD)/bench/reload-time; $(BUILD)/bench/fill-floor; $(BUILD)/bench/capture-fps'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
