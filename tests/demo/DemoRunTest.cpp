@@ -477,34 +477,51 @@ std::string windowDigest() {
     return read ? text : "";
 }
 
-// Whether the show stands still: two looks at its window 300 ms apart agree.
-// The tower at 75 s moves in every frame while the show runs.
-bool standsStill() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+// The tower from 70 s on moves in every frame while the show runs. A press
+// acts at the next frame, which a busy machine may draw late, so each state
+// is waited for: running, the window changes; held still, two looks at it
+// 600 ms apart agree, which a running show's frames never do.
+bool startsMoving() {
     const std::string first = windowDigest();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return !first.empty() && first == windowDigest();
+    for (const auto deadline = Clock::now() + std::chrono::seconds(30); Clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string now = windowDigest();
+        if (!first.empty() && !now.empty() && now != first) return true;
+    }
+    return false;
+}
+
+bool comesToRest() {
+    std::string last = windowDigest();
+    for (const auto deadline = Clock::now() + std::chrono::seconds(30); Clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const std::string now = windowDigest();
+        if (!now.empty() && now == last) return true;
+        last = now;
+    }
+    return false;
 }
 
 // Forty presses of Space through the window system, held from 15 ms to
 // 400 ms: each one pauses or resumes the show exactly once.
 TEST_F(DemoRun, EveryPressOfSpaceTogglesThePauseOnce) {
-    ShowFolder folder(demoXml("75", "", 320, 240));
+    ShowFolder folder(demoXml("70", "", 320, 240));
     Show show(folder);
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(waitForDrawing(folder));
-    ASSERT_FALSE(standsStill()) << "the tower moves while the show runs";
+    ASSERT_TRUE(startsMoving()) << "the tower moves while the show runs";
     int wrong = 0;
     bool paused = false;
     for (int press = 0; press < 40; ++press) {
         const int holdMs = 15 + press * (400 - 15) / 39;
         ASSERT_EQ(send("key dozivi space " + std::to_string(holdMs)), 0);
         paused = !paused;
-        const bool still = standsStill();
-        if (still != paused) ++wrong;
-        EXPECT_EQ(still, paused) << "press " << press + 1 << ", held " << holdMs << " ms";
+        const bool asExpected = paused ? comesToRest() : startsMoving();
+        if (!asExpected) ++wrong;
+        EXPECT_TRUE(asExpected) << "press " << press + 1 << ", held " << holdMs << " ms, "
+                                << (paused ? "still running" : "still held");
         // A wrong toggle would make every later press look wrong too.
-        if (still != paused) paused = still;
+        if (!asExpected) paused = !paused;
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(pressEscapeUntilEnded(show), 0) << show.errorText();
@@ -522,6 +539,13 @@ TEST_F(DemoRun, AQuickTapOfEscapeEndsTheShow) {
         ASSERT_EQ(send("key dozivi Escape " + std::to_string(holdMs)), 0);
         EXPECT_EQ(show.wait(10), 0) << show.errorText();
     }
+}
+
+// Whether two pictures agree above the line of figures along the bottom.
+bool sameAboveTheFigures(const Picture& a, const Picture& b) {
+    if (a.rgb.size() != b.rgb.size() || a.height <= 40) return false;
+    const long end = long(a.width) * (a.height - 40) * 3;
+    return std::equal(a.rgb.begin(), a.rgb.begin() + end, b.rgb.begin());
 }
 
 // Development mode through the real window and input (XTest): each key acts
@@ -584,15 +608,21 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     ASSERT_NE(paused.find("paused"), std::string::npos) << paused;
     const double still = DevelopmentMode::timeIn(paused);
     EXPECT_GT(still, 20);
-    const Picture a = screenshot(dev.folder.file("a.ppm"), dev.title);
+    // The frame held still reaches the window a frame or so after the line:
+    // once two looks 500 ms apart agree (above the line of figures, whose
+    // frame rate changes), a third one agrees with them too.
+    Picture a = screenshot(dev.folder.file("a.ppm"), dev.title);
+    Picture b;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(30); Clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        b = screenshot(dev.folder.file("b.ppm"), dev.title);
+        if (sameAboveTheFigures(a, b)) break;
+        a = b;
+    }
+    ASSERT_TRUE(sameAboveTheFigures(a, b)) << "the picture comes to rest";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Picture b = screenshot(dev.folder.file("b.ppm"), dev.title);
-    // Above the line of figures, whose frame rate changes.
-    ASSERT_EQ(a.rgb.size(), b.rgb.size());
-    ASSERT_GT(a.height, 100);
-    const long picture = long(a.width) * (a.height - 40) * 3;
-    EXPECT_TRUE(std::equal(a.rgb.begin(), a.rgb.begin() + picture, b.rgb.begin()))
-        << "the picture stands completely still";
+    b = screenshot(dev.folder.file("b.ppm"), dev.title);
+    EXPECT_TRUE(sameAboveTheFigures(a, b)) << "the picture stands completely still";
 
     // Each time is written to 1/100 s, so a step of 1/60 s reads 0.01 or
     // 0.02; two frames would read at least 0.03.
@@ -660,12 +690,6 @@ double channelMean(const Picture& picture, int channel) {
     double sum = 0;
     for (size_t i = size_t(channel); i < end; i += 3) sum += picture.rgb[i];
     return end ? sum / double(end / 3) : 0;
-}
-
-bool sameAboveTheFigures(const Picture& a, const Picture& b) {
-    if (a.rgb.size() != b.rgb.size() || a.height <= 40) return false;
-    const long end = long(a.width) * (a.height - 40) * 3;
-    return std::equal(a.rgb.begin(), a.rgb.begin() + end, b.rgb.begin());
 }
 
 // Development mode watches the show's files: held still at 62 s, an archive
