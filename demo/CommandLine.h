@@ -1,6 +1,6 @@
 // The show's command line:
 //   dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100]
-//          [--mute] [--no-vsync] [--dev] [--help]
+//          [--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] [--help]
 // Every option is one row of a table (its name, the value it takes if any, its
 // line in the usage and what it sets); each overrides "demo.xml" for the run.
 // Everything is checked here, before the program reads "demo.xml" or opens a
@@ -23,11 +23,15 @@ public:
     std::optional<int> volume;   // percent, 0 to 100
     bool mute = false;
     bool noVsync = false;
+    // A sync editor to connect to (with --dev): host and port.
+    bool sync = false;
+    std::string syncHost;
+    int syncPort = 0;
 
     // Reads the arguments after the program name. False, with one line in
     // `error`, for an unknown option, an argument that is no option, a missing
-    // or unreadable value, a value given to an option that takes none, or
-    // --fullscreen with --window.
+    // or unreadable value, a value given to an option that takes none,
+    // --fullscreen with --window, or --sync without --dev.
     bool read(const std::vector<std::string>& arguments, std::string& error);
 
     // What --help prints: the synopsis, then one line per option.

@@ -87,5 +87,15 @@ bool Configuration::read(XmlDocument* document, const std::string& fileName) {
             return fail(std::string("has no \"") + attribute + "\" attribute on <effect>");
     scene = effect->findAttribute("num")->asInt();
     cameraMode = effect->findAttribute("cam")->asInt();
+
+    // The music's rate for sync tracks, as the data builder measured it.
+    XmlNode* tracks = stuff->findElement("tracks");
+    if (XmlAttribute* rate = tracks ? tracks->findAttribute("rowsPerMinute") : nullptr) {
+        rowsPerMinute = rate->asFloat();
+        if (!(rowsPerMinute >= minRowsPerMinute && rowsPerMinute <= maxRowsPerMinute))
+            return fail("gives a \"rowsPerMinute\" on <tracks> that is not a number from " +
+                        std::to_string(int(minRowsPerMinute)) + " to " +
+                        std::to_string(int(maxRowsPerMinute)));
+    }
     return true;
 }

@@ -16,6 +16,9 @@ public:
     static constexpr int maxWindowSide = 16384;
     static constexpr float maxStartSeconds = 3600;
     static constexpr float maxFocalLength = 1000;
+    // A row rate for sync tracks, in rows a minute.
+    static constexpr double minRowsPerMinute = 1;
+    static constexpr double maxRowsPerMinute = 60000;
     // The largest "demo.xml" read; a larger one is refused before it is read.
     static constexpr uint64_t maxFileBytes = uint64_t(1) << 20;
 
@@ -35,6 +38,9 @@ public:
     float start = 0;  // demo time at which the show begins
     int scene = 0;    // scene and camera until the timeline's first switch
     int cameraMode = 0;
+    // The music's rate in rows a minute (beats per minute x rows per beat),
+    // which sync tracks count in when their file gives none; 0 when not given.
+    double rowsPerMinute = 0;
 
 private:
     bool fail(const std::string& what) const;

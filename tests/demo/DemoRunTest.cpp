@@ -854,7 +854,7 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     ASSERT_FALSE(usage.empty());
     EXPECT_EQ(usage[0],
               "usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100] "
-              "[--mute] [--no-vsync] [--dev] [--help]");
+              "[--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] [--help]");
 }
 
 // --fullscreen takes the virtual screen's own size (1280 x 1024 here, no mode
