@@ -118,8 +118,9 @@ void DevelopmentMode::beforeFrame() {
             act(press);
     }
     if (dragging && !buttonHeld) {
+        // A drag says where it ended; a click said it already.
         dragging = false;
-        printStatus();
+        if (dragColumn != pressColumn) printStatus();
     }
     reloadChangedFiles();
     followSyncEditor();
@@ -333,7 +334,9 @@ void DevelopmentMode::pointAt() {
     const bool first = dragColumn < 0;
     dragColumn = column;
     control.reachFrame(run.frameAt(strip.momentAt(column)));
-    if (first) printStatus();
+    if (!first) return;
+    pressColumn = column;
+    printStatus();
 }
 
 void DevelopmentMode::printStatus() {

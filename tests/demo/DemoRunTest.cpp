@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/demo/SyncEditor.h"
 #include "tests/support/HostileImages.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/meshes/CmshWriter.h"
@@ -566,9 +567,26 @@ public:
     // presses before: a second line from a held key shows as the next
     // press's answer, and in linesBeyondPresses().
     std::string press(const std::string& key, int holdMs = 200) {
+        return answer("key '" + title + "' " + key + " " + std::to_string(holdMs));
+    }
+    // A click of the left button at (x, y) in the window, and its line.
+    std::string click(int x, int y) {
+        return answer("click '" + title + "' " + std::to_string(x) + " " + std::to_string(y) +
+                      " 200");
+    }
+    // Types `text` into the tweak overlay (Tab opens and closes it) and
+    // presses Return; no line comes on standard output for it.
+    void type(const std::string& text) {
+        send("key '" + title + "' Tab 200");
+        send("type '" + title + "' '" + text + "' 120");
+        send("key '" + title + "' Return 200");
+        send("key '" + title + "' Tab 200");
+    }
+    // Sends an x11-send command and waits for the one line it makes the show write.
+    std::string answer(const std::string& command) {
         if (presses == 0) linesBeforePresses = show.outputLines().size();
         const size_t line = linesBeforePresses + presses++;
-        if (send("key '" + title + "' " + key + " " + std::to_string(holdMs)) != 0) return "";
+        if (send(command) != 0) return "";
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < deadline) {
             const std::vector<std::string> lines = show.outputLines();
@@ -840,6 +858,108 @@ TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
 
     send("key 'dozivi --dev' Escape 300");
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+}
+
+// Waits for `text` in the show's standard error, up to two minutes.
+bool errorsSay(const Show& show, const std::string& text) {
+    for (const auto deadline = Clock::now() + std::chrono::minutes(2); Clock::now() < deadline;) {
+        if (show.errorText().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The strip and a key through the real window: T shows the strip, a click on
+// it goes to the moment its column stands for, and a key typed in the
+// overlay lands on the row nearest that frame (the sync editor's test saves).
+TEST_F(DemoRun, AClickOnTheStripGoesThereAndTheOverlayKeysATrack) {
+    DevelopmentMode dev("56", {"--dev", "--window", "640x480"});
+    ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
+    ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
+    ASSERT_NE(dev.press("space", 400).find("paused"), std::string::npos);
+    dev.press("t");
+    // Column 372 of 640 across the whole show (0 to 99.5 s) stands for
+    // 57.925 s: the frame at or before it. The strip lies just above the line
+    // of figures.
+    const std::string clicked = dev.click(372, 445);
+    EXPECT_NEAR(DevelopmentMode::timeIn(clicked), 57.925 - 1.0 / 120, 1.0 / 120 + 0.006) << clicked;
+    EXPECT_NE(clicked.find("paused"), std::string::npos) << "a held picture stays held";
+
+    // Row 1137 at the music's 1178.02 rows a minute is 57.91 s.
+    dev.type("key fog 30 linear");
+    EXPECT_TRUE(
+        errorsSay(dev.show, "dozivi --dev: FOG keyed to 30 at 57.92 s (row 1137, linear)\n"))
+        << dev.show.errorText();
+    const std::string keyed = dev.press("i");
+    EXPECT_NE(keyed.find("  FOG 30  --dev"), std::string::npos) << keyed;
+    // A click elsewhere than on the strip does nothing, and writes no line.
+    send("click 'dozivi --dev' 320 100 200");
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("i")), DevelopmentMode::timeIn(clicked), 1e-9);
+    EXPECT_EQ(dev.linesBeyondPresses(), 0);
+    send("key 'dozivi --dev' Escape 300");
+    EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+}
+
+// The show follows a sync editor (the test's own, from the protocol's bytes):
+// it greets, asks for the eight tracks in order, takes a key (the next frame
+// shows it), holds, goes to a row exactly, saves, and tells the editor its
+// row once it plays; when the editor goes away it says so once and plays on.
+TEST_F(DemoRun, DevelopmentModeFollowsASyncEditor) {
+    SyncEditor editor;
+    ASSERT_GT(editor.port(), 0);
+    DevelopmentMode dev("30",
+                        {"--dev", "--window", "640x480", "--sync", std::to_string(editor.port())});
+    ASSERT_TRUE(editor.accept());
+    EXPECT_EQ(editor.read(19), "hello, synctracker!");
+    editor.send(std::string("hello, demo!"));
+    for (const char* name :
+         {"SWAY", "CAMBEAT", "TORUSDIST", "ZOOMBEAT", "FOV", "FOG", "FLICKER", "FLASHES"})
+        EXPECT_EQ(editor.readTrackRequest(), name);
+    ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
+    ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
+
+    editor.send(SyncEditor::setKey(5, 1137, 25, 1));
+    editor.send(SyncEditor::setKey(5, 1200, 45, 0));
+    editor.send(SyncEditor::deleteKey(5, 1200));
+    editor.send(SyncEditor::pause(true));
+    editor.send(SyncEditor::setRow(1137));
+    editor.send(SyncEditor::saveTracks());
+    ASSERT_TRUE(errorsSay(dev.show, "the tracks are saved in \"tracks.rocket\""))
+        << dev.show.errorText();
+    // Without a rate in demo.xml the rows run at 147.2 beats a minute, 8 rows
+    // a beat: row 1137 begins at 57.931 s, and the show goes to the first
+    // frame at or after it, 57.933 s.
+    const std::string there = dev.press("i");
+    EXPECT_NEAR(DevelopmentMode::timeIn(there), 57.93, 0.006) << there;
+    EXPECT_NE(there.find("paused  FOG 25  --dev"), std::string::npos) << there;
+    const std::string saved = Show::textOf(dev.folder.file("tracks.rocket"));
+    EXPECT_NE(
+        saved.find(
+            "<track name=\"FOG\">\n<key row=\"1137\" value=\"25\" interpolation=\"1\"/>\n</track>"),
+        std::string::npos)
+        << saved;
+
+    // Played on, the show tells the editor its rows (after those it told
+    // while it played before).
+    editor.send(SyncEditor::pause(false));
+    int told = -1;
+    while (told < 1138) {
+        const std::string row = editor.read(5);
+        ASSERT_EQ(row.size(), 5u);
+        ASSERT_EQ(row[0], 3);
+        told = uint8_t(row[3]) * 256 + uint8_t(row[4]);
+    }
+
+    editor.drop();
+    const std::string lost = "sync: the editor at 127.0.0.1:" + std::to_string(editor.port()) +
+                             " closed the connection; the show plays on with the tracks it has "
+                             "(C connects again)\n";
+    EXPECT_TRUE(errorsSay(dev.show, lost)) << dev.show.errorText();
+    EXPECT_NE(dev.press("space", 400).find("paused"), std::string::npos) << "the show answers";
+    send("key 'dozivi --dev' Escape 300");
+    EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+    const std::string errors = dev.show.errorText();
+    EXPECT_EQ(errors.find(lost), errors.rfind(lost)) << "said once";
 }
 
 TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
