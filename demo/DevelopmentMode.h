@@ -112,7 +112,7 @@ private:
     // A press on the strip held down: the column it went to last.
     bool dragging = false;
     int dragColumn = -1;
-    int pressColumn = -1;  // where the press went, told then
+    int pressColumn = -1;     // where the press went, told then
     bool buttonHeld = false;  // this frame
     std::unique_ptr<XmlDocument> tweakVariables;
     std::unique_ptr<TweakOverlay> tweak;
