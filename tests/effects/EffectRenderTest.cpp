@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "effects/ObjectFanEffect.h"
 #include "effects/SegmentTowerEffect.h"
 #include "effects/TorusStackEffect.h"
+#include "resources/Image.h"
 #include "resources/ZipFileSystem.h"
 #include "tests/support/ImageMagick.h"
 #include "tests/support/MemoryFileSystem.h"
@@ -152,6 +154,11 @@ std::vector<uint32_t> renderWithShowData(const SceneTime& subject, int width, in
     options.height = height;
     EXPECT_TRUE(runInEngine(
         [&](Engine& engine) {
+            // The image budget and the random numbers as a fresh process has
+            // them, whatever ran before: the cast's pictures count against
+            // the one, the overlay picks its images with the other.
+            resetImageBudget();
+            std::srand(1);
             ShowCast cast;
             cast.create(engine);
             drawShot(engine, cast, subject, subject.time, 1.0f / timeline::beatFrameRate);

@@ -47,17 +47,23 @@ bool runMakeData(const TemporaryFolder& folder) {
     return std::system(command.c_str()) == 0 && !folder.path().empty();
 }
 
-// The whole builder, music included, twice. Skipped under the sanitizers,
-// whose instrumented synthesiser is many times slower than the real build.
+// The whole builder, music included, against what the build's own run of it
+// wrote into the data folder (a second run when the build made none).
+// Skipped under the sanitizers, whose instrumented synthesiser is many times
+// slower than the real build.
 TEST(MakeData, TwoRunsWriteTheSameBytes) {
     TemporaryFolder a, b;
-    const bool madeA = runMakeData(a);
-    const bool madeB = runMakeData(b);
-    ASSERT_TRUE(madeA);
-    ASSERT_TRUE(madeB);
+    ASSERT_TRUE(runMakeData(a));
+    std::string other = DOZIVI_DATA_DIR;
+    for (const char* name : showFiles)
+        if (readFileBytes(other + "/" + name).empty()) other.clear();
+    if (other.empty()) {
+        ASSERT_TRUE(runMakeData(b));
+        other = b.path();
+    }
     for (const char* name : showFiles) {
         std::vector<uint8_t> left = readFileBytes(a.file(name));
-        std::vector<uint8_t> right = readFileBytes(b.file(name));
+        std::vector<uint8_t> right = readFileBytes(other + "/" + name);
         EXPECT_GT(left.size(), 1000u) << name;
         EXPECT_TRUE(left == right) << name << " differs between runs";
     }
