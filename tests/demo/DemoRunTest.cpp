@@ -907,9 +907,12 @@ TEST_F(DemoRun, DevelopmentModeFollowsASyncEditor) {
     ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
     ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
 
+    // The fog rolled in over 56 to 60 s (FOG is track 5), and a key deleted.
+    editor.send(SyncEditor::setKey(5, 1099, 0, 2));
     editor.send(SyncEditor::setKey(5, 1137, 25, 1));
-    editor.send(SyncEditor::setKey(5, 1200, 45, 0));
-    editor.send(SyncEditor::deleteKey(5, 1200));
+    editor.send(SyncEditor::setKey(5, 1150, 45, 0));
+    editor.send(SyncEditor::deleteKey(5, 1150));
+    editor.send(SyncEditor::setKey(5, 1177, 40, 0));
     editor.send(SyncEditor::pause(true));
     editor.send(SyncEditor::setRow(1137));
     editor.send(SyncEditor::saveTracks());
@@ -920,12 +923,16 @@ TEST_F(DemoRun, DevelopmentModeFollowsASyncEditor) {
     // frame at or after it, 57.933 s.
     const std::string there = dev.press("i");
     EXPECT_NEAR(DevelopmentMode::timeIn(there), 57.93, 0.006) << there;
-    EXPECT_NE(there.find("paused  FOG 25  --dev"), std::string::npos) << there;
+    // FOG runs on in a straight line to 40 at row 1177: just past 25 here.
+    const size_t fog = there.find("paused  FOG ");
+    ASSERT_NE(fog, std::string::npos) << there;
+    EXPECT_NEAR(std::atof(there.c_str() + fog + 12), 25 + 15 * 0.04 / 40, 0.01) << there;
     const std::string saved = Show::textOf(dev.folder.file("tracks.rocket"));
-    EXPECT_NE(
-        saved.find(
-            "<track name=\"FOG\">\n<key row=\"1137\" value=\"25\" interpolation=\"1\"/>\n</track>"),
-        std::string::npos)
+    EXPECT_NE(saved.find("<track name=\"FOG\">\n"
+                         "<key row=\"1099\" value=\"0\" interpolation=\"2\"/>\n"
+                         "<key row=\"1137\" value=\"25\" interpolation=\"1\"/>\n"
+                         "<key row=\"1177\" value=\"40\" interpolation=\"0\"/>\n</track>"),
+              std::string::npos)
         << saved;
 
     // Played on, the show tells the editor its rows (after those it told
