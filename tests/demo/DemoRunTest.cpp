@@ -882,9 +882,14 @@ TEST_F(DemoRun, AClickOnTheStripGoesToTheMomentItStandsFor) {
     EXPECT_NE(clicked.find("paused"), std::string::npos) << "a held picture stays held";
 
     // A click elsewhere than on the strip does nothing, and writes no line.
+    // (Pressed before a frame has seen the button let go, it would continue
+    // the press as a drag: a key's line first comes from a later frame.)
+    dev.press("i");
     send("click 'dozivi --dev' 320 100 200");
     EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("i")), DevelopmentMode::timeIn(clicked), 1e-9);
-    EXPECT_EQ(dev.linesBeyondPresses(), 0);
+    std::string said;
+    for (const std::string& line : dev.show.outputLines()) said += line + "\n";
+    EXPECT_EQ(dev.linesBeyondPresses(), 0) << said;
     send("key 'dozivi --dev' Escape 300");
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
 }
