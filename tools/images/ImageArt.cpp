@@ -197,12 +197,12 @@ Picture streakProfile() {
 Rgb environment(float rx, float ry, float rz) {
     Rgb c;
     if (ry >= 0) {
-        Rgb horizon{1.0f, 0.55f, 0.32f}, zenith{0.12f, 0.16f, 0.5f};
+        Rgb horizon{1.0f, 0.55f, 0.32f}, zenith{0.18f, 0.22f, 0.6f};
         c = mix(horizon, zenith, std::pow(ry, 0.45f));
     } else {
         // A violet glow on the floor, never black: faces turned down (the
         // gems' lower facets) still reflect colour.
-        Rgb near{0.34f, 0.16f, 0.40f}, far{0.12f, 0.08f, 0.26f};
+        Rgb near{0.4f, 0.2f, 0.46f}, far{0.18f, 0.12f, 0.34f};
         c = mix(near, far, std::pow(-ry, 0.35f));
         // Grid lines on the floor plane one unit below the viewer. Towards
         // the horizon the lines crowd together: each widens to the grid
@@ -223,7 +223,7 @@ Rgb environment(float rx, float ry, float rz) {
     float sun = std::max(0.0f, (rx * sx + ry * sy + rz * sz) / l);
     c = c + warmWhite * (3 * std::pow(sun, 600.0f) + 0.35f * std::pow(sun, 24.0f));
     if (ry > 0.35f) {
-        float strip = std::max(gauss(rx - 0.35f, 0.07f), gauss(rx + 0.3f, 0.07f));
+        float strip = std::max(gauss(rx - 0.35f, 0.05f), gauss(rx + 0.3f, 0.05f));
         c = c + white * (0.8f * strip * smoothstep(0.35f, 0.5f, ry));
     }
     return c;
@@ -857,7 +857,7 @@ Picture plateTexture() {
     paint(p, [](float u, float v) {
         float gu = std::fmod(u * 8, 1.0f), gv = std::fmod(v * 8, 1.0f);
         float line = std::max(gauss(gu - 0.5f, 0.03f), gauss(gv - 0.5f, 0.03f));
-        return Rgb{0.8f, 0.84f, 0.92f} * (1 - 0.55f * line);
+        return Rgb{0.72f, 0.76f, 0.84f} * (1 - 0.55f * line);
     });
     return p;
 }
