@@ -630,9 +630,11 @@ Picture boldShape(int index, const ArtFonts& fonts) {
 }
 
 // Fine layers for the six back slots: the thin pieces and patterns of the
-// emblem. They also flash over the fan before the close, where they must
-// leave it visible: lines and small glows only. No line or gap is narrower
-// than three pixels of a 1024 x 768 window, so nothing shimmers.
+// emblem, and two faint fills (the sky outside the ring, the floor under the
+// horizon). They also flash over the fan before the close, where they must
+// leave it visible: lines, small glows and fills well below the fan's own
+// light. No line or gap is narrower than three pixels of a 1024 x 768 window,
+// so nothing shimmers.
 Picture fineShape(int index, const ArtFonts& fonts) {
     Picture p(512, 512);
     Random random = Random::linear(3000 + index);
