@@ -584,8 +584,8 @@ void MusicComposer::entry() {
     }
     drumMachine.crash(drums, g.snap(fillEnd, 0.0), 0.6f);
     // Last bar: a sweep up into the groove, and toms rolling down over its
-    // second half, which push the show's beat (and so the camera) up while
-    // the torus scene empties.
+    // second half while the torus scene empties. (Toms sit below the bands
+    // the show's beat reads: they leave the camera as it is.)
     effects.noiseSweep(drums, g.at(7), fullGroove, 400.0, 8000.0, 0.01f, 0.12f);
     const float fillToms[4] = {57.0f, 52.0f, 48.0f, 43.0f};
     for (int step = 8; step < 16; ++step)
