@@ -145,14 +145,15 @@ TEST(MusicTest, FinaleKicksLandWhereTheOverlayChangesMost) {
         overlay.time = time;
         overlay.dt = frame == 0 ? 0.0f : step;
         float front[FlashOverlayEffect::frontSlotCount], back[FlashOverlayEffect::backSlotCount];
-        std::copy(std::begin(overlay.frontTimes), std::end(overlay.frontTimes), front);
-        std::copy(std::begin(overlay.backTimes), std::end(overlay.backTimes), back);
+        const FlashOverlayState& state = overlay.state();
+        std::copy(std::begin(state.frontTimes), std::end(state.frontTimes), front);
+        std::copy(std::begin(state.backTimes), std::end(state.backTimes), back);
         overlay.update();
         int count = 0;
         for (int i = 0; i < FlashOverlayEffect::frontSlotCount; ++i)
-            count += overlay.frontTimes[i] != front[i];
+            count += state.frontTimes[i] != front[i];
         for (int i = 0; i < FlashOverlayEffect::backSlotCount; ++i)
-            count += overlay.backTimes[i] != back[i];
+            count += state.backTimes[i] != back[i];
         if (time > 82.0f) picks[frame] = count;
         time += step;
     }
