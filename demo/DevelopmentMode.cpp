@@ -83,14 +83,16 @@ void DevelopmentMode::afterFrame() {
 }
 
 bool DevelopmentMode::onCommand(const std::string& command) {
+    // The overlay's messages go to standard error, with the look values' own.
     if (command == "SAVE") {
         if (looks.save(lookFileName))
-            std::printf("dozivi --dev: the look values are saved in \"%s\"\n", lookFileName);
+            std::fprintf(stderr, "dozivi --dev: the look values are saved in \"%s\"\n",
+                         lookFileName);
     } else {
-        std::printf("dozivi --dev: %s is no command; SAVE, or NAME VALUE for a look value\n",
-                    command.c_str());
+        std::fprintf(stderr,
+                     "dozivi --dev: %s is no command; SAVE, or NAME VALUE for a look value\n",
+                     command.c_str());
     }
-    std::fflush(stdout);
     return true;
 }
 

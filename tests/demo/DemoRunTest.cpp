@@ -634,6 +634,48 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
 }
 
+// The tweak overlay typed through the window system at a held frame, where
+// frames come a few a second: a Tab held 400 ms opens it once, taps shorter
+// than a frame each type their letter ("FOV 60", "SAVE" arrive whole), a
+// letter held 300 ms types once, its messages go to standard error, and
+// Escape closes it while the show plays on.
+TEST_F(DemoRun, TheOverlayTypesEachPressOnceAtAHeldFrame) {
+    DevelopmentMode dev("62");
+    ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
+    ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
+    ASSERT_NE(dev.press("space").find("paused"), std::string::npos);
+
+    auto type = [&](const std::vector<std::string>& keys) {
+        for (const std::string& key : keys)
+            ASSERT_EQ(send("key '" + dev.title + "' " + key + " 30"), 0);
+    };
+    auto waitForError = [&](const std::string& text) {
+        for (int wait = 0; wait < 1200; ++wait) {
+            if (dev.show.errorText().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    ASSERT_EQ(send("key '" + dev.title + "' Tab 400"), 0);
+    type({"f", "o", "v", "space", "6", "0", "Return", "s", "a", "v", "e", "Return"});
+    ASSERT_TRUE(waitForError("the look values are saved")) << dev.show.errorText();
+    const std::string look = Show::textOf(dev.folder.file("look.xml"));
+    EXPECT_NE(look.find("<FOV value=\"60\""), std::string::npos) << look;
+
+    ASSERT_EQ(send("key '" + dev.title + "' h 300"), 0);
+    type({"Return"});
+    ASSERT_TRUE(waitForError("is no command")) << dev.show.errorText();
+    EXPECT_NE(dev.show.errorText().find("dozivi --dev: H is no command"), std::string::npos)
+        << dev.show.errorText();
+
+    // Escape closes the overlay; the keys reach development mode again.
+    ASSERT_EQ(send("key '" + dev.title + "' Escape 200"), 0);
+    EXPECT_FALSE(dev.press("Right").empty()) << "the show plays on, its keys its own";
+    EXPECT_EQ(dev.extraLines, 0u);
+    send("key 'dozivi --dev' Escape 300");
+    EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+}
+
 // The lines on standard output from `from` on that contain `text`.
 std::vector<std::string> linesWith(const Show& show, size_t from, const std::string& text) {
     std::vector<std::string> found;
