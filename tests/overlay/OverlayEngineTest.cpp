@@ -162,9 +162,7 @@ TEST(OverlayInEngine, WithActionsOnPressTheOverlayTakesEachPressOnce) {
             queue(SDLK_ESCAPE, false);
             ++step;
             break;
-        default:
-            stillRunningAfterEscape = true;
-            return false;
+        default: stillRunningAfterEscape = true; return false;
         }
         SDL_Delay(10);
         return frame < 500;
