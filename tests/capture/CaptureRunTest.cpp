@@ -363,6 +363,44 @@ TEST(CaptureRun, StillsModeWritesFramesAndSheetsOfTwenty) {
     EXPECT_TRUE(pathExists(folder.file("review/sheet-02.png")));
 }
 
+// --from lands on the frame nearest to it and --every on the frames nearest
+// to its multiples, by the rule the show's start and jumps keep: frame k
+// shows k / 60 s, so a still's name is the moment of the frame expected.
+TEST(CaptureRun, FromAndEveryLandOnTheNearestFrames) {
+    ShowFolder folder;
+    auto stillsOf = [&](const std::vector<std::string>& range) {
+        const std::string review = "review" + std::to_string(std::rand());
+        std::vector<std::string> arguments = {"--stills", review, "--size", "64x48"};
+        arguments.insert(arguments.end(), range.begin(), range.end());
+        std::string errors;
+        EXPECT_EQ(run(folder, arguments, errors), 0) << errors;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.file(review)))
+            if (entry.path().filename().string().rfind("still-", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const struct {
+        const char* from;
+        const char* to;
+        const char* first;  // frame 4500, 4890, 5670, 5640, 3601, 1
+    } moments[] = {
+        {"75", "75.03", "still-075.00.png"},    {"81.5", "81.53", "still-081.50.png"},
+        {"94.5", "94.53", "still-094.50.png"},  {"94", "94.03", "still-094.00.png"},
+        {"60.01", "60.04", "still-060.02.png"}, {"0.0166667", "0.05", "still-000.02.png"}};
+    for (const auto& m : moments) {
+        SCOPED_TRACE(std::string("--from ") + m.from);
+        const std::vector<std::string> names =
+            stillsOf({"--from", m.from, "--to", m.to, "--every", "0.0166667"});
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.front(), m.first);
+    }
+    EXPECT_EQ(
+        stillsOf({"--from", "94", "--to", "95.1", "--every", "0.5"}),
+        (std::vector<std::string>{"still-094.00.png", "still-094.50.png", "still-095.00.png"}));
+}
+
 // Hostile input and careless use, one row each: what the capture is given
 // (files planted or replaced in its folder, its arguments, a signal once the
 // first frames are written), then its exit status, every line it said apart

@@ -591,11 +591,9 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     const Picture c = screenshot(dev.folder.file("c.ppm"), dev.title);
     EXPECT_GT(difference(b, c), 0.01) << "the next frame";
     EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Left", 700)), still, 0.006);
-    // Five seconds on lands on the frame at or before that moment: within a
-    // frame, and the printing's 1/100 s.
-    const double frameAndPrinting = 1.0 / 60 + 0.0101;
-    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Right")), still + 5, frameAndPrinting);
-    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), still, frameAndPrinting);
+    // Five seconds on is 300 frames on: exactly, to the printing's 1/100 s.
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Right")), still + 5, 0.006);
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), still, 0.006);
 
     // The bookmarks land on the first frame after each cue.
     const std::string fan = dev.press("Next");
@@ -605,16 +603,17 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     EXPECT_NEAR(DevelopmentMode::timeIn(torus), 11.03, 0.017) << torus;
     EXPECT_NE(torus.find("torus"), std::string::npos) << torus;
     EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Home")), 0, 1e-9);
-    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("End")), 94.5, 0.017);
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("End")), 94.5, 1e-9);
 
-    // The loop's in and out, and looping on.
-    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), 89.5, 0.02);
+    // The loop's in and out, and looping on: in at 89.5 s, out a frame and
+    // five seconds later, at 94.5167 s.
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), 89.5, 1e-9);
     dev.press("i");
     dev.press("Right");
     dev.press("Shift_L+Right");
     dev.press("o");
     const std::string looping = dev.press("l");
-    EXPECT_NE(looping.find("loop 89.49-94.49 on"), std::string::npos) << looping;
+    EXPECT_NE(looping.find("loop 89.50-94.52 on"), std::string::npos) << looping;
 
     // H hides the line of figures and shows it again: only the bottom rows change.
     const Picture shown = screenshot(dev.folder.file("shown.ppm"), dev.title);
