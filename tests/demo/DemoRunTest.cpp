@@ -710,7 +710,7 @@ TEST_F(DemoRun, TheOverlayTypesEachPressOnceAtAHeldFrame) {
     // Escape closes the overlay; the keys reach development mode again.
     ASSERT_EQ(send("key '" + dev.title + "' Escape 200"), 0);
     EXPECT_FALSE(dev.press("Right").empty()) << "the show plays on, its keys its own";
-    EXPECT_EQ(dev.extraLines, 0u);
+    EXPECT_EQ(dev.linesBeyondPresses(), 0);
     send("key 'dozivi --dev' Escape 300");
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
 }
