@@ -896,6 +896,15 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     EXPECT_EQ(usage[0],
               "usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100] "
               "[--mute] [--no-vsync] [--dev] [--help]");
+
+    // A window the screen cannot hold is refused before the driver allocates
+    // anything for it; the largest takes gigabytes before it fails otherwise.
+    for (const char* size : {"1281x600", "16384x16384"}) {
+        Show big(folder, nullptr, {"--window", size, "--mute"});
+        EXPECT_EQ(big.wait(60), 1) << size;
+        EXPECT_EQ(big.errorText(), "Video mode " + std::string(size) +
+                                       " failed: larger than the screen's 1280x1024\n");
+    }
 }
 
 // --fullscreen takes the virtual screen's own size (1280 x 1024 here, no mode
