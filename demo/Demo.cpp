@@ -184,6 +184,8 @@ void Demo::moveTime(double clockTime) {
         held.reset();
         return;
     }
+    // A show started past its end stays there for the one frame it draws.
+    if (theShow.ended()) return;
     // Paused music is silent; the time and the step the effects get stand.
     if (paused) {
         theShow.now.beat.fold(0, theShow.now.dt);
