@@ -197,9 +197,9 @@ TEST(CaptureRun, RefusesBadArgumentsWithOneLineBeforeAnyWindowOpens) {
 }
 
 // 66.51 s to 69.01 s at 30 fps: the whole show's frames 1995 (66.5 s) to 2069.
-// Its 2040th step sums to 67.9993 s, so the cut comes with frame 2041
-// (68.033 s), frame 46 of the file, shown 1.533 s in; the music's hit at 68 s
-// sounds 1.5 s in.
+// Frame 2040 shows 68 s exactly, and the timeline switches after it, so the
+// cut comes with frame 2041 (68.033 s), frame 46 of the file, shown 1.533 s
+// in; the music's hit at 68 s sounds 1.5 s in.
 TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
     ShowFolder folder;
     std::string errors;
@@ -226,11 +226,14 @@ TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
     EXPECT_NEAR(file.audioStreamDuration, file.videoStreamDuration, 1.0 / 30);
     EXPECT_NEAR(file.videoStreamDuration, 2.5, 1e-6);
 
-    // The picture's cut: the largest change between neighbouring frames.
+    // The picture's cut: the change into the captured backdrop, which then
+    // stands still while the gems before it moved and flashed, so the frame
+    // whose change from the one before most exceeds the change to the next.
     size_t cut = 1;
-    double largest = 0;
-    for (size_t i = 1; i < file.luma.size(); ++i) {
-        const double d = meanDifference(file.luma[i - 1], file.luma[i]);
+    double largest = -1;
+    for (size_t i = 1; i + 1 < file.luma.size(); ++i) {
+        const double d = meanDifference(file.luma[i - 1], file.luma[i]) -
+                         meanDifference(file.luma[i], file.luma[i + 1]);
         if (d > largest) {
             largest = d;
             cut = i;
