@@ -2,10 +2,10 @@
 // picture back before the engine swaps.
 #include "capture/CaptureDemo.h"
 
-#include <cmath>
 #include <memory>
 #include <utility>
 
+#include "clock/FrameTime.h"
 #include "demo/ShowCast.h"
 
 void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out, AudioOut audio,
@@ -20,7 +20,7 @@ void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out,
     setOffscreen(true);
     setClock(std::make_unique<SteppedClock>(fps, std::move(audio)));
     const double start = captureStart >= 0 ? captureStart : configuredStart();
-    if (start >= 0) startAtFrame(std::llround(start * fps));
+    if (start >= 0) startAtFrame(frametime::nearest(start, fps));
 }
 
 void CaptureDemo::onUpdate(float dtSeconds) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "clock/FrameTime.h"
+
 const char* const captureUsage =
     "usage: dozivi-capture OUT.mp4 [--size WxH] [--fps N] [--from S] [--to S] [--crf Q]\n"
     "       dozivi-capture --stills DIR [--every S] [--size WxH] [--fps N] [--from S] [--to S]\n";
@@ -167,10 +169,10 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
     return true;
 }
 
-long long CaptureOptions::firstFrame(double start) const { return std::llround(start * fps); }
+long long CaptureOptions::firstFrame(double start) const { return frametime::nearest(start, fps); }
 
 int CaptureOptions::frameCount(double start) const {
-    return static_cast<int>(std::llround(to * fps) - firstFrame(start));
+    return static_cast<int>(frametime::nearest(to, fps) - firstFrame(start));
 }
 
 std::string showSpan() { return "0 to " + showEndText() + " s"; }

@@ -18,6 +18,7 @@
 #include "capture/CaptureProgress.h"
 #include "capture/ReviewSheet.h"
 #include "capture/VideoEncoder.h"
+#include "clock/FrameTime.h"
 #include "clock/ShowClock.h"
 #include "demo/Timeline.h"
 #include "picture/PngWriter.h"
@@ -107,14 +108,15 @@ int main(int argc, char** argv) {
         if (!canWriteInto(folder, error))
             return refuse("cannot write into \"" + folder + "\": " + error);
         sheet = std::make_unique<ReviewSheet>(folder, options.width, options.height);
-        const double step = options.every * options.fps;
+        const double every = options.every;
+        const int fps = options.fps;
         const long long first = options.firstFrame(start);
-        wanted = [step, first](int index) {
+        wanted = [every, fps, first](int index) {
             // The show's frames nearest to each multiple of the interval, the
             // same frames whatever the range starts at.
             const long long frame = first + index;
-            const long long nth = std::llround(static_cast<double>(frame) / step);
-            return std::llround(static_cast<double>(nth) * step) == frame;
+            const double nth = std::round(static_cast<double>(frame) / fps / every);
+            return frametime::nearest(nth * every, fps) == frame;
         };
         out = [&](int index, double time, const std::vector<uint32_t>& pixels) {
             progress.update(index, time);

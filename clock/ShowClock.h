@@ -1,9 +1,10 @@
 // Where the show's time and its music come from. Once a frame the show asks
-// its clock how far demo time moves, and the clock brings the music along:
-// RealTimeClock follows the engine's frame time and leaves the music to the
-// audio device; SteppedClock moves by a fixed step and mixes the music
-// offline in step with it (OfflineMix). The show itself never asks where its
-// time comes from.
+// its clock for the demo time the frame shows, and the clock brings the
+// music along: RealTimeClock follows the music the listener hears (the wall
+// clock when nothing is heard) and leaves the music to the audio device;
+// SteppedClock counts whole frames at a fixed rate and mixes the music
+// offline in step with them (OfflineMix). The show itself never asks where
+// its time comes from.
 #pragma once
 
 #include <cstdint>
@@ -24,15 +25,15 @@ public:
     // The music has started on `system` from its beginning, and the show
     // begins at demo time `startTime`. Called once, before the first frame.
     virtual void start(SoundSystem* system, double startTime) = 0;
-    // One frame, given the seconds the engine measured since the last one:
-    // the seconds it moves demo time (the show adds nothing while `paused`),
-    // with the music brought to the frame's time.
-    virtual float nextFrame(float elapsedSeconds, bool paused) = 0;
+    // One frame: the demo time it shows, in seconds, with the music brought
+    // to it; `music` is the show's music (null for none). While `paused` the
+    // time stands.
+    virtual double nextFrame(Music* music, bool paused) = 0;
 
     // The show has jumped to frame `frame` of a run stepped at
     // `framesPerSecond` from 0 s: the music, playing or paused, goes to that
-    // frame's time (frame / framesPerSecond), and a stepped clock counts its
-    // frames on from there.
+    // frame's time (frame / framesPerSecond), and the clock goes on from
+    // there: the time the jump took is no part of the show's.
     virtual void jump(Music* music, int64_t frame, int framesPerSecond) = 0;
     // The fixed frame rate of a stepped clock; 0 for one that follows real time.
     virtual int framesPerSecond() const { return 0; }

@@ -29,10 +29,9 @@ void SteppedClock::jump(Music* music, int64_t frame, int framesPerSecond) {
     mix.moveTo(musicSeconds());
 }
 
-float SteppedClock::nextFrame(float, bool paused) {
-    const float seconds = firstFrame ? 0.0f : step;
+double SteppedClock::nextFrame(Music*, bool paused) {
+    if (!paused && !firstFrame) ++steppedFrames;
     firstFrame = false;
-    if (!paused && seconds > 0) ++steppedFrames;
     mix.mixUpTo(musicSeconds(), audio);
-    return seconds;
+    return musicSeconds();
 }

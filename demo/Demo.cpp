@@ -187,30 +187,35 @@ int64_t Demo::frameShown() const {
     return still ? still->frame : held ? *held : reference.frameAt(theShow.now.time);
 }
 
-void Demo::moveTime(float clockDt) {
+void Demo::moveTime(double clockTime) {
     if (held) {
         reference.enterFrame(*held);
         held.reset();
         return;
     }
-    theShow.advance(clockDt, paused);
-    // Paused music is silent.
+    // A show started past its end stays there for the one frame it draws.
+    if (theShow.ended()) return;
+    // Paused music is silent; the time and the step the effects get stand.
     if (paused) {
         theShow.now.beat.fold(0, theShow.now.dt);
         return;
     }
-    // A stepped run reads the reference run's beat, frame by frame: the same
-    // numbers as its own offline mix, and right after a jump too, where the
-    // mix's latest samples still reach back before it.
+    // A stepped run shows the reference run's frames and reads their beat,
+    // frame by frame: the same numbers as its own offline mix, and right
+    // after a jump too, where the mix's latest samples still reach back
+    // before it.
     const int64_t frame = clock->frameReached();
     if (frame >= 0) {
+        theShow.moveTo(reference.frameTime(frame), reference.frameStep());
         theShow.now.beat.fold(reference.sumAt(frame), theShow.now.dt);
         return;
     }
+    const float time = static_cast<float>(clockTime);
+    theShow.moveTo(time, time - theShow.now.time);
     theShow.updateBeat(sound.readSpectrum(), ShowBeat::bandCount);
 }
 
-void Demo::onUpdate(float dtSeconds) {
+void Demo::onUpdate(float) {
     if (development) development->beforeFrame();
     // Held still: the same frame again, from its own state.
     if (still) {
@@ -218,13 +223,15 @@ void Demo::onUpdate(float dtSeconds) {
         held = still->frame;
     }
     sound.followPause(paused || still, false);
-    const float clockDt = clock->nextFrame(dtSeconds, paused || still || held);
-    if (development) development->loopIfAtOut(clockDt);
+    const double clockTime = clock->nextFrame(sound.music(), paused || still || held);
+    // The time the frame shows unless a jump or a pause fixes it, as the show
+    // compares it.
+    const float coming = static_cast<float>(clockTime);
+    if (development) development->loopIfPast(coming);
     // Looping, the frame that would end the show is the next pass's first.
-    if (loopingShow && !held && !paused && !still &&
-        theShow.now.time + clockDt > timeline::showEnd && startPass())
+    if (loopingShow && !held && !paused && !still && coming > timeline::showEnd && startPass())
         ++passes;
-    moveTime(clockDt);
+    moveTime(clockTime);
 
     if (theShow.ended()) {
         quit();

@@ -84,8 +84,8 @@ public:
     // Development mode connects to a sync editor there at start (before run).
     void setSyncEditor(const std::string& host, int port) { syncEditor = {host, port}; }
 
-    // The reference run's rate, its frames' times and the frame at or just
-    // before a moment (ReferenceRun).
+    // The reference run's rate, its frames' times and the frame nearest to a
+    // moment (ReferenceRun).
     int referenceRate() const;
     float frameTime(int64_t frame) const { return reference.frameTime(frame); }
     int64_t frameAt(double seconds) const { return reference.frameAt(seconds); }
@@ -96,7 +96,7 @@ public:
     // the run): the next frame drawn is that frame, pixel for pixel, with the
     // music at its time. Forwards and backwards alike; call in or after onInit.
     void reachFrame(int64_t frame) override;
-    // The same for the frame at or just before demo time `seconds`.
+    // The same for the frame nearest to demo time `seconds`.
     void reach(double seconds) { reachFrame(frameAt(seconds)); }
     // Holds the picture still on the reference run's frame `frame`, the music
     // paused: every frame draws that frame again from its own saved state.
@@ -111,7 +111,7 @@ public:
     // than the clock's.
     bool frameFixed() const override { return still || held; }
     // The reference run's frame the next frame shows when a jump or a held
-    // picture fixes it; otherwise the run's frame at or before the show's time.
+    // picture fixes it; otherwise the run's frame nearest to the show's time.
     int64_t frameShown() const override;
 
     float demoTime() const { return theShow.now.time; }
@@ -133,9 +133,10 @@ public:
     bool reloadMusic() override;
 
 protected:
-    // The frame's time and beat: the held frame's after a jump, otherwise the
-    // clock's step and the music's spectrum.
-    void moveTime(float clockDt);
+    // The frame's time and beat: the held frame's after a jump, the stepped
+    // clock's frame with the reference run's music, or the clock's time and
+    // the music's spectrum; while paused the time stands.
+    void moveTime(double clockTime);
     // The reference run starts from the show's start as loaded now.
     void beginRun();
 

@@ -166,6 +166,7 @@ void DevelopmentMode::afterFrame() {
 }
 
 bool DevelopmentMode::onCommand(const std::string& command) {
+    // The overlay's messages go to standard error, with the look values' own.
     if (command == "SAVE") {
         if (looks.save(lookFileName))
             std::fprintf(stderr, "dozivi --dev: the look values are saved in \"%s\"\n",
@@ -359,19 +360,24 @@ void DevelopmentMode::writeScreenshot() {
 
 void DevelopmentMode::act(const Press& press) {
     const int64_t now = control.frameShown();
-    const float shownTime = run.frameTime(now);
     const bool still = control.isHeldStill();
-    // A bookmark's frame is the first one after its cue, where the cue shows.
-    auto bookmarkFrame = [&](double cue) { return cue > 0 ? run.frameAt(cue) + 1 : int64_t(0); };
+    // A bookmark's frame is the first one after its cue, where the cue shows
+    // (the timeline switches strictly after it): the frame nearest the cue
+    // or the one after.
+    auto bookmarkFrame = [&](double cue) {
+        if (cue <= 0) return int64_t(0);
+        const int64_t nearest = run.frameAt(cue);
+        return run.frameTime(nearest) > cue ? nearest : nearest + 1;
+    };
     int64_t target = -1;
     switch (press.action) {
     case ActionCode::right:
     case ActionCode::left: {
         const int sign = press.action == ActionCode::right ? 1 : -1;
-        if (still && !press.shift)
-            target = now + sign;
-        else
-            target = run.frameAt(std::max(0.0, shownTime + sign * (press.shift ? 5.0 : 1.0)));
+        // Whole seconds of frames from the frame shown, or one frame held still.
+        const int64_t seconds = press.shift ? 5 : 1;
+        target = still && !press.shift ? now + sign : now + sign * seconds * run.rate();
+        target = std::max<int64_t>(target, 0);
         break;
     }
     case ActionCode::pageDown:
@@ -389,7 +395,7 @@ void DevelopmentMode::act(const Press& press) {
     case ActionCode::home: target = 0; break;
     case ActionCode::end: target = run.frameAt(timeline::showEnd - endLead); break;
     case ActionCode::space:
-        // Held on the reference run's frame at or before the moment, the
+        // Held on the reference run's frame nearest to the moment, the
         // music paused there; let go, the show goes on from the next frame.
         if (still)
             play();
@@ -416,11 +422,11 @@ void DevelopmentMode::act(const Press& press) {
     printStatus();
 }
 
-void DevelopmentMode::loopIfAtOut(float frameDt) {
+void DevelopmentMode::loopIfPast(float coming) {
     if (!looping || control.isHeldStill() || control.isPaused() || control.frameFixed() ||
         loopIn < 0 || loopOut <= loopIn)
         return;
-    if (show.now.time + frameDt > run.frameTime(loopOut)) control.reachFrame(loopIn);
+    if (coming > run.frameTime(loopOut)) control.reachFrame(loopIn);
 }
 
 std::string DevelopmentMode::statusText() const {

@@ -50,9 +50,9 @@ public:
     // Before the frame: the keys pressed, the files changed, the look values
     // and keys the overlay set, what the sync editor sent.
     void beforeFrame();
-    // The loop's out frame is the last of a pass: the next goes back to the in
-    // frame, given the clock's step for the coming frame.
-    void loopIfAtOut(float frameDt);
+    // The loop's out frame is the last of a pass: a frame that would come
+    // after it, at time `coming`, goes back to the in frame.
+    void loopIfPast(float coming);
     // After the frame: F12's picture, the strip, the line of figures, a
     // reload's report, the row told to the sync editor.
     void afterFrame();

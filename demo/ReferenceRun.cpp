@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "clock/FrameTime.h"
 #include "demo/BeatTable.h"
 #include "demo/LookTracks.h"
 #include "demo/Show.h"
@@ -17,26 +18,20 @@ void ReferenceRun::setRate(int rate) {
 }
 
 float ReferenceRun::frameTime(int64_t frame) const {
-    // The sum drifts from frame / rate (by about a millisecond at 75 s), and
-    // the run's times are the sum.
-    float sum = 0;
-    for (int64_t k = 1; k <= frame; ++k) sum += step;
-    return sum;
+    return frametime::timeOf(frame, framesPerSecond);
 }
 
 int64_t ReferenceRun::frameAt(double seconds) const {
-    // Past the end no frame is drawn; there is nothing to count.
-    const double until = std::min(seconds, static_cast<double>(timeline::showEnd) + 1.0);
-    float sum = 0;
-    int64_t frame = 0;
-    while (static_cast<double>(sum + step) <= until) {
-        sum += step;
-        ++frame;
-    }
-    return frame;
+    return std::clamp<int64_t>(frametime::nearest(seconds, framesPerSecond), 0, lastFrame());
 }
 
-int64_t ReferenceRun::lastFrame() const { return frameAt(timeline::showEnd); }
+int64_t ReferenceRun::lastFrame() const {
+    // The show ends in the first frame whose time is past its end.
+    int64_t frame = static_cast<int64_t>(static_cast<double>(timeline::showEnd) * framesPerSecond);
+    while (frameTime(frame + 1) <= timeline::showEnd) ++frame;
+    while (frame > 0 && frameTime(frame) > timeline::showEnd) --frame;
+    return frame;
+}
 
 void ReferenceRun::begin(ShowState start) {
     start.moment.time = 0;
@@ -57,7 +52,7 @@ float ReferenceRun::sumAt(int64_t frame) const { return beats ? beats->sumAt(fra
 void ReferenceRun::enterFrame(int64_t frame) {
     ShowMoment& now = show.now;
     now.dt = frame == 0 ? 0.0f : step;
-    now.time += now.dt;
+    now.time = frameTime(frame);
     now.beat = beatAfter(frame);
 }
 

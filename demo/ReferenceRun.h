@@ -28,12 +28,14 @@ public:
     // Where each frame's beat is read (not owned); null reads silence.
     void setBeats(BeatTable* table) { beats = table; }
 
-    // The run's demo time after `frame` frames: a float sum of the steps, as
-    // a stepped run adds them up (the first frame adds none).
+    // The run's demo time at frame `frame`: frame / rate (FrameTime.h).
     float frameTime(int64_t frame) const;
-    // The run's frame at or just before demo time `seconds`: its last frame
-    // whose time is not after it (0 before the first step).
+    // The run's frame nearest to demo time `seconds` (FrameTime.h), within
+    // the run: 0 before its start, its last frame after its end.
     int64_t frameAt(double seconds) const;
+    // The step every frame after the first moves demo time by, as the
+    // effects are given it.
+    float frameStep() const { return step; }
     // The last frame the run draws before the show ends.
     int64_t lastFrame() const;
 
@@ -52,8 +54,8 @@ public:
     // run); a frame that must be drawn is drawn with the look `looks` give at
     // its time.
     void reach(int64_t frame, const LookTracks& looks);
-    // Moves the show's moment into frame `frame`: the run's step, the time
-    // one step on, the run's beat after the frame.
+    // Moves the show's moment into frame `frame`: the run's step, the
+    // frame's time, the run's beat after the frame.
     void enterFrame(int64_t frame);
     // Keeps every checkpoint up to frame `frame` now; the show is left just
     // before that frame.

@@ -9,10 +9,9 @@ Show::Show(Engine& engine) : engine(engine) {}
 
 void Show::createCaptureTexture() { capture = engine.createTexture(true, nullptr, 512, 512); }
 
-void Show::advance(float dtSeconds, bool paused) {
-    if (paused) return;
+void Show::moveTo(float time, float dtSeconds) {
+    now.time = time;
     now.dt = dtSeconds;
-    now.time += dtSeconds;
 }
 
 void Show::updateBeat(const float* bands, int count) { now.beat.update(bands, count, now.dt); }

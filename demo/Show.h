@@ -28,9 +28,8 @@ public:
     Texture* captureTexture() const { return capture; }
     void createCaptureTexture();
 
-    // Time moves on by dt; nothing moves while paused, and dt keeps the last
-    // unpaused frame's step.
-    void advance(float dtSeconds, bool paused);
+    // The frame's time and the step it moved by, handed to the effects.
+    void moveTo(float time, float dtSeconds);
     // Folds one frame of spectrum bands into the beat.
     void updateBeat(const float* bands, int count);
     bool ended() const;

@@ -9,7 +9,7 @@
 class ShowControl {
 public:
     // The reference run's frame the next frame shows: the one a jump or a
-    // held picture fixed, otherwise the run's frame at or before the time.
+    // held picture fixed, otherwise the run's frame nearest to the time.
     virtual int64_t frameShown() const = 0;
     // Whether a jump or a held picture fixed the next frame.
     virtual bool frameFixed() const = 0;

@@ -27,6 +27,22 @@ Engine* theEngine = nullptr;
 // The side of the window that carries the context of an off-screen run.
 constexpr int offscreenWindowSize = 256;
 
+// The largest window the screen holds: the desktop's size, or in fullscreen
+// the largest mode SDL lists for it. False when any size goes.
+bool largestWindow(const SDL_VideoInfo& info, Uint32 flags, int& width, int& height) {
+    width = info.current_w;
+    height = info.current_h;
+    if (flags & SDL_FULLSCREEN) {
+        SDL_Rect** modes = SDL_ListModes(info.vfmt, flags);
+        if (modes == reinterpret_cast<SDL_Rect**>(-1)) return false;
+        for (int i = 0; modes && modes[i]; ++i) {
+            width = std::max<int>(width, modes[i]->w);
+            height = std::max<int>(height, modes[i]->h);
+        }
+    }
+    return width > 0 && height > 0;
+}
+
 // Starts SDL's video subsystem. Of SDL 1.2's video drivers only the X11 one
 // gives an OpenGL context; without a display SDL would otherwise fall back to
 // a text-terminal driver that takes over the terminal and then cannot do GL.
@@ -136,6 +152,18 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     const int openHeight =
         offscreenRequested ? std::min(windowHeight, offscreenWindowSize) : windowHeight;
     if (offscreenRequested) flags &= ~static_cast<Uint32>(SDL_FULLSCREEN);
+    // A window larger than the screen is refused before the driver allocates
+    // buffers for it (gigabytes for the largest before it fails).
+    int screenWidth = 0;
+    int screenHeight = 0;
+    if (!offscreenRequested && largestWindow(*info, flags, screenWidth, screenHeight) &&
+        (openWidth > screenWidth || openHeight > screenHeight)) {
+        std::fprintf(stderr, "Video mode %dx%d%s failed: larger than the screen's %dx%d\n",
+                     openWidth, openHeight, fullscreen ? " fullscreen" : "", screenWidth,
+                     screenHeight);
+        stopAfterFailedStart();
+        return;
+    }
     if (!SDL_SetVideoMode(openWidth, openHeight, info->vfmt->BitsPerPixel, flags)) {
         std::fprintf(stderr, "Video mode %dx%d%s failed: %s\n", openWidth, openHeight,
                      fullscreen ? " fullscreen" : "", SDL_GetError());

@@ -204,9 +204,11 @@ public:
     // press that begins and ends between two frames counts and a key held
     // over many frames acts once; the quit key ends the run on its press the
     // same way; a mouse button's press acts once too, besides the frames it
-    // is held in. An attached overlay still gets the held keys in every frame,
-    // pacing them itself. Off, the default, keys act in every frame they are
-    // held, and a press between two frames is not seen.
+    // is held in. An attached overlay gets the presses too (TweakOverlay::
+    // onPress), each once, and while it is open it alone gets them: Escape
+    // then closes it instead of ending the run. Off, the default, keys act in
+    // every frame they are held, and a press between two frames is not seen;
+    // an overlay gets the held keys, pacing them itself.
     void setActionsOnPress(bool on) { actionsOnPress = on; }
     // While onAction reports a press: whether a Shift key was down when the
     // key went down.
@@ -235,6 +237,7 @@ private:
                         float uLeft, float vBottom, float uRight, float vTop);
     bool overlayIsActive();
     void sendKeyToOverlay(int action);
+    void sendPressToOverlay(int action);
 
 protected:
     // Framework members.

@@ -131,11 +131,15 @@ void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons)
 
     // An action without a key disables the quit key.
     auto quitBinding = keyBindings.find(quitAction);
-    const bool quitPressed =
-        quitBinding != keyBindings.end() &&
-        std::any_of(pressed.begin(), pressed.end(),
-                    [&](const std::pair<int, bool>& press) { return press.first == quitAction; });
-    if (quitPressed || (quitBinding != keyBindings.end() && held(quitBinding->second))) {
+    const bool quitBound = quitBinding != keyBindings.end();
+    auto isQuit = [&](const std::pair<int, bool>& press) { return press.first == quitAction; };
+    // Read by presses, a press of the quit key ends the run before anything
+    // else of the frame acts; with an overlay attached, which takes it while
+    // open, the presses act in order below.
+    const bool quitPressed = actionsOnPress
+                                 ? !overlay && std::any_of(pressed.begin(), pressed.end(), isQuit)
+                                 : held(quitBound ? quitBinding->second : 0);
+    if (quitBound && quitPressed) {
         quitRequested = true;
         return;
     }
@@ -146,19 +150,27 @@ void Engine::handleHeldInput(const uint8_t* keys, int keyCount, uint8_t buttons)
     else if (buttons & rightButton)
         onAction(ActionCode::rightButton);
 
-    // While an overlay is active, keys reach only the overlay.
     if (actionsOnPress) {
+        // While an overlay is open, presses reach only the overlay (Escape
+        // closes it); otherwise the application, and then the overlay, which
+        // opens on Tab.
         for (const auto& [action, shifted] : pressed) {
-            if (overlayIsActive()) continue;
+            if (overlayIsActive()) {
+                sendPressToOverlay(action);
+                continue;
+            }
+            if (quitBound && action == quitAction) {
+                quitRequested = true;
+                return;
+            }
             pressShifted = shifted;
             onAction(action);
+            pressShifted = false;
+            sendPressToOverlay(action);
         }
-        pressShifted = false;
-        if (overlay)
-            for (const auto& [action, key] : keyBindings)
-                if (held(key)) sendKeyToOverlay(action);
         return;
     }
+    // While an overlay is active, held keys reach only the overlay.
     for (const auto& [action, key] : keyBindings) {
         if (!held(key)) continue;
         if (overlay) {

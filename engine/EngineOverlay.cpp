@@ -1,5 +1,5 @@
 // The engine's side of an attached tweak overlay: start after onInit, the
-// frame time every frame, held keys, shutdown before onExit.
+// frame time every frame, held keys or presses, shutdown before onExit.
 #include "engine/Engine.h"
 #include "overlay/TweakOverlay.h"
 
@@ -19,4 +19,8 @@ bool Engine::overlayIsActive() { return overlay && overlay->isActive(); }
 
 void Engine::sendKeyToOverlay(int action) {
     if (overlay) overlay->onKey(action);
+}
+
+void Engine::sendPressToOverlay(int action) {
+    if (overlay) overlay->onPress(action);
 }

@@ -155,6 +155,15 @@ void TweakOverlay::onKey(int action) {
     repeatBlocks.push_back({action, clock + repeatSeconds});
 }
 
+void TweakOverlay::onPress(int action) {
+    if (action == ActionCode::tab)
+        active = !active;
+    else if (active && action == ActionCode::escape)
+        active = false;
+    else if (active)
+        typeKey(action);
+}
+
 void TweakOverlay::typeKey(int action) {
     if (action == ActionCode::backspace) {
         if (!command.empty()) command.pop_back();

@@ -29,6 +29,12 @@ public:
     // One held bound key (an action code); the engine calls this every frame
     // the key is down, and each key acts once and then every 0.2 s.
     void onKey(int action);
+    // One press of a bound key, from an engine that reads presses: it acts
+    // once, at once, however long the key is held and however short the tap.
+    // Tab opens and closes the bar; while it is open, Escape closes it and
+    // every other key types or acts as with onKey. The repeat blocks are not
+    // used.
+    void onPress(int action);
     bool isActive() const { return active; }
     // Writes one variable: the element named `name` below the document's
     // "variables" element gets a "value" attribute of `value`.

@@ -119,6 +119,14 @@ void FmodSoundSystem::setTime(Music* music, double seconds) {
         FSOUND_Stream_SetPosition(entry->stream, static_cast<unsigned>(frame));
 }
 
+bool FmodSoundSystem::heardTime(Music* music, double& seconds) {
+    Entry* entry = music ? find(music) : nullptr;
+    if (!entry || FSOUND_GetOutput() != FSOUND_OUTPUT_DEVICE || FSOUND_GetOutputVolume() <= 0.0f)
+        return false;
+    if (entry->song) return FMUSIC_GetHeardTime(entry->song, &seconds);
+    return entry->stream && FSOUND_Stream_GetHeardTime(entry->stream, &seconds);
+}
+
 bool FmodSoundSystem::render(int16_t* out, int frames) { return FSOUND_Render(out, frames); }
 
 void FmodSoundSystem::setVolume(float volume) {

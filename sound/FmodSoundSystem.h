@@ -31,6 +31,7 @@ public:
     void stop(Music* music) override;
     void setPaused(Music* music, bool paused) override;
     void setTime(Music* music, double seconds) override;
+    bool heardTime(Music* music, double& seconds) override;
     bool render(int16_t* out, int frames) override;
     // Clamped to 0 to 1.
     void setVolume(float volume) override;

@@ -5,6 +5,7 @@
 #include <SDL/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -34,7 +35,36 @@ Mixer::Mixer(int channelCount, bool shared)
       paused(channels.size(), false),
       sum(2 * blockFrames),
       scratch(2 * blockFrames),
-      history(windowSize, 0.0f) {}
+      history(windowSize, 0.0f),
+      schedule(static_cast<int>(channels.size())),
+      spanSources(channels.size(), nullptr),
+      spanStarts(channels.size(), 0) {}
+
+void Mixer::playOnDevice(int framesPerSecond, int latencyFrames, Clock clock) {
+    if (!clock)
+        clock = [] {
+            return std::chrono::duration<double>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+    AudioLock lock(shared);
+    this->clock = std::move(clock);
+    schedule.setDevice(framesPerSecond, latencyFrames);
+}
+
+bool Mixer::heardSeconds(const AudioSource* source, double& seconds) const {
+    if (!source) return false;
+    AudioLock lock(shared);
+    if (!schedule.hasDevice()) return false;
+    const auto playing = std::find(channels.begin(), channels.end(), source);
+    if (playing == channels.end() || paused[static_cast<size_t>(playing - channels.begin())])
+        return false;
+    double frame = 0;
+    if (!schedule.heardPosition(source, clock(), frame))
+        frame = static_cast<double>(source->position());
+    seconds = frame / schedule.framesPerSecond();
+    return true;
+}
 
 int Mixer::start(AudioSource* source, int channel) {
     if (!source) return -1;
@@ -86,6 +116,7 @@ void Mixer::seek(AudioSource* source, int64_t frame) {
     if (!source) return;
     AudioLock lock(shared);
     source->seek(frame);
+    schedule.forget(source);
 }
 
 int64_t Mixer::positionOf(const AudioSource* source) const {
@@ -95,6 +126,16 @@ int64_t Mixer::positionOf(const AudioSource* source) const {
 }
 
 void Mixer::mix(int16_t* out, int frames) {
+    // What each channel plays in this hand-off, for the schedule; a source
+    // that ends in it leaves its channel below, so keep it aside.
+    const bool scheduled = schedule.hasDevice();
+    if (scheduled) {
+        schedule.beginBlock(clock(), frames);
+        for (size_t c = 0; c < channels.size(); ++c) {
+            spanSources[c] = paused[c] ? nullptr : channels[c];
+            if (spanSources[c]) spanStarts[c] = spanSources[c]->position();
+        }
+    }
     while (frames > 0) {
         const int block = std::min(frames, blockFrames);
         const size_t values = 2 * static_cast<size_t>(block);
@@ -118,6 +159,11 @@ void Mixer::mix(int16_t* out, int frames) {
         out += values;
         frames -= block;
     }
+    if (!scheduled) return;
+    for (size_t c = 0; c < channels.size(); ++c)
+        if (spanSources[c])
+            schedule.addSpan(static_cast<int>(c), spanSources[c], spanStarts[c],
+                             spanSources[c]->position());
 }
 
 void Mixer::audioCallback(void* userdata, uint8_t* stream, int length) {

@@ -1,6 +1,7 @@
 // The software mixer behind the audio device: a fixed number of channels, each
-// playing one song or stream, summed with clipping into 16-bit stereo, and a
-// record of the latest output for the spectrum.
+// playing one song or stream, summed with clipping into 16-bit stereo, a
+// record of the latest output for the spectrum, and the schedule of what the
+// device plays when, for where a listener is in each source.
 //
 // `mix` runs on SDL's audio thread with SDL's audio lock held; every other
 // operation takes that lock (SDL_LockAudio) around the state it shares, so the
@@ -9,9 +10,11 @@
 #pragma once
 
 #include "sound/AudioSource.h"
+#include "sound/PlaybackSchedule.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Mixer {
@@ -49,6 +52,18 @@ public:
     // Fills `frames` interleaved stereo frames of `out`. Sources that end are
     // taken off their channels.
     void mix(int16_t* out, int frames);
+
+    // Seconds on a steady clock; the default reads std::chrono::steady_clock.
+    using Clock = std::function<double()>;
+    // What mix fills from now on is handed to a device playing
+    // `framesPerSecond` frames a second `latencyFrames` after the hand-off
+    // (PlaybackSchedule), the time read from `clock` (null: the default).
+    void playOnDevice(int framesPerSecond, int latencyFrames, Clock clock = nullptr);
+    // Where a listener is in `source` now, in seconds from its beginning: the
+    // schedule's position, or the source's own while none of its frames
+    // since it was started or moved has been handed over. False for a source
+    // that does not play, is paused, or without a device.
+    bool heardSeconds(const AudioSource* source, double& seconds) const;
     // SDL audio callback; `userdata` is the Mixer.
     static void audioCallback(void* userdata, uint8_t* stream, int length);
 
@@ -70,4 +85,10 @@ private:
     std::vector<float> history;  // ring of windowSize mono samples
     size_t historyPos = 0;       // where the next sample goes
     float volume = 1;
+    PlaybackSchedule schedule;
+    Clock clock;
+    // Per channel, while a mix runs: the source it plays and its frame as the
+    // mix begins (a source that ends leaves its channel during the mix).
+    std::vector<AudioSource*> spanSources;
+    std::vector<int64_t> spanStarts;
 };

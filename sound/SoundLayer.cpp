@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,6 +27,7 @@ struct LayerState {
     int mixRate;
     bool deviceOpen = false;
     bool realTime = true;
+    bool silentDevice = false;  // SDL's dummy driver
     Mixer mixer;
     SpectrumAnalyser analyser;
     std::vector<std::unique_ptr<ModuleSong>> songs;
@@ -107,8 +109,15 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned) {
     wanted.callback = Mixer::audioCallback;
     wanted.userdata = &layer->mixer;
     layer->deviceOpen = openAudioWithFallback(&wanted);
-    if (layer->deviceOpen) SDL_PauseAudio(0);
-    return layer->deviceOpen;
+    if (!layer->deviceOpen) return false;
+    char driver[32] = {};
+    layer->silentDevice =
+        SDL_AudioDriverName(driver, sizeof driver) && std::string(driver) == "dummy";
+    // SDL hands the device `samples` frames at a time, when the block before
+    // has room to be played: one block of latency.
+    layer->mixer.playOnDevice(mixRate, wanted.samples);
+    SDL_PauseAudio(0);
+    return true;
 }
 
 void FSOUND_Close() {
@@ -126,6 +135,12 @@ bool FSOUND_SetOutput(int output) {
         return false;
     nextOutput = output;
     return true;
+}
+
+int FSOUND_GetOutput() {
+    if (!layer) return -1;
+    if (!layer->realTime) return FSOUND_OUTPUT_NONREALTIME;
+    return layer->deviceOpen && !layer->silentDevice ? FSOUND_OUTPUT_DEVICE : FSOUND_OUTPUT_NOSOUND;
 }
 
 bool FSOUND_Render(int16_t* out, int frames) {
@@ -250,6 +265,16 @@ unsigned FSOUND_Stream_GetPosition(MpegStream* stream) {
 int FSOUND_Stream_GetChannel(MpegStream* stream) {
     if (!layer || !owns(layer->streams, stream)) return -1;
     return layer->mixer.channelOf(stream);
+}
+
+bool FSOUND_Stream_GetHeardTime(MpegStream* stream, double* seconds) {
+    if (!layer || !seconds || !owns(layer->streams, stream)) return false;
+    return layer->mixer.heardSeconds(stream, *seconds);
+}
+
+bool FMUSIC_GetHeardTime(ModuleSong* song, double* seconds) {
+    if (!layer || !seconds || !owns(layer->songs, song)) return false;
+    return layer->mixer.heardSeconds(song, *seconds);
 }
 
 bool FSOUND_SetPaused(int channel, bool paused) {

@@ -28,6 +28,12 @@ constexpr int FSOUND_FREE = -1;
 constexpr int FSOUND_OUTPUT_DEVICE = 0;
 constexpr int FSOUND_OUTPUT_NONREALTIME = 1;
 bool FSOUND_SetOutput(int output);
+// What FSOUND_Init opened: FSOUND_OUTPUT_DEVICE for a device someone may
+// hear, FSOUND_OUTPUT_NOSOUND for one that plays in time but silently (SDL's
+// dummy driver, the fallback without a sound card) or for no device at all,
+// FSOUND_OUTPUT_NONREALTIME for none that plays by itself; -1 while closed.
+constexpr int FSOUND_OUTPUT_NOSOUND = 2;
+int FSOUND_GetOutput();
 
 // Opens the audio device at `mixRate` Hz, 16-bit stereo, with
 // `maxSoftwareChannels` mixer channels; `flags` is reserved. Falls back to a
@@ -117,6 +123,17 @@ bool FSOUND_Stream_SetTime(MpegStream* stream, int milliseconds);
 unsigned FSOUND_Stream_GetPosition(MpegStream* stream);
 // The channel the stream plays on, or -1 when it does not play.
 int FSOUND_Stream_GetChannel(MpegStream* stream);
+// Where a listener is in the stream now, in seconds from its beginning: its
+// frames handed to the device, each block played from when the one before
+// it ends, but not before it was handed over nor later than the device's
+// buffer after that (PlaybackSchedule). Between two hand-offs it moves on
+// with the clock; while the device is starved it stays at the last frame
+// handed; after a move it stays at the new place until that is played. False
+// for a stream that does not play or is paused, and without a device playing
+// in real time (a silent one keeps time too: FSOUND_GetOutput tells which).
+bool FSOUND_Stream_GetHeardTime(MpegStream* stream, double* seconds);
+// The same for a song.
+bool FMUSIC_GetHeardTime(ModuleSong* song, double* seconds);
 
 // Pauses or resumes what plays on `channel` (as FSOUND_Stream_Play returned
 // it): a paused channel adds nothing to the mix, so the spectrum reads

@@ -11,6 +11,8 @@ void SoundSystem::setPaused(Music*, bool) {}
 
 void SoundSystem::setTime(Music*, double) {}
 
+bool SoundSystem::heardTime(Music*, double&) { return false; }
+
 bool SoundSystem::render(int16_t*, int) { return false; }
 
 void setCurrentSoundSystem(SoundSystem* soundSystem) { current = soundSystem; }

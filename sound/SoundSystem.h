@@ -38,6 +38,12 @@ public:
     // played to its end plays on from there; past its end it has ended. This
     // base does nothing.
     virtual void setTime(Music* music, double seconds);
+    // Where the listener is in the music now, in seconds from its beginning:
+    // what has been handed to the audio device, less what the device has yet
+    // to play. False when nothing of it is heard: it does not play, is paused
+    // or has ended, or the sound goes nowhere (no device, a silent one, an
+    // offline system, the volume at 0). This base hears nothing.
+    virtual bool heardTime(Music* music, double& seconds);
     // An offline system's mix: the next `frames` stereo frames of what plays,
     // interleaved 16-bit, after which the spectrum reads the latest of them.
     // False, leaving `out` untouched, for a system that plays in real time.

@@ -75,8 +75,8 @@ std::string DataBuilder::configText() {
                     <stereo focallength="40" left="red" right="cyan"/>
 
     stuff
-      start       demo time in seconds at which the show begins (the music
-                  always starts from its beginning).
+      start       demo time in seconds at which the show begins, picture and
+                  music as they stand there when the show plays from 0 s.
     stuff/effect (only the first is read)
       num         scene shown until the timeline's first switch at 11.03 s:
                   0 torus stack, 1 segment tower, 2 object fan, 3 blob.

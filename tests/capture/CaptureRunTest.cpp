@@ -200,9 +200,9 @@ TEST(CaptureRun, RefusesBadArgumentsWithOneLineBeforeAnyWindowOpens) {
 }
 
 // 66.51 s to 69.01 s at 30 fps: the whole show's frames 1995 (66.5 s) to 2069.
-// Its 2040th step sums to 67.9993 s, so the cut comes with frame 2041
-// (68.033 s), frame 46 of the file, shown 1.533 s in; the music's hit at 68 s
-// sounds 1.5 s in.
+// Frame 2040 shows 68 s exactly, and the timeline switches after it, so the
+// cut comes with frame 2041 (68.033 s), frame 46 of the file, shown 1.533 s
+// in; the music's hit at 68 s sounds 1.5 s in.
 TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
     ShowFolder folder;
     std::string errors;
@@ -229,11 +229,14 @@ TEST(CaptureRun, ShortRangeHasExactFramesAndTheMusicHitsAtTheCut) {
     EXPECT_NEAR(file.audioStreamDuration, file.videoStreamDuration, 1.0 / 30);
     EXPECT_NEAR(file.videoStreamDuration, 2.5, 1e-6);
 
-    // The picture's cut: the largest change between neighbouring frames.
+    // The picture's cut: the change into the captured backdrop, which then
+    // stands still while the gems before it moved and flashed, so the frame
+    // whose change from the one before most exceeds the change to the next.
     size_t cut = 1;
-    double largest = 0;
-    for (size_t i = 1; i < file.luma.size(); ++i) {
-        const double d = meanDifference(file.luma[i - 1], file.luma[i]);
+    double largest = -1;
+    for (size_t i = 1; i + 1 < file.luma.size(); ++i) {
+        const double d = meanDifference(file.luma[i - 1], file.luma[i]) -
+                         meanDifference(file.luma[i], file.luma[i + 1]);
         if (d > largest) {
             largest = d;
             cut = i;
@@ -377,6 +380,44 @@ TEST(CaptureRun, StillsModeWritesFramesAndSheetsOfTwenty) {
     EXPECT_TRUE(pathExists(folder.file("review/still-010.00.png")));
     EXPECT_TRUE(pathExists(folder.file("review/still-020.50.png")));
     EXPECT_TRUE(pathExists(folder.file("review/sheet-02.png")));
+}
+
+// --from lands on the frame nearest to it and --every on the frames nearest
+// to its multiples, by the rule the show's start and jumps keep: frame k
+// shows k / 60 s, so a still's name is the moment of the frame expected.
+TEST(CaptureRun, FromAndEveryLandOnTheNearestFrames) {
+    ShowFolder folder;
+    auto stillsOf = [&](const std::vector<std::string>& range) {
+        const std::string review = "review" + std::to_string(std::rand());
+        std::vector<std::string> arguments = {"--stills", review, "--size", "64x48"};
+        arguments.insert(arguments.end(), range.begin(), range.end());
+        std::string errors;
+        EXPECT_EQ(run(folder, arguments, errors), 0) << errors;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.file(review)))
+            if (entry.path().filename().string().rfind("still-", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const struct {
+        const char* from;
+        const char* to;
+        const char* first;  // frame 4500, 4890, 5670, 5640, 3601, 1
+    } moments[] = {
+        {"75", "75.03", "still-075.00.png"},    {"81.5", "81.53", "still-081.50.png"},
+        {"94.5", "94.53", "still-094.50.png"},  {"94", "94.03", "still-094.00.png"},
+        {"60.01", "60.04", "still-060.02.png"}, {"0.0166667", "0.05", "still-000.02.png"}};
+    for (const auto& m : moments) {
+        SCOPED_TRACE(std::string("--from ") + m.from);
+        const std::vector<std::string> names =
+            stillsOf({"--from", m.from, "--to", m.to, "--every", "0.0166667"});
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.front(), m.first);
+    }
+    EXPECT_EQ(
+        stillsOf({"--from", "94", "--to", "95.1", "--every", "0.5"}),
+        (std::vector<std::string>{"still-094.00.png", "still-094.50.png", "still-095.00.png"}));
 }
 
 // Hostile input and careless use, one row each: what the capture is given

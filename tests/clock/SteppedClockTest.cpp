@@ -1,7 +1,7 @@
-// The stepped clock: the first frame measures no time, every later one the
-// step; the music is mixed up to each frame's time counted in whole frames,
-// so however the step rounds, the mix never drifts from the frame count, and
-// paused frames move neither.
+// The stepped clock: the first frame measures no time, every later one moves
+// on by one whole frame; the time and the music mixed up to it are counted in
+// whole frames, so neither drifts from the frame count, and paused frames move
+// neither.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,20 +29,21 @@ TEST(SteppedClock, StepsAndMixesInWholeFramesFromTheStart) {
     EXPECT_EQ(pending, 0) << "the music up to the start is mixed unheard";
 
     auto frame = [&](bool paused) {
-        const float step = clock.nextFrame(0.25f, paused);  // the engine's time is not asked
+        const double time = clock.nextFrame(nullptr, paused);
         delivered.push_back(static_cast<int>(pending));
         pending = 0;
-        return step;
+        return time;
     };
-    EXPECT_EQ(frame(false), 0.0f) << "the first frame measures no time";
+    EXPECT_EQ(frame(false), start) << "the first frame measures no time";
     EXPECT_EQ(delivered.back(), 0);
 
     int64_t steps = 0;
     int64_t heard = 0;
     for (int i = 0; i < 1000; ++i) {
         const bool paused = i >= 400 && i < 450;
-        EXPECT_EQ(frame(paused), 1.0f / fps);
+        const double time = frame(paused);
         if (!paused) ++steps;
+        ASSERT_EQ(time, start + static_cast<double>(steps) / fps) << "frame " << i;
         heard += delivered.back();
         // Always exactly the music up to the frame's time, never a frame off.
         ASSERT_EQ(heard, mixFrames(start + static_cast<double>(steps) / fps) - mixFrames(start))
@@ -66,16 +67,16 @@ TEST(SteppedClock, AJumpCountsTheFramesOnFromThere) {
     SteppedClock clock(fps, [&](const int16_t*, int count) { handed += count; });
     std::unique_ptr<SoundSystem> system(clock.createSoundSystem());
     clock.start(system.get(), 0);
-    clock.nextFrame(0, false);
-    for (int i = 0; i < 10; ++i) clock.nextFrame(0, false);
+    clock.nextFrame(nullptr, false);
+    for (int i = 0; i < 10; ++i) clock.nextFrame(nullptr, false);
     EXPECT_EQ(clock.frameReached(), 10);
 
     clock.jump(nullptr, 600, fps);
     EXPECT_EQ(clock.frameReached(), 600);
     handed = 0;
-    EXPECT_EQ(clock.nextFrame(0, true), 1.0f / fps);
+    EXPECT_EQ(clock.nextFrame(nullptr, true), 10.0);
     EXPECT_EQ(handed, 0) << "the frame jumped to";
-    for (int i = 0; i < 30; ++i) clock.nextFrame(0, false);
+    for (int i = 0; i < 30; ++i) clock.nextFrame(nullptr, false);
     EXPECT_EQ(clock.frameReached(), 630);
     EXPECT_EQ(handed, mixFrames(630.0 / fps) - mixFrames(10.0));
     EXPECT_DOUBLE_EQ(clock.musicSeconds(), 10.5);

@@ -641,11 +641,9 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     const Picture c = screenshot(dev.folder.file("c.ppm"), dev.title);
     EXPECT_GT(difference(b, c), 0.01) << "the next frame";
     EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Left", 700)), still, 0.006);
-    // Five seconds on lands on the frame at or before that moment: within a
-    // frame, and the printing's 1/100 s.
-    const double frameAndPrinting = 1.0 / 60 + 0.0101;
-    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Right")), still + 5, frameAndPrinting);
-    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), still, frameAndPrinting);
+    // Five seconds on is 300 frames on: exactly, to the printing's 1/100 s.
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Right")), still + 5, 0.006);
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), still, 0.006);
 
     // The bookmarks land on the first frame after each cue.
     const std::string fan = dev.press("Next");
@@ -655,16 +653,17 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     EXPECT_NEAR(DevelopmentMode::timeIn(torus), 11.03, 0.017) << torus;
     EXPECT_NE(torus.find("torus"), std::string::npos) << torus;
     EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Home")), 0, 1e-9);
-    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("End")), 94.5, 0.017);
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("End")), 94.5, 1e-9);
 
-    // The loop's in and out, and looping on.
-    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), 89.5, 0.02);
+    // The loop's in and out, and looping on: in at 89.5 s, out a frame and
+    // five seconds later, at 94.5167 s.
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("Shift_L+Left")), 89.5, 1e-9);
     dev.press("i");
     dev.press("Right");
     dev.press("Shift_L+Right");
     dev.press("o");
     const std::string looping = dev.press("l");
-    EXPECT_NE(looping.find("loop 89.49-94.49 on"), std::string::npos) << looping;
+    EXPECT_NE(looping.find("loop 89.50-94.52 on"), std::string::npos) << looping;
 
     // H hides the line of figures and shows it again: only the bottom rows change.
     const Picture shown = screenshot(dev.folder.file("shown.ppm"), dev.title);
@@ -680,6 +679,48 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     dev.press("h");
 
     EXPECT_EQ(dev.linesBeyondPresses(), 0) << "a held key acted more than once";
+    send("key 'dozivi --dev' Escape 300");
+    EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+}
+
+// The tweak overlay typed through the window system at a held frame, where
+// frames come a few a second: a Tab held 400 ms opens it once, taps shorter
+// than a frame each type their letter ("FOV 60", "SAVE" arrive whole), a
+// letter held 300 ms types once, its messages go to standard error, and
+// Escape closes it while the show plays on.
+TEST_F(DemoRun, TheOverlayTypesEachPressOnceAtAHeldFrame) {
+    DevelopmentMode dev("62");
+    ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
+    ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
+    ASSERT_NE(dev.press("space").find("paused"), std::string::npos);
+
+    auto type = [&](const std::vector<std::string>& keys) {
+        for (const std::string& key : keys)
+            ASSERT_EQ(send("key '" + dev.title + "' " + key + " 30"), 0);
+    };
+    auto waitForError = [&](const std::string& text) {
+        for (int wait = 0; wait < 1200; ++wait) {
+            if (dev.show.errorText().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    ASSERT_EQ(send("key '" + dev.title + "' Tab 400"), 0);
+    type({"f", "o", "v", "space", "6", "0", "Return", "s", "a", "v", "e", "Return"});
+    ASSERT_TRUE(waitForError("the look values are saved")) << dev.show.errorText();
+    const std::string look = Show::textOf(dev.folder.file("look.xml"));
+    EXPECT_NE(look.find("<FOV value=\"60\""), std::string::npos) << look;
+
+    ASSERT_EQ(send("key '" + dev.title + "' h 300"), 0);
+    type({"Return"});
+    ASSERT_TRUE(waitForError("is no command")) << dev.show.errorText();
+    EXPECT_NE(dev.show.errorText().find("dozivi --dev: H is no command"), std::string::npos)
+        << dev.show.errorText();
+
+    // Escape closes the overlay; the keys reach development mode again.
+    ASSERT_EQ(send("key '" + dev.title + "' Escape 200"), 0);
+    EXPECT_FALSE(dev.press("Right").empty()) << "the show plays on, its keys its own";
+    EXPECT_EQ(dev.linesBeyondPresses(), 0);
     send("key 'dozivi --dev' Escape 300");
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
 }
@@ -976,6 +1017,15 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     EXPECT_EQ(usage[0],
               "usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100] "
               "[--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] [--help]");
+
+    // A window the screen cannot hold is refused before the driver allocates
+    // anything for it; the largest takes gigabytes before it fails otherwise.
+    for (const char* size : {"1281x600", "16384x16384"}) {
+        Show big(folder, nullptr, {"--window", size, "--mute"});
+        EXPECT_EQ(big.wait(60), 1) << size;
+        EXPECT_EQ(big.errorText(), "Video mode " + std::string(size) +
+                                       " failed: larger than the screen's 1280x1024\n");
+    }
 }
 
 // --fullscreen takes the virtual screen's own size (1280 x 1024 here, no mode

@@ -23,6 +23,7 @@ struct MaskCall {
 
 class TestDemo : public Demo {
 public:
+    using Demo::moveTime;
     ShowMoment& now() { return show().now; }
 
     int getWidth() override { return 1024; }
@@ -63,8 +64,8 @@ std::string config(const std::string& start, const std::string& num, const std::
            "\" cam=\"" + cam + "\"/></stuff></demo>";
 }
 
-// A frame's time moving on by dt, paused or not as the show is.
-void advance(TestDemo& demo, float dt) { demo.show().advance(dt, demo.isPaused()); }
+// A frame whose clock moved on by dt, paused or not as the show is.
+void advance(TestDemo& demo, float dt) { demo.moveTime(demo.now().time + dt); }
 
 void expectMatrixNear(const Matrix& actual, const Matrix& expected) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.m[i], expected.m[i], 1e-4) << "element " << i;

@@ -117,42 +117,63 @@ TEST(OverlayInEngine, ActiveOverlayTakesKeysWhileMouseReachesApplication) {
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
-// With actions on press the application gets each press once, from the
-// event queue, and the overlay still reads the held keys: held for a quarter
-// of a second, past the overlay's own repeat delay, a letter is typed twice.
-TEST(OverlayInEngine, WithActionsOnPressTheOverlayStillTakesHeldKeys) {
+// With actions on press the overlay, like the application, gets each press
+// once, from the event queue: a letter held for a quarter of a second types
+// once, four taps between two frames type four letters, and Escape with the
+// overlay open closes it instead of ending the run.
+TEST(OverlayInEngine, WithActionsOnPressTheOverlayTakesEachPressOnce) {
     TweakOverlay overlay(nullptr);
     OverlayEngine* self = nullptr;
     float heldFor = 0;
-    auto queueDown = [](SDLKey key) {
+    int step = 0;
+    bool stillRunningAfterEscape = false;
+    auto queue = [](SDLKey key, bool down) {
         SDL_Event event = {};
-        event.type = SDL_KEYDOWN;
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.keysym.sym = key;
         SDL_PushEvent(&event);
     };
     OverlayEngine engine(overlay, [&](Engine&, int frame, float dt) {
         OverlayEngine& e = *self;
-        if (frame == 0) {
-            queueDown(SDLK_TAB);
+        switch (step) {
+        case 0:  // Tab goes down and stays down for a frame
+            queue(SDLK_TAB, true);
             e.keys[SDLK_TAB] = 1;
-        } else if (frame == 1) {
+            ++step;
+            break;
+        case 1:  // x goes down and is held
             e.keys[SDLK_TAB] = 0;
-            queueDown(SDLK_x);
+            queue(SDLK_x, true);
             e.keys[SDLK_x] = 1;
-        } else if (frame > 2) {
+            ++step;
+            break;
+        case 2:
             heldFor += dt;
+            if (heldFor < 0.25f) break;
+            e.keys[SDLK_x] = 0;
+            for (SDLKey key : {SDLK_s, SDLK_a, SDLK_v, SDLK_e}) {
+                queue(key, true);
+                queue(key, false);
+            }
+            ++step;
+            break;
+        case 3:
+            queue(SDLK_ESCAPE, true);
+            queue(SDLK_ESCAPE, false);
+            ++step;
+            break;
+        default: stillRunningAfterEscape = true; return false;
         }
         SDL_Delay(10);
-        return heldFor < 0.25f && frame < 200;
+        return frame < 500;
     });
     self = &engine;
     engine.setActionsOnPress(true);
     ASSERT_TRUE(runEngine(engine));
-    EXPECT_TRUE(overlay.isActive());
-    EXPECT_EQ(engine.actions, std::vector<int>{ActionCode::tab}) << "x went to the overlay alone";
-    const std::string typed = overlay.getCommand();
-    EXPECT_GE(typed.size(), 2u) << typed;
-    EXPECT_EQ(typed.find_first_not_of('X'), std::string::npos) << typed;
+    EXPECT_TRUE(stillRunningAfterEscape) << "Escape ended the run";
+    EXPECT_FALSE(overlay.isActive()) << "Escape closed the overlay";
+    EXPECT_EQ(overlay.getCommand(), "XSAVE");
+    EXPECT_EQ(engine.actions, std::vector<int>{ActionCode::tab}) << "the rest went to the overlay";
 }
 
 TEST(OverlayInEngine, ActiveBarDarkensBottomRowsAndShowsTypedText) {

@@ -23,7 +23,7 @@ bool BeatTrace::play(const std::vector<uint8_t>& bytes, const std::string& name)
     clock.start(system, 0);
     // The show's first frame measures no time: demo time, the music and the
     // beat stay where they start.
-    clock.nextFrame(0, false);
+    clock.nextFrame(music, false);
     return true;
 }
 
@@ -32,7 +32,8 @@ BeatTraceFrame BeatTrace::next() {
     // while the time given out is the music's, which the clock counts in whole
     // frames, so it does not drift from the music at any rate (a float sum of
     // 1/1000 s steps is a tenth of a second off by the end of the show).
-    const float dt = clock.nextFrame(0, false);
+    clock.nextFrame(music, false);
+    const float dt = clock.frameStep();
     time = static_cast<float>(clock.musicSeconds());
     system->getSpectrum(spectrum.data(), bandCount);
     const float sum = showBeat.update(spectrum.data(), bandCount, dt);
