@@ -19,6 +19,7 @@
 #include "engine/SwapInterval.h"
 #include "engine/Texture.h"
 #include "engine/VertexBuffer.h"
+#include "resources/StopSignals.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ constexpr int offscreenWindowSize = 256;
 // a text-terminal driver that takes over the terminal and then cannot do GL.
 // A driver the user chose through SDL_VIDEODRIVER is kept. SDL's fatal-signal
 // handler is left out: it shuts video down inside the handler, which can
-// deadlock in Xlib; Ctrl-C and SIGTERM still arrive as a quit event.
+// deadlock in Xlib; Ctrl-C and SIGTERM arrive as a quit event, or, in a
+// program that takes them itself (StopSignals), end the loop before the next
+// frame.
 int startVideo() {
     setenv("SDL_VIDEODRIVER", "x11", 0);
     return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE);
@@ -167,10 +170,14 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     onInit();
     startOverlay();
     quitRequested = false;  // a quit asked for during onInit is dropped
-    do {
+    // A stop signal is not: it ends the run before the next frame, the first
+    // included.
+    while (!StopSignals::requested()) {
         pollEvents();
+        if (StopSignals::requested()) break;
         frame();
-    } while (!quitRequested);
+        if (quitRequested) break;
+    }
     shutdownOverlay();
     overlay = nullptr;
 

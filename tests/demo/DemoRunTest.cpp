@@ -432,12 +432,13 @@ TEST_F(DemoRun, ImagesPastTheBudgetAreRefusedAndTheShowPlays) {
 }
 
 TEST_F(DemoRun, InterruptAndTerminateEndTheShowQuitKillsItAtOnce) {
-    // Ctrl-C and SIGTERM end the show like Escape; a fatal signal is not caught
-    // (a handler that shuts video down inside Xlib could hang the window).
+    // Ctrl-C, SIGTERM and a closed terminal end the show like Escape; a fatal
+    // signal is not caught (a handler that shuts video down inside Xlib could
+    // hang the window).
     const struct {
         int signal;
         int status;
-    } rows[] = {{SIGINT, 0}, {SIGTERM, 0}, {SIGQUIT, 128 + SIGQUIT}};
+    } rows[] = {{SIGINT, 0}, {SIGTERM, 0}, {SIGHUP, 0}, {SIGQUIT, 128 + SIGQUIT}};
     for (const auto& row : rows) {
         ShowFolder folder(demoXml("30"));
         Show show(folder);
@@ -445,6 +446,34 @@ TEST_F(DemoRun, InterruptAndTerminateEndTheShowQuitKillsItAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill(show.pid, row.signal);
         EXPECT_EQ(show.wait(10), row.status) << row.signal << ": " << show.errorText();
+    }
+}
+
+// A stop signal while the archive's pictures are decoded ends the show
+// there: of ten pictures that each take the decoder a while to refuse, the
+// signal comes after the first is refused and the rest are not all tried.
+TEST_F(DemoRun, AStopSignalWhileLoadingEndsTheShowThere) {
+    const std::vector<uint8_t> slow = patternJpeg(4096, 4096, true, true);
+    Members members;
+    for (int i = 0; i < 10; ++i) members.push_back({"vi" + std::to_string(i) + ".jpg", slow});
+    const std::string refused = "more than 64 scans";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ShowFolder folder(demoXml("30"));
+        replaceArchiveMembers(folder, members);
+        Show show(folder);
+        for (int wait = 0; wait < 3000 && show.errorText().find(refused) == std::string::npos;
+             ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(show.pid, signal);
+        EXPECT_EQ(show.wait(120), 0) << show.errorText();
+        const std::string errors = show.errorText();
+        size_t count = 0;
+        for (size_t at = errors.find(refused); at != std::string::npos;
+             at = errors.find(refused, at + 1))
+            ++count;
+        EXPECT_GE(count, 1u) << errors;
+        EXPECT_LT(count, 10u) << errors;
     }
 }
 
