@@ -23,6 +23,7 @@
 #include "resources/FileSystem.h"
 #include "resources/FileWatcher.h"
 #include "resources/Image.h"
+#include "resources/StopSignals.h"
 #include "resources/XmlDocument.h"
 #include "resources/ZipFileSystem.h"
 #include "sound/Music.h"
@@ -148,6 +149,12 @@ void Demo::onInit() {
     delete archive;
     DirectoryFileSystem* directory = new DirectoryFileSystem(".");
     setCurrentFileSystem(directory);
+    // A stop signal during loading ends the run before anything more is made.
+    if (StopSignals::requested()) {
+        setCurrentFileSystem(nullptr);
+        delete directory;
+        return;
+    }
 
     captureTexture = createTexture(true, nullptr, 512, 512);
     captured = false;
