@@ -18,6 +18,7 @@
 #include "engine/Texture.h"
 #include "overlay/Font.h"
 #include "overlay/TweakOverlay.h"
+#include "resources/ArchiveCheck.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
@@ -60,23 +61,10 @@ bool Demo::fail(const std::string& what) {
 }
 
 XmlDocument* Demo::readSettings(Configuration& settings) {
-    // Read and parse in two steps so that a missing file gives one message.
-    FileData* file = readFile(configName, Configuration::maxFileBytes);
-    if (!file) {
-        const std::string refusal = sizeRefusal(configName);
-        fail(refusal.empty() ? "cannot be read" : refusal);
-        return nullptr;
-    }
-    const std::string problem = describeXmlTextProblem(file->data(), file->size());
-    if (!problem.empty()) {
-        delete file;
-        fail(problem);
-        return nullptr;
-    }
-    XmlDocument* document = parseXmlDocument(file);
-    delete file;
+    std::string problem;
+    XmlDocument* document = readUserXmlFile(configName, Configuration::maxFileBytes, problem);
     if (!document) {
-        fail("cannot be parsed");
+        fail(problem.empty() ? "cannot be read" : problem);
         return nullptr;
     }
     if (!settings.read(document, configName)) {
@@ -433,6 +421,7 @@ void Demo::applyVolume() {
 void Demo::onExit() {
     if (fullscreen) showPointer(true);
     watcher.reset();
+    archiveCheck.reset();
     if (music) music->stop();
     delete soundSystem;
     soundSystem = nullptr;

@@ -29,6 +29,7 @@
 #include "demo/ShowCast.h"
 #include "engine/Engine.h"
 
+class ArchiveCheck;
 class Configuration;
 class FileWatcher;
 class TweakOverlay;
@@ -37,6 +38,7 @@ class Music;
 class SoundSystem;
 class Font;
 class Texture;
+class ZipFileSystem;
 
 class Demo : public Engine {
 public:
@@ -206,7 +208,8 @@ private:
     void startWatching();
     void reloadChangedFiles();
     bool reloadSettings();
-    bool reloadArchive();
+    // Makes the effects and font again from an archive checked whole.
+    bool reloadArchive(std::unique_ptr<ZipFileSystem> archive);
     bool reloadMusic();
     // The archive's effects and font, made from the current file system as
     // at start; the show's random numbers as they are after.
@@ -257,6 +260,7 @@ private:
     std::unique_ptr<TweakOverlay> tweak;
     bool screenshotWanted = false;
     std::unique_ptr<FileWatcher> watcher;
+    std::unique_ptr<ArchiveCheck> archiveCheck;  // a changed archive being checked
     // The random numbers as the effects' inits find them.
     RandomState initRandom;
     // A reload to report once the frame it brings is drawn: what, and since when.

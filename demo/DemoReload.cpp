@@ -1,8 +1,10 @@
-// Development mode: the show's three files watched in the working directory
-// and loaded again once a change to one has settled. The new file is checked
-// whole first; one that cannot be used leaves the old data playing and says
-// so in one line. After a load the show goes back to the frame it showed,
+// Development mode: the show's three files and "look.xml" watched in the
+// working directory and loaded again once a change to one has settled. The
+// new file is checked whole first (the archive on the side, while the show
+// plays on); one that cannot be used leaves the old data playing and says so
+// in one line. After a load the show goes back to the frame it showed,
 // exactly as a jump reaches it, held still or looping as it was.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "demo/Configuration.h"
 #include "demo/Demo.h"
 #include "overlay/Font.h"
+#include "resources/ArchiveCheck.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/FileWatcher.h"
@@ -27,6 +30,7 @@ namespace {
 const char* const settingsName = "demo.xml";
 const char* const archiveName = "vorsel.zip";
 const char* const musicName = "tulvo3.mp3";
+const char* const lookFile = "look.xml";
 
 // What a refused file leaves the show with.
 const char* const keptData = "the show goes on with the data it has";
@@ -35,7 +39,7 @@ const char* const keptData = "the show goes on with the data it has";
 
 void Demo::startWatching() {
     watcher = std::make_unique<FileWatcher>(
-        ".", std::vector<std::string>{settingsName, archiveName, musicName});
+        ".", std::vector<std::string>{settingsName, archiveName, musicName, lookFile});
     if (!watcher->isWatching()) {
         std::fprintf(stderr, "demo: cannot watch the show's files (%s); they load only at start\n",
                      watcher->error().c_str());
@@ -45,17 +49,31 @@ void Demo::startWatching() {
 
 void Demo::reloadChangedFiles() {
     if (!watcher) return;
-    const std::vector<std::string> changed = watcher->settledChanges();
-    if (changed.empty()) return;
+    std::vector<std::string> changed = watcher->settledChanges();
+    // A changed archive is checked on the side; a newer change starts again.
+    for (const std::string& name : changed)
+        if (name == archiveName) archiveCheck = std::make_unique<ArchiveCheck>(archiveName);
+    std::unique_ptr<ArchiveCheck> checked;
+    if (archiveCheck && archiveCheck->finished()) checked = std::move(archiveCheck);
+    changed.erase(std::remove(changed.begin(), changed.end(), archiveName), changed.end());
+    if (changed.empty() && !checked) return;
 
     const auto started = std::chrono::steady_clock::now();
     const int64_t frame = frameShown();
     std::string names;
     for (const std::string& name : changed) {
-        const bool loaded = name == settingsName  ? reloadSettings()
-                            : name == archiveName ? reloadArchive()
-                                                  : reloadMusic();
+        const bool loaded = name == settingsName ? reloadSettings()
+                            : name == musicName  ? reloadMusic()
+                                                 : lookValues.reload(lookFile);
         if (loaded) names += (names.empty() ? "" : ", ") + name;
+    }
+    if (checked) {
+        std::unique_ptr<ZipFileSystem> archive = checked->take();
+        if (!archive)
+            std::fprintf(stderr, "demo: \"%s\" %s; %s\n", archiveName, checked->problem().c_str(),
+                         keptData);
+        else if (reloadArchive(std::move(archive)))
+            names += (names.empty() ? "" : ", ") + std::string(archiveName);
     }
     if (names.empty()) return;
     // The same moment again, with the new data; a held picture stays held.
@@ -93,19 +111,7 @@ bool Demo::reloadSettings() {
     return true;
 }
 
-bool Demo::reloadArchive() {
-    std::unique_ptr<ZipFileSystem> archive = std::make_unique<ZipFileSystem>(archiveName);
-    std::string problem = archive->refusal();
-    if (problem.empty() && !archive->isOpen()) problem = "cannot be opened";
-    if (problem.empty()) {
-        const std::string member = archive->firstUnreadableMember();
-        if (!member.empty()) problem = "has a damaged member, \"" + member + "\"";
-    }
-    if (!problem.empty()) {
-        std::fprintf(stderr, "demo: \"%s\" %s; %s\n", archiveName, problem.c_str(), keptData);
-        return false;
-    }
-
+bool Demo::reloadArchive(std::unique_ptr<ZipFileSystem> archive) {
     // The kept device states may name textures about to go.
     if (frozenDeviceKept) {
         releaseDeviceState();
