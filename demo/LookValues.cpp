@@ -2,6 +2,8 @@
 // file and the overlay, and "look.xml" in the overlay's own document form.
 #include "demo/LookValues.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -188,6 +190,15 @@ std::string LookValues::text() const {
 bool LookValues::save(const std::string& path) const {
     const std::string content = text();
     std::string reason;
+    // A link at the name is neither written through nor replaced: it may
+    // lead anywhere, and it may be the user's own.
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::fprintf(stderr,
+                     "look: cannot write \"%s\": it is a symbolic link, which is left as it is\n",
+                     path.c_str());
+        return false;
+    }
     if (!OutputFile::writeWhole(path, std::vector<uint8_t>(content.begin(), content.end()),
                                 reason)) {
         std::fprintf(stderr, "look: cannot write \"%s\": %s\n", path.c_str(), reason.c_str());

@@ -57,7 +57,8 @@ public:
     // values as they are (false, with its one line).
     bool reload(const std::string& path);
     // Writes every value to the file whole (through a temporary file renamed
-    // into place) in the form load reads. False, with one line, when it cannot.
+    // into place) in the form load reads; a symbolic link at the name is left
+    // alone. False, with one line, when it cannot.
     bool save(const std::string& path) const;
     // The file's text as save writes it.
     std::string text() const;
