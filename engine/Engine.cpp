@@ -132,6 +132,16 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
         windowHeight = info->current_h;
         placePicture();
     }
+    // A window larger than the screen cannot be seen whole, and the driver
+    // allocates its buffers before finding out whether it can show them (a
+    // gigabyte for 16384 x 16384): refused before anything is allocated.
+    if (!fullscreen && !offscreenRequested && info->current_w > 0 && info->current_h > 0 &&
+        (windowWidth > info->current_w || windowHeight > info->current_h)) {
+        std::fprintf(stderr, "Video mode %dx%d failed: larger than the screen, %dx%d\n",
+                     windowWidth, windowHeight, info->current_w, info->current_h);
+        stopAfterFailedStart();
+        return;
+    }
     // Off-screen frames need no window of their size: a small one holds the
     // context.
     const int openWidth =

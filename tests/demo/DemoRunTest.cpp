@@ -824,6 +824,11 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     EXPECT_EQ(bad.wait(10), 1);
     EXPECT_EQ(bad.errorText(),
               "dozivi: unknown option \"--deev\" (dozivi --help lists the options)\n");
+    // Larger than the test display's 1280 x 1024: refused before a window opens.
+    Show huge(folder, nullptr, {"--window", "16384x16384"});
+    EXPECT_EQ(huge.wait(30), 1);
+    EXPECT_EQ(huge.errorText(),
+              "Video mode 16384x16384 failed: larger than the screen, 1280x1024\n");
     Show help(folder, nullptr, {"--help"});
     EXPECT_EQ(help.wait(10), 0);
     const std::vector<std::string> usage = help.outputLines();
