@@ -58,11 +58,14 @@ ShowCast::~ShowCast() { destroy(); }
 
 void ShowCast::create(Engine& engine) {
     applied = Look();  // new textures, as the files have them
+    madeOn = &engine;
+    madeFrom = engine.markObjects();
     tower = make<SegmentTowerEffect>(engine);
     torus = make<TorusStackEffect>(engine);
     fan = make<ObjectFanEffect>(engine);
     blob = make<BlobEffect>(engine);
     flash = make<FlashOverlayEffect>(engine);
+    madeTo = engine.markObjects();
 }
 
 void ShowCast::destroy() {
@@ -77,6 +80,8 @@ void ShowCast::destroy() {
     blob = nullptr;
     delete flash;
     flash = nullptr;
+    if (madeOn) madeOn->releaseObjectsBetween(madeFrom, madeTo);
+    madeOn = nullptr;
 }
 
 Effect* ShowCast::sceneEffect(int scene) const {

@@ -9,10 +9,10 @@
 
 #include "demo/Look.h"
 #include "effects/FlashOverlayEffect.h"
+#include "engine/Engine.h"
 
 class BlobEffect;
 class Effect;
-class Engine;
 class ObjectFanEffect;
 class SegmentTowerEffect;
 class ShowCamera;
@@ -59,7 +59,9 @@ public:
     // inits draw from the C library's rand, so in a fresh process only this
     // order gives the show's random layouts.
     void create(Engine& engine);
-    // Deletes the effects; call while the engine still lists their textures
+    // Deletes the effects, and then what their making left to the engine
+    // (their meshes' buffers and textures), so that making the cast again
+    // takes no more memory; call while the engine still lists their textures
     // and lights. The destructor does it too.
     void destroy();
 
@@ -106,6 +108,10 @@ private:
     // it changes, kept by the textures.
     void applyStrengths(const Look& wanted);
 
+    // The engine the effects were made on, and its lists before and after.
+    Engine* madeOn = nullptr;
+    Engine::ObjectMark madeFrom;
+    Engine::ObjectMark madeTo;
     Look look;     // of the shot being drawn
     Look applied;  // the strengths the textures have now
     SegmentTowerEffect* tower = nullptr;

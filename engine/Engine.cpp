@@ -292,6 +292,37 @@ void Engine::releaseAll() {
     destroyListed(lights);
 }
 
+Engine::ObjectMark Engine::markObjects() const {
+    return {indexBuffers.size(), vertexBuffers.size(), textures.size(), lights.size()};
+}
+
+size_t Engine::listedObjects() const {
+    size_t count = 0;
+    for (const IndexBuffer* buffer : indexBuffers) count += buffer != nullptr;
+    for (const VertexBuffer* buffer : vertexBuffers) count += buffer != nullptr;
+    for (const Texture* texture : textures) count += texture != nullptr;
+    for (const Light* light : lights) count += light != nullptr;
+    return count;
+}
+
+namespace {
+
+// Each still listed between the two positions, once: its destructor nulls
+// its own entry.
+template <typename T>
+void destroyBetween(std::vector<T*>& list, size_t from, size_t to) {
+    for (size_t i = from; i < to && i < list.size(); ++i) delete list[i];
+}
+
+}  // namespace
+
+void Engine::releaseObjectsBetween(const ObjectMark& from, const ObjectMark& to) {
+    destroyBetween(indexBuffers, from.indexBuffers, to.indexBuffers);
+    destroyBetween(vertexBuffers, from.vertexBuffers, to.vertexBuffers);
+    destroyBetween(textures, from.textures, to.textures);
+    destroyBetween(lights, from.lights, to.lights);
+}
+
 void Engine::getDeviceInfo(DeviceInfo& out) {
     bool startedVideo = false;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
