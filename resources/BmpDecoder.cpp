@@ -72,7 +72,8 @@ Image* BmpDecoder::decode(const uint8_t* data, size_t size) {
     case 1:
     case 4:
     case 8:
-        if (compression != 0 || paletteCount > (1u << bits)) return refuse("is compressed");
+        if (compression != 0) return refuse("is compressed");
+        if (paletteCount > (1u << bits)) return refuse("has a broken header");
         if (paletteCount == 0) paletteCount = 1u << bits;
         paletteSize = size_t(paletteCount) * paletteEntry;
         break;
