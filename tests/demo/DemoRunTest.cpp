@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -779,21 +780,35 @@ TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
     DevelopmentMode dev("30");
     ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
     ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
+    using Make = std::function<void(const std::string& path)>;
+    auto bytes = [](const std::string& text) -> Make {
+        return [text](const std::string& path) { std::ofstream(path, std::ios::binary) << text; };
+    };
+    const Make pipe = [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); };
+    const Make endless = [](const std::string& path) { fs::create_symlink("/dev/zero", path); };
     const struct {
         const char* file;
-        std::string bytes;
+        Make make;
         const char* line;
     } rows[] = {
-        {"demo.xml", "<demo><init>", "demo: \"demo.xml\" has no <screen> element inside <init>\n"},
-        {"demo.xml", "<demo", "demo: \"demo.xml\" has no <init> element\n"},
-        {"tulvo3.mp3", std::string(1000, '\x55'),
+        {"demo.xml", bytes("<demo><init>"),
+         "demo: \"demo.xml\" has no <screen> element inside <init>\n"},
+        {"demo.xml", bytes("<demo"), "demo: \"demo.xml\" has no <init> element\n"},
+        {"tulvo3.mp3", bytes(std::string(1000, '\x55')),
          "demo: \"tulvo3.mp3\" cannot be played; the show goes on with the data it has\n"},
-        {"vorsel.zip", "PK\x03\x04 not an archive",
+        {"vorsel.zip", bytes("PK\x03\x04 not an archive"),
          "demo: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
+        // Nothing is opened that could block or never end.
+        {"vorsel.zip", pipe,
+         "demo: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
+        {"tulvo3.mp3", endless,
+         "demo: \"tulvo3.mp3\" cannot be read; the show goes on with the data it has\n"},
+        {"demo.xml", endless, "demo: \"demo.xml\" cannot be read\n"},
+        {"look.xml", pipe, "look: \"look.xml\" cannot be read; the look stays as it was\n"},
     };
     for (const auto& row : rows) {
         const std::string before = dev.show.errorText();
-        std::ofstream(dev.folder.file(".new"), std::ios::binary) << row.bytes;
+        row.make(dev.folder.file(".new"));
         fs::rename(dev.folder.file(".new"), dev.folder.file(row.file));
         std::string added;
         for (int wait = 0; wait < 100 && added.empty(); ++wait) {
@@ -813,6 +828,23 @@ TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
         loaded = linesWith(dev.show, 0, "dozivi --dev: demo.xml loaded again in ");
     }
     EXPECT_EQ(loaded.size(), 1u) << dev.show.errorText();
+
+    // An archive whose one picture is the stalling JPEG is loaded, without
+    // that picture and with one line for it.
+    const std::string stalling = DOZIVI_SOURCE_DIR "/tests/fuzz/findings/image/stalling-jpeg";
+    const std::string before = dev.show.errorText();
+    ASSERT_EQ(std::system(("python3 " + replaceMembers + " " + dataDir + "/vorsel.zip " +
+                           dev.folder.file(".new") + " vi3.jpg=" + stalling)
+                              .c_str()),
+              0);
+    fs::rename(dev.folder.file(".new"), dev.folder.file("vorsel.zip"));
+    for (int wait = 0; wait < 400 && linesWith(dev.show, 0, "vorsel.zip loaded again").empty();
+         ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(linesWith(dev.show, 0, "vorsel.zip loaded again").size(), 1u);
+    EXPECT_EQ(dev.show.errorText().substr(before.size()),
+              "image: cannot decode \"vi3.jpg\": Corrupt JPEG data: premature end of data "
+              "segment\n");
 
     send("key 'dozivi --dev' Escape 300");
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
