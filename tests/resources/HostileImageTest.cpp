@@ -1,5 +1,5 @@
 // Hostile image files by name: every one is refused with one line that names
-// it, only formats checked before decoding reach the image library, and what
+// it, only formats checked before decoding reach a decoder, and what
 // is decoded counts against one budget.
 #include <gtest/gtest.h>
 

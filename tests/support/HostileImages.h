@@ -16,8 +16,8 @@ struct HostileImage {
     std::string reason = "";
 };
 
-// Hand-built hostile files of every format the image library recognises by
-// its bytes; none needs an outside program.
+// Hand-built hostile files of the formats an image library might recognise by
+// their bytes; none needs an outside program.
 std::vector<HostileImage> hostileImages();
 
 // Damaged copies of real JPEG and PNG files made by libjpeg and zlib, as a
