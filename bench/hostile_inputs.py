@@ -198,7 +198,10 @@ def run(program, folder, arguments, timeout=60.0):
             process.wait(timeout=timeout)
             killed = False
         except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
+            # The program, not /usr/bin/time, which then writes its figures.
+            children = Path("/proc/%d/task/%d/children" % (process.pid, process.pid))
+            for child in children.read_text().split():
+                os.kill(int(child), signal.SIGKILL)
             process.wait()
             killed = True
     figures = measured.read_text().split()[-4:]
@@ -276,7 +279,7 @@ def signals(args):
         for tag, program in programs:
             for label, archive in archives:
                 for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-                    for delay in (0.05, 0.3, 0.6, 1.0):
+                    for delay in (0.1, 0.5, 1.0):
                         folder = show_folder(build, work, "signal")
                         (folder / "demo.xml").write_text(demo_xml("90"))
                         if archive:
@@ -424,6 +427,17 @@ def reload(args):
         print("| file | renamed into place | what the show said | longest frame gap, ms "
               "(frames in 3.5 s) | resident MiB after |")
         print("|---|---|---|---|---|")
+
+        def quiet_row():
+            # The same span with nothing renamed: what the machine's load
+            # alone does to the frames.
+            moment = time.monotonic()
+            time.sleep(3.0)
+            gap, frames = show.longest_gap(moment - 0.5, moment + 3.0)
+            print("| (none) | nothing renamed (the machine's own gaps) | | %.0f (%d) | %.0f |"
+                  % (gap * 1000, frames, show.memory()[0]), flush=True)
+
+        quiet_row()
         for name, what, make in reload_cases(inputs):
             said_before = len(show.errors())
             heard_before = len(show.output())
@@ -455,6 +469,7 @@ def reload(args):
                 show.wait_for(lambda: "loaded again" in show.output()[heard_before:], 10)
             time.sleep(0.5)
 
+        quiet_row()
         for name, interval in (("demo.xml", 0.02), ("vorsel.zip", 0.02), ("demo.xml", 0.3)):
             heard_before = len(show.output())
             said_before = len(show.errors())
