@@ -213,8 +213,8 @@ LayerCounts overlayLayers(double from, double to) {
         overlay.dt = 1.0f / 60;
         overlay.update();
         int n = 0;
-        for (int slot : overlay.frontSlots) n += slot >= 0;
-        for (int slot : overlay.backSlots) n += slot >= 0;
+        for (int slot : overlay.state().frontSlots) n += slot >= 0;
+        for (int slot : overlay.state().backSlots) n += slot >= 0;
         ++counts.histogram[n];
         counts.mean += n;
         ++counts.frames;

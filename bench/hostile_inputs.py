@@ -40,8 +40,8 @@ import zipfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent.parent
-SOUND_FINDING = HERE / "tests/fuzz/findings/sound/mpeg-info-tag-claims-billions-of-frames"
-STALLING_JPEG = HERE / "tests/fuzz/findings/image/stalling-jpeg"
+SOUND_FINDING = HERE / "tests/fuzz/regressions/sound/mpeg-info-tag-claims-billions-of-frames"
+STALLING_JPEG = HERE / "tests/fuzz/regressions/image/stalling-jpeg.jpg"
 MIB = 1 << 20
 
 

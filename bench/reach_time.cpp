@@ -4,9 +4,10 @@
 // fill, the backdrop still to capture), then again backwards with both at
 // hand. Each reach is timed on its own and up to the swap of the frame it
 // leads to, in wall and processor time, beside the median plain frame of the
-// same run; then start-up to the first frame swapped with the show started at
-// 90 s, beside start-up at 0 s. Every figure is the median of several fresh
-// processes (--rounds, default 3).
+// same run, with what the checkpoints kept by then take; then start-up to
+// the first frame swapped with the show started at 90 s, beside start-up at
+// 0 s. Every figure is the median of several fresh processes (--rounds,
+// default 3).
 //   reach-time [DATA_FOLDER] [--rounds N]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,8 @@ public:
         if (next == order.size()) {
             std::sort(plain.begin(), plain.end());
             std::printf("frame %.4f\n", plain[plain.size() / 2]);
+            std::printf("checkpoints %d %zu\n", referenceRun().checkpointCount(),
+                        referenceRun().checkpointBytes());
             quit();
         }
     }
@@ -158,6 +161,8 @@ int main(int argc, char** argv) {
     // (kind, target) -> reach alone, its processor time, reach and frame
     std::map<std::pair<std::string, double>, std::vector<double>> alone, cpu, withFrame;
     std::vector<double> frames, startAt0, startAt90;
+    int checkpointCount = 0;
+    size_t checkpointBytes = 0;
     for (int round = 0; round < rounds; ++round) {
         std::istringstream jumps(runChild(self.c_str(), "jumps", base / "at0"));
         for (std::string kind; jumps >> kind;) {
@@ -165,6 +170,10 @@ int main(int argc, char** argv) {
                 double wall = 0;
                 jumps >> wall;
                 frames.push_back(wall);
+                continue;
+            }
+            if (kind == "checkpoints") {
+                jumps >> checkpointCount >> checkpointBytes;
                 continue;
             }
             double target = 0, wall = 0, processor = 0, total = 0;
@@ -207,5 +216,9 @@ int main(int argc, char** argv) {
         "start-up to the first frame swapped: from 0 s %.3f s, from 90 s %.3f s (%.2f "
         "times)\n",
         at0, at90, at0 > 0 ? at90 / at0 : 0.0);
+    if (checkpointCount > 0)
+        std::printf("checkpoints kept for the whole show: %d, %.1f KiB (%.0f bytes each)\n",
+                    checkpointCount, static_cast<double>(checkpointBytes) / 1024,
+                    static_cast<double>(checkpointBytes) / checkpointCount);
     return 0;
 }

@@ -105,8 +105,8 @@ public:
     }
     void onUpdate(float dtSeconds) override {
         Demo::onUpdate(dtSeconds);
-        frameTime = time;
-        if (time > until) quit();
+        frameTime = demoTime();
+        if (demoTime() > until) quit();
     }
     void swapBuffers() override {
         if (!stillFolder.empty() && nextStill < std::size(stillTimes) &&

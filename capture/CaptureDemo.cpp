@@ -39,7 +39,7 @@ void CaptureDemo::onUpdate(float dtSeconds) {
     if (quitRequested) return;  // the show ended before the range did
     if (!wanted || wanted(done)) {
         const std::vector<uint32_t> pixels = readPixels(0, 0, getWindowWidth(), getWindowHeight());
-        if (out && !out(done, time, pixels)) {
+        if (out && !out(done, demoTime(), pixels)) {
             failedFrame = true;
             quit();
             return;
@@ -52,4 +52,4 @@ void CaptureDemo::onUpdate(float dtSeconds) {
 // onUpdate.
 bool CaptureDemo::stoppedBySignal() const { return interrupted || StopSignals::requested(); }
 
-const char* CaptureDemo::sceneName() const { return ShowCast::sceneName(scene); }
+const char* CaptureDemo::sceneName() const { return ShowCast::sceneName(show().now.scene); }

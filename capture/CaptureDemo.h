@@ -22,7 +22,7 @@ public:
     using AudioOut = SteppedClock::AudioOut;
 
     // The configured start, from "demo.xml".
-    double configuredStart() const { return time; }
+    double configuredStart() const { return demoTime(); }
     // Starts the show at another demo time instead (before capture).
     void startAt(double seconds) { captureStart = seconds; }
 

@@ -1,114 +1,88 @@
-// The show's start-up, frame and teardown. The timeline, the beat and the
-// cameras are fixed in the program; "demo.xml" only chooses the window, stereo
-// and where the show starts.
+// The show's start-up, frame and teardown, composed of its parts. The
+// timeline, the beat and the cameras are fixed in the program; "demo.xml"
+// only chooses the window, stereo and where the show starts.
 #include "demo/Demo.h"
 
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "clock/RealTimeClock.h"
-#include "demo/Configuration.h"
+#include "demo/DevelopmentMode.h"
 #include "demo/Timeline.h"
 #include "engine/EngineConstants.h"
-#include "engine/Texture.h"
-#include "overlay/Font.h"
-#include "overlay/TweakOverlay.h"
-#include "resources/ArchiveCheck.h"
-#include "resources/DirectoryFileSystem.h"
-#include "resources/FileData.h"
 #include "resources/FileSystem.h"
-#include "resources/FileWatcher.h"
-#include "resources/Image.h"
 #include "resources/StopSignals.h"
-#include "resources/XmlDocument.h"
 #include "resources/ZipFileSystem.h"
-#include "sound/Music.h"
-#include "sound/SoundSystem.h"
-#include "sound/SpectrumTrace.h"
 
 namespace {
 
-const char* const configName = "demo.xml";
 const char* const lookName = "look.xml";
 
 // What one press of a volume key changes, in percent.
 constexpr int volumeStep = 10;
 
+// What a file refused on reload leaves the show with.
+const char* const keptData = "the show goes on with the data it has";
+
 }  // namespace
 
-Demo::Demo() : clock(std::make_unique<RealTimeClock>()) {
+Demo::Demo() : theShow(*this), reference(theShow), clock(std::make_unique<RealTimeClock>()) {
     ShowCast::shapePicture(*this);
     // Every key the show gives a meaning acts once per press, however short.
     setActionsOnPress(true);
     bindKey(ActionCode::plus);
     bindKey(ActionCode::equals);
     bindKey(ActionCode::minus);
-    configured = readConfiguration();
+    reference.setRate(referenceRate());
+    if (!settings.read()) return;
+
+    const Configuration& values = settings.values();
+    window = {values.width, values.height, values.fullscreen, values.vsync};
+    applySettings(theShow.now);
+    theShow.now.time = values.start;
+    configuredStart = values.start;
+    if (window.fullscreen) showPointer(false);
     // The look values kept beside the configuration, if any.
-    if (configured) lookValues.load(lookName);
+    looks.load(lookName);
 }
 
-Demo::~Demo() { delete config; }
+Demo::~Demo() = default;
 
-bool Demo::fail(const std::string& what) {
-    std::fprintf(stderr, "demo: \"%s\" %s\n", configName, what.c_str());
-    return false;
-}
-
-XmlDocument* Demo::readSettings(Configuration& settings) {
-    std::string problem;
-    XmlDocument* document = readUserXmlFile(configName, Configuration::maxFileBytes, problem);
-    if (!document) {
-        fail(problem.empty() ? "cannot be read" : problem);
-        return nullptr;
-    }
-    if (!settings.read(document, configName)) {
-        delete document;
-        return nullptr;
-    }
-    return document;
-}
-
-bool Demo::readConfiguration() {
-    Configuration settings;
-    config = readSettings(settings);
-    if (!config) return false;
-
-    screenWidth = settings.width;
-    screenHeight = settings.height;
-    fullscreen = settings.fullscreen;
-    vsync = settings.vsync;
-    camera.stereo = settings.stereo;
-    camera.focalLength = settings.focalLength;
-    camera.leftColour = settings.leftColour;
-    camera.rightColour = settings.rightColour;
-    camera.eyeSeparation = camera.focalLength * 0.05f;
-    paused = false;
-    showBeat = ShowBeat();
-    time = settings.start;
-    configuredStart = settings.start;
-    scene = startScene = settings.scene;
-    cameraMode = startCameraMode = settings.cameraMode;
-
-    if (fullscreen) showPointer(false);
-    return true;
+void Demo::applySettings(ShowMoment& start) const {
+    const Configuration& values = settings.values();
+    start.camera.stereo = values.stereo;
+    start.camera.focalLength = values.focalLength;
+    start.camera.leftColour = values.leftColour;
+    start.camera.rightColour = values.rightColour;
+    start.camera.eyeSeparation = values.focalLength * 0.05f;
+    start.scene = values.scene;
+    start.cameraMode = values.cameraMode;
 }
 
 void Demo::setWindow(int width, int height, bool fullscreen) {
-    screenWidth = width;
-    screenHeight = height;
-    this->fullscreen = fullscreen;
+    window.width = width;
+    window.height = height;
+    window.fullscreen = fullscreen;
     if (fullscreen) showPointer(false);
 }
 
 void Demo::setStart(float seconds) {
-    time = seconds;
+    theShow.now.time = seconds;
     configuredStart = seconds;
+}
+
+void Demo::setClock(std::unique_ptr<ShowClock> clock) {
+    this->clock = std::move(clock);
+    reference.setRate(referenceRate());
+}
+
+int Demo::referenceRate() const {
+    const int stepped = clock ? clock->framesPerSecond() : 0;
+    return stepped > 0 ? stepped : timeline::beatFrameRate;
 }
 
 void Demo::onInit() {
@@ -121,77 +95,57 @@ void Demo::onInit() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
-    // Every image the start-up decodes counts against one budget.
-    resetImageBudget();
-    ZipFileSystem* archive = new ZipFileSystem("vorsel.zip");
+    std::string problem;
+    std::unique_ptr<ZipFileSystem> archive = assets.openArchive(problem);
     if (!archive->refusal().empty())
-        std::fprintf(stderr, "demo: \"vorsel.zip\" %s; the show runs without it\n",
-                     archive->refusal().c_str());
-    else if (!archive->isOpen())
-        std::fprintf(stderr, "demo: cannot open \"vorsel.zip\"; the show runs without it\n");
-    setCurrentFileSystem(archive);
-
-    initRandom.save();
-    createCast();
-
-    delete archive;
-    DirectoryFileSystem* directory = new DirectoryFileSystem(".");
-    setCurrentFileSystem(directory);
+        std::fprintf(stderr, "demo: \"%s\" %s; the show runs without it\n", ShowAssets::archiveName,
+                     problem.c_str());
+    else if (!problem.empty())
+        std::fprintf(stderr, "demo: cannot open \"%s\"; the show runs without it\n",
+                     ShowAssets::archiveName);
+    assets.loadCast(theShow.cast(), *archive);
+    archive.reset();
     // A stop signal during loading ends the run before anything more is made.
-    if (StopSignals::requested()) {
-        setCurrentFileSystem(nullptr);
-        delete directory;
-        return;
-    }
+    if (StopSignals::requested()) return;
+    theShow.createCaptureTexture();
+    if (window.fullscreen) showPointer(false);
+    theShow.cast().rehearse(*this, theShow.now.camera, theShow.captureTexture(),
+                            theShow.now.cameraMode);
 
-    captureTexture = createTexture(true, nullptr, 512, 512);
-    captured = false;
-    capturing = false;
-    if (fullscreen) showPointer(false);
-    rehearse();
-
-    soundSystem = clock->createSoundSystem();
-    soundSystem->setSpectrumEnabled(true);
-    setCurrentSoundSystem(soundSystem);
-    applyVolume();
-
-    std::unique_ptr<SpectrumTrace> trace;
-    if (FileData* file = readFile("tulvo3.mp3", maxMusicFileBytes)) {
-        music = soundSystem->load(file);
-        // The reference run's beat, read from the same bytes on the side.
-        if (music) trace = SpectrumTrace::open(file->data(), file->size(), ShowClock::mixRate);
-        delete file;
-        if (!music)
-            std::fprintf(stderr, "demo: cannot play \"tulvo3.mp3\"; the show runs silently\n");
-    } else if (!sizeRefusal("tulvo3.mp3").empty()) {
-        std::fprintf(stderr, "demo: \"tulvo3.mp3\" %s; the show runs silently\n",
-                     sizeRefusal("tulvo3.mp3").c_str());
-    } else {
-        std::fprintf(stderr, "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
+    sound.start(*clock);
+    Music* music = assets.loadMusic(sound.system(), referenceRate(), problem);
+    if (!music) {
+        if (problem == "cannot be read" || problem == "cannot be played")
+            std::fprintf(stderr, "demo: cannot %s \"%s\"; the show runs silently\n",
+                         problem == "cannot be read" ? "read" : "play", ShowAssets::musicName);
+        else
+            std::fprintf(stderr, "demo: \"%s\" %s; the show runs silently\n", ShowAssets::musicName,
+                         problem.c_str());
     }
-    beatTable = std::make_unique<BeatTable>(std::move(trace), referenceRate(), ShowClock::mixRate);
-    // Started paused: the music sounds from the show's start, not from its own.
-    if (music) {
-        music->play();
-        music->setPaused(true);
-        musicPaused = true;
-    }
-    clock->start(soundSystem, 0);
+    sound.setMusic(music);
+    clock->start(sound.system(), 0);
+    reference.setRate(referenceRate());
+    reference.setBeats(assets.beats());
 
     // How the reference run starts; every jump goes back to it.
-    startCamera = camera;
-    startRandom.save();
-    if (developing) startDevelopment();
-    // The device as the reference run's first frame finds it.
+    beginRun();
+    if (developing) {
+        development =
+            std::make_unique<DevelopmentMode>(*this, *this, theShow, reference, looks, assets);
+        development->start();
+    }
+    // The device as every frame finds it.
     keepDeviceState();
+    // Development mode jumps about: every checkpoint is kept at once.
+    if (developing) reference.keepCheckpointsTo(reference.lastFrame(), looks.look());
     startPass();
-    followPause(true);
+    sound.followPause(paused, true);
 
-    // Nothing reads files from here on; leave the initial file system current
-    // rather than one that is about to be deleted.
+    // Nothing reads files from here on but a reload in development mode.
     setCurrentFileSystem(nullptr);
-    delete directory;
 }
+
+void Demo::beginRun() { reference.begin(theShow.save()); }
 
 bool Demo::startPass() {
     // The show starts at its configured moment exactly as the reference run
@@ -205,232 +159,144 @@ bool Demo::startPass() {
     return true;
 }
 
-void Demo::createCast() {
-    initRandom.restore();
-    font = loadFont("arial.ttf", "", 0, 24);
-    cast.create(*this);
+void Demo::reachFrame(int64_t frame) {
+    frame = std::clamp<int64_t>(frame, 0, reference.lastFrame());
+    reference.reach(frame, looks.look());
+    held = frame;
+    // A picture held still moves with the jump.
+    if (still) still = Still{frame, theShow.save()};
+    clock->jump(sound.music(), frame, referenceRate());
+    // Music that had played to its end plays again.
+    sound.followPause(paused || still, true);
 }
 
-void Demo::rehearse() {
-    // What the draws below change in the show's own state, to be put back.
-    const ShowCamera savedCamera = camera;
-    const ShowCast::DrawnState drawn = cast.drawnState();
-    // The effects' random choices come from a scratch generator, so the show
-    // draws the same numbers as without the rehearsal.
-    static char scratch[128];
-    char* showState = initstate(1, scratch, sizeof scratch);
-
-    // Nothing that moves with elapsed time moves: dt is 0.
-    auto drawAt = [&](int sceneShown, float at, bool backdrop) {
-        ShowCast::Shot take;
-        take.time = at;
-        take.scene = sceneShown;
-        take.cameraMode = timeline::cameraModeAt(at, cameraMode);
-        take.beat = showBeat.beat;
-        take.square = capturing;
-        if (backdrop) {
-            take.backdrop = captureTexture;
-            take.backdropOffset = static_cast<float>(getHeight() / 2);
-        }
-        ShowCast::resetFrameState(*this);
-        cast.drawFrame(*this, camera, take);
-    };
-
-    warmUp([&] {
-        const struct {
-            int scene;
-            float time;
-        } takes[] = {{blobScene, 0},           {blobScene, 10.6f},      {torusStackScene, 14.5f},
-                     {torusStackScene, 17.6f}, {objectFanScene, 29.6f}, {objectFanScene, 40},
-                     {objectFanScene, 62},     {segmentTowerScene, 75}, {segmentTowerScene, 90}};
-        for (const auto& take : takes) drawAt(take.scene, take.time, take.time > 82);
-
-        // The overlay with every number of images it can show at once.
-        FlashOverlayEffect* flash = cast.flashOverlay();
-        const int slots = FlashOverlayEffect::frontSlotCount + FlashOverlayEffect::backSlotCount;
-        for (int count = 1; count <= slots; ++count) {
-            for (int i = 0; i < slots; ++i) {
-                int& slot = i < FlashOverlayEffect::frontSlotCount
-                                ? flash->frontSlots[i]
-                                : flash->backSlots[i - FlashOverlayEffect::frontSlotCount];
-                slot = i < count ? i : -1;
-            }
-            flash->draw();
-        }
-
-        // The capture frame: a square picture into the capture texture, copied
-        // out when the target is switched away and shown over the window.
-        setRenderTarget(captureTexture);
-        capturing = true;
-        drawAt(objectFanScene, 67.9f, false);
-        flash->draw();
-        capturing = false;
-        setRenderTarget(nullptr);
-        captureTexture->drawRect(0, 0, getWidth(), getHeight(), 0, 0, 1, 1);
-    });
-
-    setstate(showState);
-    camera = savedCamera;
-    cast.restore(drawn);
+void Demo::holdStill(int64_t frame) {
+    still = Still{frame, ShowState()};
+    reachFrame(frame);
 }
 
-void Demo::setClock(std::unique_ptr<ShowClock> clock) { this->clock = std::move(clock); }
+void Demo::letGo() { still.reset(); }
 
-void Demo::advanceTime(float dtSeconds) {
-    if (paused) return;
-    dt = dtSeconds;
-    time += dtSeconds;
+int64_t Demo::frameShown() const {
+    return still ? still->frame : held ? *held : reference.frameAt(theShow.now.time);
 }
 
-void Demo::updateBeat(const float* bands, int count) { showBeat.update(bands, count, dt); }
-
-bool Demo::showEnded() const { return time > timeline::showEnd; }
-
-void Demo::stepTimeline() {
-    if (time > timeline::captureTime && !captured) {
-        setRenderTarget(captureTexture);
-        captured = true;
-        capturing = true;
+void Demo::moveTime(float clockDt) {
+    if (held) {
+        reference.enterFrame(*held);
+        held.reset();
         return;
     }
-    const timeline::Row row = timeline::at(time);
-    if (row.assigns) {
-        scene = row.scene;
-        cameraMode = row.cameraMode;
+    theShow.advance(clockDt, paused);
+    // Paused music is silent.
+    if (paused) {
+        theShow.now.beat.fold(0, theShow.now.dt);
+        return;
     }
-}
-
-float Demo::backdropOffset() {
-    return time > timeline::slideStart ? getHeight() * (time - timeline::slideStart) : 0.0f;
-}
-
-ShowCast::Shot Demo::shot() {
-    ShowCast::Shot now;
-    now.time = time;
-    now.dt = dt;
-    now.scene = scene;
-    now.cameraMode = cameraMode;
-    now.beat = showBeat.beat;
-    now.square = capturing;
-    if (captured && !capturing) {
-        now.backdrop = captureTexture;
-        now.backdropOffset = backdropOffset();
+    // A stepped run reads the reference run's beat, frame by frame: the same
+    // numbers as its own offline mix, and right after a jump too, where the
+    // mix's latest samples still reach back before it.
+    const int64_t frame = clock->frameReached();
+    if (frame >= 0) {
+        theShow.now.beat.fold(reference.sumAt(frame), theShow.now.dt);
+        return;
     }
-    now.flashes = true;
-    now.look = lookValues.look();
-    return now;
+    theShow.updateBeat(sound.readSpectrum(), ShowBeat::bandCount);
 }
 
 void Demo::onUpdate(float dtSeconds) {
-    if (developing) {
-        actOnKeys();
-        reloadChangedFiles();
-        if (tweak) lookValues.follow(tweakVariables.get());
+    if (development) development->beforeFrame();
+    // Held still: the same frame again, from its own state.
+    if (still) {
+        theShow.restore(still->state);
+        held = still->frame;
     }
-    // Held still: the same frame again, from the same state, device included.
-    if (frozen) {
-        restoreDeviceState();
-        restoreFrame(frozenFrame, false);
-        holdFrame(frozenFrame);
-    }
-    followPause(false);
-    const float clockDt = clock->nextFrame(dtSeconds, paused || frozen || held.has_value());
-    if (developing) loopIfAtOut(clockDt);
+    sound.followPause(paused || still, false);
+    const float clockDt = clock->nextFrame(dtSeconds, paused || still || held);
+    if (development) development->loopIfAtOut(clockDt);
     // Looping, the frame that would end the show is the next pass's first.
-    if (loopingShow && !held && !paused && !frozen && time + clockDt > timeline::showEnd &&
-        startPass())
+    if (loopingShow && !held && !paused && !still &&
+        theShow.now.time + clockDt > timeline::showEnd && startPass())
         ++passes;
-    if (held) {
-        dt = held->dt;
-        time += dt;
-        showBeat = held->beat;
-        held.reset();
-    } else {
-        advanceTime(clockDt);
-        readBeat(dt);
-    }
+    moveTime(clockDt);
 
-    if (showEnded()) {
+    if (theShow.ended()) {
         quit();
         return;
     }
     // This run's own capture frame need not be the reference run's.
-    if (drawShowFrame()) referenceBackdrop = false;
-    if (!developing) return;
-    if (screenshotWanted) writeScreenshot();
-    if (statusShown) drawStatus();
-    if (!reloaded.empty()) {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - reloadStarted).count();
-        std::printf(
-            "dozivi --dev: %s loaded again in %.2f s (%.2f s of it reaching the moment); %s\n",
-            reloaded.c_str(), seconds, reloadReachSeconds, statusText().c_str());
-        std::fflush(stdout);
-        reloaded.clear();
-    }
-}
-
-bool Demo::drawShowFrame() {
-    setRenderTarget(nullptr);
-    ShowCast::resetFrameState(*this);
-    capturing = false;
-    stepTimeline();
-    cast.drawFrame(*this, camera, shot());
-    if (!(captured && capturing)) return false;
-    capturing = false;
-    setRenderTarget(nullptr);
-    captureTexture->drawRect(0, 0, getWidth(), getHeight(), 0, 0, 1, 1);
-    return true;
+    if (theShow.drawFrame(looks.look())) reference.backdropDrawnElsewhere();
+    if (development) development->afterFrame();
 }
 
 void Demo::onAction(int actionCode) {
     switch (actionCode) {
     case ActionCode::plus:
     case ActionCode::equals:
-    case ActionCode::keypadPlus: setVolume(volumePercent + volumeStep); return;
+    case ActionCode::keypadPlus: setVolume(getVolume() + volumeStep); return;
     case ActionCode::minus:
-    case ActionCode::keypadMinus: setVolume(volumePercent - volumeStep); return;
-    case ActionCode::letterM: setMuted(!muted); return;
+    case ActionCode::keypadMinus: setVolume(getVolume() - volumeStep); return;
+    case ActionCode::letterM: setMuted(!isMuted()); return;
     default: break;
     }
-    if (developing)
-        devPresses.push_back({actionCode, isPressShifted()});
+    if (development)
+        development->press(actionCode, isPressShifted());
     else if (actionCode == ActionCode::space)
         paused = !paused;
 }
 
-void Demo::setVolume(int percent) {
-    volumePercent = std::clamp(percent, 0, 100);
-    muted = false;
-    applyVolume();
+bool Demo::reloadSettings() {
+    const Window opened = window;
+    // A refusal is the one line the reading wrote; the settings stay.
+    if (!settings.read()) return false;
+    const Configuration& values = settings.values();
+    // The window stays as it was opened.
+    if (values.width != opened.width || values.height != opened.height ||
+        values.fullscreen != opened.fullscreen || values.vsync != opened.vsync)
+        std::fprintf(stderr,
+                     "demo: \"%s\": the window's size, full screen and vsync change at the "
+                     "next start\n",
+                     ShowSettings::fileName);
+    ShowState start = reference.start();
+    applySettings(start.moment);
+    reference.begin(start);
+    return true;
 }
 
-void Demo::setMuted(bool muted) {
-    this->muted = muted;
-    applyVolume();
+bool Demo::reloadArchive(std::unique_ptr<ZipFileSystem> archive) {
+    // The kept device state may name textures about to go.
+    releaseDeviceState();
+    ShowState start = reference.start();
+    assets.loadCast(theShow.cast(), *archive);
+    theShow.cast().rehearse(*this, theShow.now.camera, theShow.captureTexture(),
+                            theShow.now.cameraMode);
+    keepDeviceState();
+    start.cast = theShow.cast().saveState();
+    start.random.save();
+    reference.begin(start);
+    return true;
 }
 
-void Demo::applyVolume() {
-    if (!soundSystem) return;
-    // The amplitude follows the square of the percentage, so that the steps
-    // at the top are not all but inaudible: 50 % is 12 dB down, 10 % 40 dB.
-    const float level = static_cast<float>(volumePercent) / 100.0f;
-    soundSystem->setVolume(muted ? 0.0f : level * level);
+bool Demo::reloadMusic() {
+    if (!sound.system()) return false;
+    std::string problem;
+    Music* fresh = assets.loadMusic(sound.system(), referenceRate(), problem);
+    if (!fresh) {
+        std::fprintf(stderr, "demo: \"%s\" %s; %s\n", ShowAssets::musicName, problem.c_str(),
+                     keptData);
+        return false;
+    }
+    sound.setMusic(fresh);
+    reference.setBeats(assets.beats());
+    reference.begin(reference.start());
+    return true;
 }
 
 void Demo::onExit() {
-    if (fullscreen) showPointer(true);
-    watcher.reset();
-    archiveCheck.reset();
-    if (music) music->stop();
-    delete soundSystem;
-    soundSystem = nullptr;
-    setCurrentSoundSystem(nullptr);
-    delete music;
-    music = nullptr;
-    delete font;
-    font = nullptr;
-    cast.destroy();
-    delete config;
-    config = nullptr;
+    if (window.fullscreen) showPointer(true);
+    if (development) development->stop();
+    sound.stop();
+    assets.release();
+    theShow.cast().destroy();
+    settings.release();
 }

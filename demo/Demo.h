@@ -1,46 +1,35 @@
-// The show: reads "demo.xml", loads everything at start-up, then plays the fixed
-// timeline of effects to the music, mono or as a two-colour stereo image. Its
-// time and music come from a clock (real time unless one is set), its effects
-// and the frame they are drawn in from the cast.
+// The show as a program: reads "demo.xml", loads everything at start-up, then
+// plays the fixed timeline of effects to the music, mono or as a two-colour
+// stereo image. Demo composes the parts that each do one job: the settings
+// (ShowSettings), the files' assets (ShowAssets), the sound (ShowAudio), the
+// show's state and its frame (Show), the reference run with its checkpoints
+// (ReferenceRun) and, when asked for, the development mode (DevelopmentMode).
+// Its time and music come from a clock (real time unless one is set).
 //
-// The show can be brought to any moment: the reference run is the show
-// stepped from 0 s at a fixed rate (a stepped clock's, or the 60 frames a
-// second the beat is tuned for), and reaching a moment puts the whole show in
-// the state that run has at its frame at or just before it, by passing the
-// frames before unseen (Demo.cpp, DemoTime.cpp). Development mode adds keys
-// to move through the show and a line of figures, the tweak overlay for the
-// look values and a screenshot key (DemoDevelopment.cpp), and loads the
-// show's files again when they change, back at the same moment
-// (DemoReload.cpp).
+// The show can be brought to any moment: reaching a frame of the reference
+// run (the show stepped from 0 s at a fixed rate) restores the state that run
+// has there from its nearest checkpoint, and the next frame drawn is that
+// run's frame, pixel for pixel, with the music at its time.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "clock/ShowClock.h"
-#include "demo/BeatTable.h"
 #include "demo/LookValues.h"
-#include "demo/RandomState.h"
-#include "demo/ShowBeat.h"
-#include "demo/ShowCamera.h"
-#include "demo/ShowCast.h"
+#include "demo/ReferenceRun.h"
+#include "demo/Show.h"
+#include "demo/ShowAssets.h"
+#include "demo/ShowAudio.h"
+#include "demo/ShowControl.h"
+#include "demo/ShowSettings.h"
 #include "engine/Engine.h"
 
-class ArchiveCheck;
-class Configuration;
-class FileWatcher;
-class TweakOverlay;
-class XmlDocument;
-class Music;
-class SoundSystem;
+class DevelopmentMode;
 class Font;
-class Texture;
-class ZipFileSystem;
 
-class Demo : public Engine {
+class Demo : public Engine, public ShowControl {
 public:
     Demo();
     ~Demo() override;
@@ -52,25 +41,25 @@ public:
 
     // False when "demo.xml" is missing, unparsable or incomplete; the reason has
     // been written to standard error and the show must not start.
-    bool isConfigured() const { return configured; }
-    int configuredWidth() const { return screenWidth; }
-    int configuredHeight() const { return screenHeight; }
-    bool isFullscreen() const { return fullscreen; }
-    bool isVsync() const { return vsync; }
+    bool isConfigured() const { return settings.isRead(); }
+    int configuredWidth() const { return window.width; }
+    int configuredHeight() const { return window.height; }
+    bool isFullscreen() const { return window.fullscreen; }
+    bool isVsync() const { return window.vsync; }
 
     // The music's volume in percent (0 to 100, steps of 10 with the keys) and
     // whether it is muted; the spectrum, and so the picture, is read before
     // the volume. Setting either before run applies from the first frame.
-    void setVolume(int percent);
-    int getVolume() const { return volumePercent; }
-    void setMuted(bool muted);
-    bool isMuted() const { return muted; }
+    void setVolume(int percent) { sound.setVolume(percent); }
+    int getVolume() const { return sound.volume(); }
+    void setMuted(bool muted) { sound.setMuted(muted); }
+    bool isMuted() const { return sound.isMuted(); }
 
     // Overrides of "demo.xml" for this run (before run): the window (a size of
     // 0 by 0 is the desktop's own, for fullscreen without a mode switch),
     // waiting for the display's refresh, and where the show starts.
     void setWindow(int width, int height, bool fullscreen);
-    void setVsync(bool on) { vsync = on; }
+    void setVsync(bool on) { window.vsync = on; }
     void setStart(float seconds);
     // At the end the show starts again from its start, picture and music
     // together; each pass draws what the first drew (before run).
@@ -79,192 +68,106 @@ public:
     int passesEnded() const { return passes; }
 
     // Where the show's time and music come from from now on: a SteppedClock
-    // for runs that draw the same frames every time. Call before run.
+    // for runs that draw the same frames every time. Call before reference.
     void setClock(std::unique_ptr<ShowClock> clock);
     // Development mode: keys act once per press and move through the show, a
-    // line of figures runs along the bottom (see README, "Working on a scene").
-    // Call before run.
+    // line of figures runs along the bottom (docs/development-mode.md).
+    // Call before reference.
     void setDevelopmentMode(bool on) { developing = on; }
     bool inDevelopmentMode() const { return developing; }
     // Starts at frame `frame` of the reference run instead of the configured
     // start (before run).
     void startAtFrame(int64_t frame) { startFrame = frame; }
 
-    // The rate of the reference run: the stepped clock's, or the rate the beat
-    // is tuned for.
+    // The reference run's rate, its frames' times and the frame at or just
+    // before a moment (ReferenceRun).
     int referenceRate() const;
-    // The reference run's demo time after `frame` frames (a float sum of the
-    // steps, as a stepped run adds them up; the first frame adds none).
-    float frameTime(int64_t frame) const;
-    // The reference run's frame at or just before demo time `seconds`: its
-    // last frame whose time is not after it (0 before the first step).
-    int64_t frameAt(double seconds) const;
-    // The last frame the reference run draws before the show ends.
-    int64_t lastFrame() const;
+    float frameTime(int64_t frame) const { return reference.frameTime(frame); }
+    int64_t frameAt(double seconds) const { return reference.frameAt(seconds); }
+    int64_t lastFrame() const { return reference.lastFrame(); }
+    const ReferenceRun& referenceRun() const { return reference; }
 
-    // Brings the whole show to the reference run's frame `frame`: every
-    // effect's state, the random numbers, the beat, the camera, the timeline
-    // and the captured backdrop as that run has them there, the music at that
-    // frame's time; the next frame drawn is that frame, pixel for pixel. It
-    // passes the frames before unseen, drawing only the capture frame, into
-    // the backdrop. Forwards and backwards alike; call in or after onInit.
-    void reachFrame(int64_t frame);
+    // Brings the whole show to the reference run's frame `frame` (clamped to
+    // the run): the next frame drawn is that frame, pixel for pixel, with the
+    // music at its time. Forwards and backwards alike; call in or after onInit.
+    void reachFrame(int64_t frame) override;
     // The same for the frame at or just before demo time `seconds`.
     void reach(double seconds) { reachFrame(frameAt(seconds)); }
-    float demoTime() const { return time; }
-    bool isPaused() const { return paused; }
+    // Holds the picture still on the reference run's frame `frame`, the music
+    // paused: every frame draws that frame again from its own saved state.
+    void holdStill(int64_t frame) override;
+    // Lets a held picture go: the show plays on from the frame after it.
+    void letGo() override;
+    bool isHeldStill() const override { return still.has_value(); }
+    // Whether the next frame is one a jump or a held picture fixed, rather
+    // than the clock's.
+    bool frameFixed() const override { return still || held; }
+    // The reference run's frame the next frame shows when a jump or a held
+    // picture fixes it; otherwise the run's frame at or before the show's time.
+    int64_t frameShown() const override;
 
-    // The steps of one frame, in the order onUpdate runs them.
-    void advanceTime(float dtSeconds);
-    void updateBeat(const float* bands, int count);
-    bool showEnded() const;
-    void stepTimeline();
-    float backdropOffset();
-    // What the frame draws now: the moment, scene, camera mode, beat and
-    // backdrop, with the image flashes.
-    ShowCast::Shot shot();
+    float demoTime() const { return theShow.now.time; }
+    bool isPaused() const override { return paused; }
+    Show& show() { return theShow; }
+    const Show& show() const { return theShow; }
+    // The look values the frames are drawn with.
+    LookValues& lookValues() { return looks; }
+    Font* font() const { return assets.font(); }
+
+    // Loads a changed file again while the show runs (development mode):
+    // false, with one line and the show as it was, when the new file cannot
+    // be used. The reference run begins again; the caller reaches back.
+    bool reloadSettings() override;
+    bool reloadArchive(std::unique_ptr<ZipFileSystem> archive) override;
+    bool reloadMusic() override;
 
 protected:
-    bool readConfiguration();
-    // Reads and checks "demo.xml" into `settings`; the parsed document, or
-    // null with one line on standard error.
-    XmlDocument* readSettings(Configuration& settings);
-    bool fail(const std::string& what);
+    // The frame's time and beat: the held frame's after a jump, otherwise the
+    // clock's step and the music's spectrum.
+    void moveTime(float clockDt);
+    // The reference run starts from the show's start as loaded now.
+    void beginRun();
 
-    ShowCast cast;
-    XmlDocument* config = nullptr;
-    int screenWidth = 0;  // the configured window size
-    int screenHeight = 0;
-    bool fullscreen = false;
-    bool vsync = false;
-    bool paused = false;
-    ShowCamera camera;
-    float time = 0;
-    float dt = 0;
-    Music* music = nullptr;
-    SoundSystem* soundSystem = nullptr;
-    Font* font = nullptr;
-    float spectrum[ShowBeat::bandCount] = {};
-    ShowBeat showBeat;
-    Texture* captureTexture = nullptr;
-    bool captured = false;
-    bool capturing = false;
-    int scene = 0;
-    int cameraMode = 0;
-    LookValues lookValues;  // "look.xml" as read at start
-
-    bool configured = false;
-    int volumePercent = 100;
-    bool muted = false;
+    Show theShow;
+    ReferenceRun reference;
 
 private:
-    // Draws every scene, the image layers and the capture once, unseen, with
-    // the show's state left as it was.
-    void rehearse();
     // Brings the show to its start, as the run began; false when the start
     // lies past the end.
     bool startPass();
-    // Hands the volume and mute to the sound system.
-    void applyVolume();
-    // The frame's drawing once time and beat have moved: the timeline, the
-    // frame, and on the capture frame the copy shown. True for the capture frame.
-    bool drawShowFrame();
+    // The loaded archive's effects and font, the driver's code for them built
+    // and the show's random numbers put back as they were.
+    void loadCast(ZipFileSystem& archive);
+    // The show's settings as the reference run starts with them: the
+    // camera's stereo and eyes, the scene and camera until the first switch.
+    void applySettings(ShowMoment& start) const;
 
-    // The state just before the reference run's frame `frame`: back to how the
-    // run starts, then every frame before it passed unseen. With `device`, the
-    // device goes back to how the run's first frame found it and the frames
-    // whose drawing leaves the device as the next finds it are drawn (unseen):
-    // the last of each stretch of one kind (scene, capture, backdrop and its
-    // slide) and the frame just before; the capture frame is drawn into the
-    // backdrop. Without, the device is the caller's and the capture texture
-    // must hold the reference run's capture already.
-    void restoreFrame(int64_t frame, bool device);
-    // The next frame is the reference run's frame `frame`, with its step and
-    // its beat, whatever the clock says.
-    void holdFrame(int64_t frame);
-    // Folds this frame's music into the beat.
-    void readBeat(float frameDt);
-    // The music, paused with the show or not; `always` sets it even when it
-    // should be as it is (after a jump).
-    void followPause(bool always);
+    struct Window {
+        int width = 0;
+        int height = 0;
+        bool fullscreen = false;
+        bool vsync = false;
+    };
 
-    // Development mode: the keys pressed in this frame, the figures line.
-    void actOnKeys();
-    void act(int action, bool shift);
-    void jumpTo(int64_t frame);
-    void loopIfAtOut(float frameDt);
-    std::string statusText();
-    void drawStatus();
-    // The line of figures' bar, the tweak overlay and the watched files.
-    void startDevelopment();
-    // The tweak overlay's commands without a value (SAVE); its values every frame.
-    bool onCommand(const std::string& command);
-    // F12: the frame just drawn, before the line of figures, as a PNG.
-    void writeScreenshot();
-    // The reference run's frame shown now, or the one a jump leads to.
-    int64_t frameShown() const;
-
-    // Development mode: the files watched, loaded again when they change.
-    void startWatching();
-    void reloadChangedFiles();
-    bool reloadSettings();
-    // Makes the effects and font again from an archive checked whole.
-    bool reloadArchive(std::unique_ptr<ZipFileSystem> archive);
-    bool reloadMusic();
-    // The archive's effects and font, made from the current file system as
-    // at start; the show's random numbers as they are after.
-    void createCast();
-
+    ShowSettings settings;
+    ShowAssets assets;
+    ShowAudio sound;
+    LookValues looks;  // "look.xml" as read at start, and as tuned since
     std::unique_ptr<ShowClock> clock;
-    std::unique_ptr<BeatTable> beatTable;
-
-    // How the reference run starts, after onInit.
-    RandomState startRandom;
-    ShowCamera startCamera;
-    int startScene = 0;
-    int startCameraMode = 0;
+    std::unique_ptr<DevelopmentMode> development;
+    Window window;
     float configuredStart = 0;
     std::optional<int64_t> startFrame;
-    // Whether the capture texture holds the reference run's capture frame.
-    bool referenceBackdrop = false;
-    // Whether the device state before the frozen frame is kept.
-    bool frozenDeviceKept = false;
-
-    // The frame the next onUpdate draws instead of the clock's, after a jump.
-    struct Held {
-        int64_t frame;
-        float dt;
-        ShowBeat beat;
-    };
-    std::optional<Held> held;
-    bool musicPaused = false;
+    bool paused = false;
+    bool developing = false;
     bool loopingShow = false;
     int passes = 0;
-
-    // Development mode.
-    bool developing = false;
-    // The keys pressed since the last frame, each with whether Shift was down.
-    struct Press {
-        int action;
-        bool shift;
+    // The frame the next onUpdate draws instead of the clock's, after a jump.
+    std::optional<int64_t> held;
+    // A picture held still: its frame and the state just before it.
+    struct Still {
+        int64_t frame;
+        ShowState state;
     };
-    std::vector<Press> devPresses;
-    bool frozen = false;  // paused with the picture held still
-    int64_t frozenFrame = 0;
-    int64_t loopIn = -1;  // frames of the reference run; -1 for not set
-    int64_t loopOut = -1;
-    bool looping = false;
-    bool statusShown = true;
-    Texture* statusBar = nullptr;
-    std::unique_ptr<XmlDocument> tweakVariables;
-    std::unique_ptr<TweakOverlay> tweak;
-    bool screenshotWanted = false;
-    std::unique_ptr<FileWatcher> watcher;
-    std::unique_ptr<ArchiveCheck> archiveCheck;  // a changed archive being checked
-    // The random numbers as the effects' inits find them.
-    RandomState initRandom;
-    // A reload to report once the frame it brings is drawn: what, and since when.
-    std::string reloaded;
-    std::chrono::steady_clock::time_point reloadStarted;
-    double reloadReachSeconds = 0;  // of it, bringing the show back to the moment
+    std::optional<Still> still;
 };

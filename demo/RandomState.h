@@ -13,6 +13,10 @@ public:
     // Makes rand() and random() go on as they went on after save. Nothing
     // happens before a save.
     void restore() const;
+    // Two saved states are equal when the generator goes on alike from them.
+    bool operator==(const RandomState& other) const {
+        return valid == other.valid && saved == other.saved;
+    }
 
 private:
     // The library's default state: 128 bytes, the generator's position

@@ -59,7 +59,7 @@ const Vertex* BlobEffect::surface() const {
     return surfaceVertices ? surfaceVertices->vertices() : nullptr;
 }
 
-bool BlobEffect::reserveSurface(int count) {
+bool BlobEffect::reserveSurface(int count) const {
     if (count <= surfaceCapacity) return true;
     // The arrays are made once at the largest surface the show's opening
     // draws; a field that needs more gets exactly what it needs. Nothing in
@@ -86,7 +86,7 @@ bool BlobEffect::reserveSurface(int count) {
     return true;
 }
 
-void BlobEffect::drawSurface() {
+void BlobEffect::drawSurface() const {
     if (surfaceCount == 0) return;
     surfaceVertices->unlock();
     engine->setVertexBuffer(surfaceVertices);
@@ -159,7 +159,7 @@ float BlobEffect::scale(float time) {
     return e;
 }
 
-void BlobEffect::update() {
+void BlobEffect::prepareFrame(const BlobState&) const {
     threshold = 0.6f;
     const float e = scale(time);
     const float closed = 2 * threshold;
@@ -201,7 +201,7 @@ void BlobEffect::update() {
     }
 }
 
-void BlobEffect::draw() {
+void BlobEffect::render(const BlobState&) const {
     engine->setTextureStage(0);
     engine->setRenderState(RenderState::culling, RenderState::cullOff);
     engine->setRenderState(RenderState::texturing, RenderState::texturingSphereMap);
@@ -212,7 +212,7 @@ void BlobEffect::draw() {
     polygonise();
 }
 
-int BlobEffect::classifyCells() {
+int BlobEffect::classifyCells() const {
     const float level = threshold;
     int vertices = 0;
     uint8_t* cellCase = cellCases;
@@ -242,7 +242,7 @@ int BlobEffect::classifyCells() {
     return vertices;
 }
 
-void BlobEffect::polygonise() {
+void BlobEffect::polygonise() const {
     engine->translate(0, 0, 300);
     const float level = threshold;
     surfaceCount = 0;

@@ -5,14 +5,18 @@
 
 #include <cstdint>
 
-#include "effects/Effect.h"
+#include "effects/StatefulEffect.h"
 #include "engine/Vertex.h"
 
 class Texture;
 class VertexBuffer;
 class IndexBuffer;
 
-class BlobEffect final : public Effect {
+// The blob moves nothing from frame to frame: its field, and the surface
+// drawn from it, are rebuilt from time by every frame.
+struct BlobState {};
+
+class BlobEffect final : public StatefulEffect<BlobState> {
 public:
     static constexpr int side = 32;
     static constexpr int pointCount = side * side * side;
@@ -29,18 +33,10 @@ public:
     BlobEffect& operator=(const BlobEffect&) = delete;
 
     void init(Engine* engine) override;
-    // Rebuilds the field and the grid normals from time.
-    void update() override;
-    // Sets the render states and polygonises.
-    void draw() override;
-    // The field is a function of time alone and is rebuilt by every update:
-    // an unseen frame changes nothing.
-    void skipFrame(int) override {}
-    void restart() override {}
     // Moves the model-view 300 units in and draws the iso-surface of the
     // current field: its triangles go into one vertex array (three vertices
     // each) that is drawn in one indexed draw.
-    void polygonise();
+    void polygonise() const;
     // The vertices polygonise last made, three a triangle.
     const Vertex* surface() const;
     int surfaceVertexCount() const { return surfaceCount; }
@@ -51,25 +47,34 @@ public:
 
     static int index(int x, int y, int z) { return x + side * y + side * side * z; }
 
-    float field[pointCount] = {};
-    Vertex grid[pointCount] = {};  // position and normal of every field point
     Texture* envTexture = nullptr;
     int* noise = nullptr;  // noiseSide x noiseSide entries, each 0 to 31
-    Vertex edgeVertices[12] = {};
-    float threshold = 0.6f;
+
+    // Scratch, rebuilt from time in every frame before it is read: the field
+    // and the grid normals by update, the rest by each draw. Nothing here
+    // outlives the frame it is made in, so none of it is state.
+    mutable float field[pointCount] = {};
+    mutable Vertex grid[pointCount] = {};  // position and normal of every field point
+    mutable Vertex edgeVertices[12] = {};
+    mutable float threshold = 0.6f;
 
 private:
+    // Rebuilds the field and the grid normals from time.
+    void prepareFrame(const BlobState& state) const override;
+    // Sets the render states and polygonises.
+    void render(const BlobState& state) const override;
+
     void fillNoise();
     // Stores the case of every cell and returns the vertices their triangles need.
-    int classifyCells();
+    int classifyCells() const;
     // Room for at least `count` vertices in the surface array (what was there
     // is dropped); false when the engine gave no buffers.
-    bool reserveSurface(int count);
-    void drawSurface();
+    bool reserveSurface(int count) const;
+    void drawSurface() const;
 
-    VertexBuffer* surfaceVertices = nullptr;  // system memory, rewritten every frame
-    IndexBuffer* surfaceIndices = nullptr;    // 0, 1, 2, ... over the whole capacity
-    int surfaceCapacity = 0;
-    int surfaceCount = 0;
-    uint8_t cellCases[(side - 1) * (side - 1) * (side - 1)] = {};  // z, then y, then x
+    mutable VertexBuffer* surfaceVertices = nullptr;  // system memory, rewritten every frame
+    mutable IndexBuffer* surfaceIndices = nullptr;    // 0, 1, 2, ... over the whole capacity
+    mutable int surfaceCapacity = 0;
+    mutable int surfaceCount = 0;
+    mutable uint8_t cellCases[(side - 1) * (side - 1) * (side - 1)] = {};  // z, then y, then x
 };

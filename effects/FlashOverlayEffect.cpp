@@ -38,19 +38,7 @@ void FlashOverlayEffect::init(Engine* engine) {
     this->engine = engine;
     loadSeries(frontImages, 'f');
     loadSeries(backImages, 's');
-    restart();
-}
-
-void FlashOverlayEffect::restart() {
-    for (int i = 0; i < frontSlotCount; ++i) {
-        frontSlots[i] = -1;
-        frontTimes[i] = 0;
-    }
-    for (int i = 0; i < backSlotCount; ++i) {
-        backSlots[i] = -1;
-        backTimes[i] = 0;
-    }
-    intensity = 0;
+    startFrom(FlashOverlayState());
 }
 
 float FlashOverlayEffect::intensityAt(float time) {
@@ -76,33 +64,31 @@ bool FlashOverlayEffect::backSlotOpen(int slot, float intensity) {
     return static_cast<float>(slot) * 0.25f < intensity;
 }
 
-void FlashOverlayEffect::update() {
-    intensity = intensityAt(time);
+void FlashOverlayEffect::advanceFrame(FlashOverlayState& state) const {
+    state.intensity = intensityAt(time);
     for (int i = 0; i < backSlotCount; ++i) {
         if (i < frontSlotCount) {
-            if (frontSlotOpen(i, intensity)) {
-                if (time - frontTimes[i] > 0.2f) {
-                    frontSlots[i] = pickImage();
-                    frontTimes[i] = time;
+            if (frontSlotOpen(i, state.intensity)) {
+                if (time - state.frontTimes[i] > 0.2f) {
+                    state.frontSlots[i] = pickImage();
+                    state.frontTimes[i] = time;
                 }
             } else {
-                frontSlots[i] = -1;
+                state.frontSlots[i] = -1;
             }
         }
-        if (backSlotOpen(i, intensity)) {
-            if (time - backTimes[i] > 0.125f) {
-                backSlots[i] = pickImage();
-                backTimes[i] = time;
+        if (backSlotOpen(i, state.intensity)) {
+            if (time - state.backTimes[i] > 0.125f) {
+                state.backSlots[i] = pickImage();
+                state.backTimes[i] = time;
             }
         } else {
-            backSlots[i] = -1;
+            state.backSlots[i] = -1;
         }
     }
 }
 
-void FlashOverlayEffect::skipFrame(int) { update(); }
-
-void FlashOverlayEffect::draw() {
+void FlashOverlayEffect::render(const FlashOverlayState& state) const {
     // Every open slot lays its image over the whole window, front slots first;
     // a missing image adds nothing (an untextured rectangle would blank the
     // window in white). The engine sums the layers in its texture units where
@@ -111,13 +97,13 @@ void FlashOverlayEffect::draw() {
     int count = 0;
     bool drewAny = false;
     for (int i = 0; i < frontSlotCount; ++i)
-        if (frontSlots[i] >= 0) {
-            layers[count++] = frontImages[frontSlots[i]];
+        if (state.frontSlots[i] >= 0) {
+            layers[count++] = frontImages[state.frontSlots[i]];
             drewAny = true;
         }
     for (int i = 0; i < backSlotCount; ++i)
-        if (backSlots[i] >= 0) {
-            layers[count++] = backImages[backSlots[i]];
+        if (state.backSlots[i] >= 0) {
+            layers[count++] = backImages[state.backSlots[i]];
             drewAny = true;
         }
 

@@ -87,12 +87,10 @@ void ObjectFanEffect::init(Engine* engine) {
             curve->addKey((jitter + a) * static_cast<float>(k) + b, static_cast<float>(k));
         }
     }
-    restart();
+    startFrom(ObjectFanState());
 }
 
-void ObjectFanEffect::restart() { ribbonPhase = -1; }
-
-void ObjectFanEffect::update() {
+void ObjectFanEffect::prepareFrame(const ObjectFanState&) const {
     for (int stage = 1; stage >= 0; --stage) {
         engine->setTextureStage(stage);
         engine->setTexture(nullptr);
@@ -120,36 +118,28 @@ ObjectFanEffect::Pose ObjectFanEffect::pose(float time) {
     return pose;
 }
 
-void ObjectFanEffect::advanceRibbons() {
-    // Advanced per draw, so twice per frame in stereo.
-    if (ribbonPhase >= 0)
-        ribbonPhase += dt * 1.9f;
-    else if (time >= 37.6f)
-        ribbonPhase = 0;
-}
-
 bool ObjectFanEffect::ribbonsShown(const Pose& pose) const {
     return pose.showInner && time > 37.6f && time < 48.5f;
 }
 
-float ObjectFanEffect::nextGrey() { return static_cast<float>(std::rand() % 100) * 0.01f; }
-
-void ObjectFanEffect::skipFrame(int draws) {
-    for (int d = 0; d < draws; ++d) {
-        advanceRibbons();
-        if (ribbonsShown(pose(time)))
-            for (int i = 0; i < fanSide * fanSide; ++i) nextGrey();
-    }
+void ObjectFanEffect::advanceDraw(ObjectFanState& state) const {
+    // Advanced per draw, so twice per frame in stereo.
+    if (state.ribbonPhase >= 0)
+        state.ribbonPhase += dt * 1.9f;
+    else if (time >= 37.6f)
+        state.ribbonPhase = 0;
+    if (ribbonsShown(pose(time)))
+        for (float& grey : state.greys) grey = static_cast<float>(std::rand() % 100) * 0.01f;
 }
 
-void ObjectFanEffect::draw() {
+void ObjectFanEffect::render(const ObjectFanState& state) const {
     engine->setRenderState(RenderState::blend, RenderState::blendOff);
     engine->setRenderState(RenderState::culling, RenderState::cullBackCounterClockwise);
     engine->setRenderState(RenderState::texturing, RenderState::texturingClamp);
 
-    advanceRibbons();
     const Pose p = pose(time);
     const bool ribbons = ribbonsShown(p);
+    int pass = 0;
 
     for (int i = 0; i < fanSide; ++i) {
         engine->pushMatrix();
@@ -170,7 +160,7 @@ void ObjectFanEffect::draw() {
                 engine->rotate(90, 0, 1, 0);
                 drawIfLoaded(innerMesh);
                 engine->popMatrix();
-                if (ribbons) drawRibbons();
+                if (ribbons) drawRibbons(state.ribbonPhase, state.greys[pass++]);
             }
             engine->popMatrix();
         }
@@ -191,7 +181,7 @@ void ObjectFanEffect::draw() {
     }
 }
 
-void ObjectFanEffect::drawRibbons() {
+void ObjectFanEffect::drawRibbons(float phase, float grey) const {
     engine->setTextureStage(0);
     engine->setTexture(ribbonTexture);
     engine->setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
@@ -202,13 +192,13 @@ void ObjectFanEffect::drawRibbons() {
     glColor4f(1, 1, 1, 1);
     glDisable(GL_TEXTURE_2D);
 
-    const float z0 = 150 - 8 * ribbonPhase;
+    const float z0 = 150 - 8 * phase;
     for (int c = 0; c < ribbonCurveCount / 2; ++c) {
         const Curve& x = *ribbonCurves[2 * c];
         const Curve& y = *ribbonCurves[2 * c + 1];
         for (int i = 0; i < 5; ++i) {
-            const float s = static_cast<float>(i) * 0.5f + ribbonPhase;
-            const float s2 = static_cast<float>(i + 1) * 0.5f + ribbonPhase;
+            const float s = static_cast<float>(i) * 0.5f + phase;
+            const float s2 = static_cast<float>(i + 1) * 0.5f + phase;
             const float z = z0 - 10 * static_cast<float>(i);
             const float z2 = z0 - 10 * static_cast<float>(i + 1);
             const float xs = x.evaluate(s), ys = y.evaluate(s);
@@ -229,6 +219,5 @@ void ObjectFanEffect::drawRibbons() {
     engine->setTexture(nullptr);
     // Objects drawn after this (blending off, no colour array) take this
     // random grey as their colour.
-    const float g = nextGrey();
-    glColor3f(g, g, g);
+    glColor3f(grey, grey, grey);
 }

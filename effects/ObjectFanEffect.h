@@ -3,13 +3,22 @@
 // with the objects shooting outward, and white ribbons along the fan.
 #pragma once
 
-#include "effects/Effect.h"
+#include "effects/StatefulEffect.h"
 
 class Curve;
 class Mesh;
 class Texture;
 
-class ObjectFanEffect final : public Effect {
+// Everything the fan moves from frame to frame.
+struct ObjectFanState {
+    static constexpr int objectCount = 25;
+    float ribbonPhase = -1;  // below 0 until the ribbons start
+    // The random grey each ribbon pass of the last draw left as the current
+    // colour, one for each of its objects, when that draw had ribbons.
+    float greys[objectCount] = {};
+};
+
+class ObjectFanEffect final : public StatefulEffect<ObjectFanState> {
 public:
     static constexpr int ribbonCurveCount = 38;
     static constexpr int fanSide = 5;  // five rows of five objects
@@ -20,10 +29,6 @@ public:
     ObjectFanEffect& operator=(const ObjectFanEffect&) = delete;
 
     void init(Engine* engine) override;
-    void update() override;
-    void draw() override;
-    void skipFrame(int draws) override;
-    void restart() override;
 
     // Where the fan's objects stand at a time, the same for all 25 of them.
     struct Pose {
@@ -41,14 +46,16 @@ public:
     Mesh* innerMesh = nullptr;
     Curve* ribbonCurves[ribbonCurveCount] = {};  // pairs: x then y
     Texture* ribbonTexture = nullptr;
-    float ribbonPhase = -1;  // below 0 until the ribbons start
 
 private:
-    // The state one draw moves on: the ribbons' phase grows with dt.
-    void advanceRibbons();
-    // Whether a draw at this pose draws the ribbons, once beside every inner object.
+    void prepareFrame(const ObjectFanState& state) const override;
+    // A draw moves the ribbons' phase on with dt and, where it draws the
+    // ribbons, draws the random grey each of its 25 ribbon passes leaves.
+    void advanceDraw(ObjectFanState& state) const override;
+    void render(const ObjectFanState& state) const override;
+
+    // Whether a draw at this time and pose draws the ribbons, once beside
+    // every inner object.
     bool ribbonsShown(const Pose& pose) const;
-    // The random grey a ribbon pass leaves as the current colour.
-    static float nextGrey();
-    void drawRibbons();
+    void drawRibbons(float phase, float grey) const;
 };

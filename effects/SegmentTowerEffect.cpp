@@ -45,16 +45,17 @@ void SegmentTowerEffect::init(Engine* engine) {
     desc.linearAttenuation = 0;
     light = createLight(&desc);
     engine->setLight(light, false);
+    startFrom(SegmentTowerState());
 }
 
-void SegmentTowerEffect::update() {
+void SegmentTowerEffect::prepareFrame(const SegmentTowerState&) const {
     engine->setLight(light, true);
     engine->setTextureStage(1);
     glDisable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
-void SegmentTowerEffect::draw() {
+void SegmentTowerEffect::render(const SegmentTowerState&) const {
     engine->setLight(light, true);
     engine->setMatrixMode(MatrixMode::modelView);
     engine->pushMatrix();
@@ -82,7 +83,7 @@ double SegmentTowerEffect::flyoutFront(float time) {
     return std::clamp(progress, 0.0, 1.0) * 28;
 }
 
-void SegmentTowerEffect::drawColumn() {
+void SegmentTowerEffect::drawColumn() const {
     engine->pushMatrix();
     engine->translate(0, -180, 0);
 

@@ -3,12 +3,16 @@
 // finally shrinks away. Everything drawn is a function of time.
 #pragma once
 
-#include "effects/Effect.h"
+#include "effects/StatefulEffect.h"
 
 class Light;
 class Mesh;
 
-class SegmentTowerEffect final : public Effect {
+// The tower moves nothing from frame to frame: everything it draws is a
+// function of time.
+struct SegmentTowerState {};
+
+class SegmentTowerEffect final : public StatefulEffect<SegmentTowerState> {
 public:
     SegmentTowerEffect() = default;
     ~SegmentTowerEffect();
@@ -16,11 +20,6 @@ public:
     SegmentTowerEffect& operator=(const SegmentTowerEffect&) = delete;
 
     void init(Engine* engine) override;
-    void update() override;
-    void draw() override;
-    // The column is a function of time alone: an unseen frame changes nothing.
-    void skipFrame(int) override {}
-    void restart() override {}
 
     // The column's height in segments at a time: count grows 3.5 a second
     // from 67 s up to 28 and shrinks 3 a second after 82 s; whole is count
@@ -40,5 +39,8 @@ public:
     Light* light = nullptr;
 
 private:
-    void drawColumn();
+    // The light on, the second texture unit off.
+    void prepareFrame(const SegmentTowerState& state) const override;
+    void render(const SegmentTowerState& state) const override;
+    void drawColumn() const;
 };

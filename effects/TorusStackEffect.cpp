@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "effects/Curve.h"
+#include "engine/DeviceCarry.h"
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 #include "engine/Texture.h"
@@ -101,37 +102,40 @@ void TorusStackEffect::init(Engine* engine) {
 
     for (Streak& streak : streaks) {
         streak.x = static_cast<float>(std::rand() % 200 - 100);
-        streak.y = static_cast<float>(std::rand() % 50);
+        streak.top = static_cast<float>(std::rand() % 50);
         streak.z = static_cast<float>(std::rand() % 200 - 100);
         streak.speed = static_cast<float>(std::rand() % 30 + 30) * 0.6666667f;
         streak.texture = streakTexture;
-        streak.top = streak.y;
     }
-    restart();
+    TorusStackState start;
+    for (int i = 0; i < streakCount; ++i) start.streakY[i] = streaks[i].top;
+    startFrom(start);
 }
 
-void TorusStackEffect::restart() {
-    for (Streak& streak : streaks) streak.y = streak.top;
-    flickerIndex = 0;
-    flickerVBottom = 0;
-    flickerVTop = 1.0f;
+void TorusStackEffect::handOn(DeviceCarry& carry) const {
+    carry.ambientSet = true;
+    carry.ambient[0] = carry.ambient[1] = carry.ambient[2] = 0;
 }
 
-void TorusStackEffect::update() {
+void TorusStackEffect::advanceFrame(TorusStackState& state) const {
+    for (int i = 0; i < streakCount; ++i) state.streakY[i] -= streaks[i].speed * dt;
+}
+
+void TorusStackEffect::prepareFrame(const TorusStackState&) const {
     engine->setLight(light, false);
-    fall();
 }
 
-void TorusStackEffect::fall() {
-    for (Streak& streak : streaks) streak.y -= streak.speed * dt;
+void TorusStackEffect::advanceDraw(TorusStackState& state) const {
+    state.shown = {state.flickerIndex, std::rand() % 10, state.flickerVBottom, state.flickerVTop};
+    if (std::rand() % 10 == 0) {
+        // Coordinates above 1 repeat the image (texturingRepeat).
+        state.flickerVBottom = static_cast<float>(std::rand() % 50) * 0.02f;
+        state.flickerVTop = static_cast<float>(std::rand() % 50) * 0.02f + 0.5f;
+        state.flickerIndex = std::rand() % 10;
+    }
 }
 
-void TorusStackEffect::skipFrame(int draws) {
-    fall();
-    for (int i = 0; i < draws; ++i) nextFlicker();
-}
-
-void TorusStackEffect::draw() {
+void TorusStackEffect::render(const TorusStackState& state) const {
     const int width = engine->getWidth();
     const int height = engine->getHeight();
 
@@ -164,14 +168,14 @@ void TorusStackEffect::draw() {
     engine->setLight(light, false);
     engine->setTextureStage(0);
     engine->setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
-    drawFlicker(width, height);
+    drawFlicker(state.shown, width, height);
 
     engine->setTextureStage(1);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     engine->setAmbientLight(0, 0, 0);
     engine->setRenderState(RenderState::none, RenderState::neutralAlternate);
 
-    drawStreaks();
+    drawStreaks(state);
 
     Rect rect;
     if (sliderRect(time, width, height, rect))
@@ -197,7 +201,7 @@ void TorusStackEffect::riderTimes(float time, float out[riderPasses]) {
     }
 }
 
-void TorusStackEffect::drawRiders() {
+void TorusStackEffect::drawRiders() const {
     float times[riderPasses];
     riderTimes(time, times);
     for (float h : times) {
@@ -226,38 +230,28 @@ void TorusStackEffect::drawRiders() {
     }
 }
 
-TorusStackEffect::Flicker TorusStackEffect::nextFlicker() {
-    const Flicker shown{flickerIndex, std::rand() % 10, flickerVBottom, flickerVTop};
-    if (std::rand() % 10 == 0) {
-        // Coordinates above 1 repeat the image (texturingRepeat).
-        flickerVBottom = static_cast<float>(std::rand() % 50) * 0.02f;
-        flickerVTop = static_cast<float>(std::rand() % 50) * 0.02f + 0.5f;
-        flickerIndex = std::rand() % 10;
-    }
-    return shown;
-}
-
-void TorusStackEffect::drawFlicker(int width, int height) {
+void TorusStackEffect::drawFlicker(const TorusFlicker& flicker, int width, int height) const {
     // The held image and a fresh random one, added over the window in one go
     // where the engine can sum them in its texture units.
-    const Flicker flicker = nextFlicker();
     Texture* layers[2] = {flickerTextures[flicker.held], flickerTextures[flicker.fresh]};
     engine->drawLayers(layers, 2, 0, 0, width, height, 0, flicker.vBottom, 1, flicker.vTop);
 }
 
-void TorusStackEffect::drawStreaks() {
+void TorusStackEffect::drawStreaks(const TorusStackState& state) const {
     const uint32_t clear = 0x00000000u;
     const uint32_t white = 0xFFFFFFFFu;
-    for (const Streak& s : streaks) {
+    for (int i = 0; i < streakCount; ++i) {
+        const Streak& s = streaks[i];
+        const float y = state.streakY[i];
         engine->setTextureStage(0);
         engine->setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
         engine->setTexture(s.texture);
         // A fixed 90-unit tail fading from white at the head to nothing.
         const Vertex v[4] = {
-            streakVertex(s.x, s.y - 90, s.z - 2, clear, 0, 0),
-            streakVertex(s.x + 2, s.y - 90, s.z + 2, clear, 1, 0),
-            streakVertex(s.x - 2, s.y, s.z - 2, white, 0, 1),
-            streakVertex(s.x, s.y, s.z + 2, white, 1, 1),
+            streakVertex(s.x, y - 90, s.z - 2, clear, 0, 0),
+            streakVertex(s.x + 2, y - 90, s.z + 2, clear, 1, 0),
+            streakVertex(s.x - 2, y, s.z - 2, white, 0, 1),
+            streakVertex(s.x, y, s.z + 2, white, 1, 1),
         };
         engine->drawTriangle(&v[0]);
         engine->drawTriangle(&v[1]);

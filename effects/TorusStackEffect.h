@@ -3,7 +3,7 @@
 // film overlay and two timed image flashes.
 #pragma once
 
-#include "effects/Effect.h"
+#include "effects/StatefulEffect.h"
 #include "effects/Streak.h"
 #include "engine/Light.h"
 
@@ -11,10 +11,30 @@ class Curve;
 class Mesh;
 class Texture;
 
-class TorusStackEffect final : public Effect {
+// What one draw of the film flicker shows: the held image and a fresh
+// random one over a stretch of their height.
+struct TorusFlicker {
+    int held = 0;
+    int fresh = 0;
+    float vBottom = 0;
+    float vTop = 1;
+};
+
+// Everything the torus stack moves from frame to frame.
+struct TorusStackState {
+    static constexpr int streakCount = 256;
+    float streakY[streakCount] = {};  // each streak's head, falling by speed x dt
+    // The flicker's held image and stretch, moved on one draw in ten.
+    int flickerIndex = 0;
+    float flickerVBottom = 0;
+    float flickerVTop = 1.0f;
+    TorusFlicker shown;  // what the last draw showed
+};
+
+class TorusStackEffect final : public StatefulEffect<TorusStackState> {
 public:
     static constexpr int riderPasses = 6;
-    static constexpr int streakCount = 256;
+    static constexpr int streakCount = TorusStackState::streakCount;
 
     TorusStackEffect() = default;
     ~TorusStackEffect();
@@ -22,10 +42,8 @@ public:
     TorusStackEffect& operator=(const TorusStackEffect&) = delete;
 
     void init(Engine* engine) override;
-    void update() override;
-    void draw() override;
-    void skipFrame(int draws) override;
-    void restart() override;
+    // Its drawing leaves the global ambient light black.
+    void handOn(DeviceCarry& carry) const override;
 
     // The path times of the six rider passes at a time, each wrapped into
     // 0 to 25 s; a pass also looks ahead by riderLookAhead.
@@ -42,9 +60,6 @@ public:
 
     Curve* paths[3] = {nullptr, nullptr, nullptr};  // x, unused, z - 50
     Texture* flickerTextures[10] = {};
-    int flickerIndex = 0;
-    float flickerVBottom = 0;
-    float flickerVTop = 1.0f;
     Texture* streakTexture = nullptr;
     Texture* flashTexture = nullptr;
     Texture* sliderTexture = nullptr;
@@ -56,19 +71,15 @@ public:
     Streak streaks[streakCount];
 
 private:
-    // What one draw of the film flicker shows: the held image and a fresh
-    // random one over a stretch of their height.
-    struct Flicker {
-        int held;
-        int fresh;
-        float vBottom;
-        float vTop;
-    };
-    // Draws this draw's random numbers; one time in ten the flicker then
-    // moves on to another held image and stretch.
-    Flicker nextFlicker();
-    void fall();
-    void drawRiders();
-    void drawFlicker(int width, int height);
-    void drawStreaks();
+    // The streaks fall.
+    void advanceFrame(TorusStackState& state) const override;
+    void prepareFrame(const TorusStackState& state) const override;
+    // This draw's flicker: its random numbers drawn; one time in ten the
+    // flicker then moves on to another held image and stretch.
+    void advanceDraw(TorusStackState& state) const override;
+    void render(const TorusStackState& state) const override;
+
+    void drawRiders() const;
+    void drawFlicker(const TorusFlicker& flicker, int width, int height) const;
+    void drawStreaks(const TorusStackState& state) const;
 };

@@ -38,6 +38,8 @@ struct DeviceInfo {
     std::vector<DisplayMode> fullscreenModes;
 };
 
+struct DeviceCarry;
+
 class Engine {
 public:
     Engine();
@@ -171,6 +173,10 @@ public:
     void restoreDeviceState();
     // Puts back the state kept last and forgets it.
     void releaseDeviceState();
+    // The device as a frame of a show starts: the state kept last put back
+    // (nothing, when none is kept), then the settings frames hand on to the
+    // next set from `carry`.
+    void startFrameFrom(const DeviceCarry& carry);
     int keptDeviceStates() const { return static_cast<int>(kept.size()); }
     void pollEvents();
     void handleKeys();

@@ -2,6 +2,7 @@
 // level below whatever pushes and pops come and go above it in a frame.
 #include <GL/glew.h>
 
+#include "engine/DeviceCarry.h"
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
 
@@ -38,4 +39,9 @@ void Engine::restoreDeviceState() {
     if (kept.empty()) return;
     releaseDeviceState();
     keepDeviceState();
+}
+
+void Engine::startFrameFrom(const DeviceCarry& carry) {
+    restoreDeviceState();
+    if (carry.ambientSet) setAmbientLight(carry.ambient[0], carry.ambient[1], carry.ambient[2]);
 }

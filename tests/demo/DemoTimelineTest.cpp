@@ -23,15 +23,7 @@ struct MaskCall {
 
 class TestDemo : public Demo {
 public:
-    using Demo::camera;
-    using Demo::cameraMode;
-    using Demo::captured;
-    using Demo::capturing;
-    using Demo::cast;
-    using Demo::dt;
-    using Demo::scene;
-    using Demo::showBeat;
-    using Demo::time;
+    ShowMoment& now() { return show().now; }
 
     int getWidth() override { return 1024; }
     int getHeight() override { return 768; }
@@ -71,6 +63,9 @@ std::string config(const std::string& start, const std::string& num, const std::
            "\" cam=\"" + cam + "\"/></stuff></demo>";
 }
 
+// A frame's time moving on by dt, paused or not as the show is.
+void advance(TestDemo& demo, float dt) { demo.show().advance(dt, demo.isPaused()); }
+
 void expectMatrixNear(const Matrix& actual, const Matrix& expected) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.m[i], expected.m[i], 1e-4) << "element " << i;
 }
@@ -91,27 +86,22 @@ TEST(DemoTimeline, ScenesAndCamerasFollowTheFixedSwitches) {
         {24.0f, 2, 1, false}, {68.01f, 2, 1, true},  {69.0f, 1, 0, false},
     };
     for (const Row& row : rows) {
-        demo.time = row.time;
-        demo.capturing = false;
-        demo.stepTimeline();
-        EXPECT_EQ(demo.scene, row.scene) << "at " << row.time;
-        EXPECT_EQ(demo.cameraMode, row.cameraMode) << "at " << row.time;
-        EXPECT_EQ(demo.capturing, row.capturing) << "at " << row.time;
+        demo.now().time = row.time;
+        EXPECT_EQ(demo.show().stepTimeline(), row.capturing) << "at " << row.time;
+        EXPECT_EQ(demo.now().scene, row.scene) << "at " << row.time;
+        EXPECT_EQ(demo.now().cameraMode, row.cameraMode) << "at " << row.time;
     }
-    ASSERT_EQ(demo.renderTargets.size(), 1u) << "only the capture frame switches the target";
-    EXPECT_TRUE(demo.captured);
+    EXPECT_TRUE(demo.now().captured);
 }
 
 TEST(DemoTimeline, AStartOf70MakesTheFirstFrameTheCaptureFrame) {
     DemoConfig files(config("70", "3", "2"));
     TestDemo demo;
-    demo.stepTimeline();
-    EXPECT_TRUE(demo.capturing);
-    EXPECT_EQ(demo.scene, 3) << "the capture frame shows the configured scene";
-    demo.capturing = false;
-    demo.stepTimeline();
-    EXPECT_EQ(demo.scene, 1);
-    EXPECT_EQ(demo.cameraMode, 0);
+    EXPECT_TRUE(demo.show().stepTimeline());
+    EXPECT_EQ(demo.now().scene, 3) << "the capture frame shows the configured scene";
+    EXPECT_FALSE(demo.show().stepTimeline());
+    EXPECT_EQ(demo.now().scene, 1);
+    EXPECT_EQ(demo.now().cameraMode, 0);
 }
 
 TEST(DemoTimeline, BackdropSlidesAfter82SecondsAndTheShowEndsAfter99AndAHalf) {
@@ -122,51 +112,51 @@ TEST(DemoTimeline, BackdropSlidesAfter82SecondsAndTheShowEndsAfter99AndAHalf) {
         float offset;
     } rows[] = {{75.0f, 0.0f}, {82.0f, 0.0f}, {82.5f, 384.0f}, {83.5f, 1152.0f}};
     for (const auto& row : rows) {
-        demo.time = row.time;
-        EXPECT_NEAR(demo.backdropOffset(), row.offset, 0.01) << "at " << row.time;
+        demo.now().time = row.time;
+        EXPECT_NEAR(demo.show().backdropOffset(), row.offset, 0.01) << "at " << row.time;
     }
-    demo.time = 99.5f;
-    EXPECT_FALSE(demo.showEnded());
-    demo.time = 99.51f;
-    EXPECT_TRUE(demo.showEnded());
+    demo.now().time = 99.5f;
+    EXPECT_FALSE(demo.show().ended());
+    demo.now().time = 99.51f;
+    EXPECT_TRUE(demo.show().ended());
 }
 
 TEST(DemoBeat, EnergyDecaysBy15Over16InSilenceAndFollowsTheSpectrum) {
     DemoConfig files(config("0", "3", "2"));
     TestDemo demo;
-    demo.advanceTime(0.02f);
+    advance(demo, 0.02f);
     std::vector<float> bands(64, 0.0f);
     bands[0] = 0.5f;
     bands[8] = 0.25f;  // sum 0.75
-    demo.updateBeat(bands.data(), 64);
+    demo.show().updateBeat(bands.data(), 64);
     const float first = (2 * 0.75f * 0.75f * 0.02f) / 16;
-    EXPECT_FLOAT_EQ(demo.showBeat.energy, first);
-    EXPECT_FLOAT_EQ(demo.showBeat.beat, first * first * 0.25f);
+    EXPECT_FLOAT_EQ(demo.now().beat.energy, first);
+    EXPECT_FLOAT_EQ(demo.now().beat.beat, first * first * 0.25f);
 
     std::vector<float> silence(64, 0.0f);
     float expected = first;
     for (int frame = 0; frame < 10; ++frame) {
-        demo.updateBeat(silence.data(), 64);
+        demo.show().updateBeat(silence.data(), 64);
         expected *= 15.0f / 16.0f;
-        EXPECT_NEAR(demo.showBeat.energy, expected, 1e-9);
+        EXPECT_NEAR(demo.now().beat.energy, expected, 1e-9);
     }
-    EXPECT_NEAR(demo.showBeat.beat, expected * expected * 0.25f, 1e-12);
+    EXPECT_NEAR(demo.now().beat.beat, expected * expected * 0.25f, 1e-12);
 }
 
 TEST(DemoBeat, PauseFreezesTimeAndKeepsTheLastDt) {
     DemoConfig files(config("10", "3", "2"));
     TestDemo demo;
-    demo.advanceTime(0.5f);
+    advance(demo, 0.5f);
     demo.onAction(6);
-    demo.advanceTime(0.25f);
-    EXPECT_FLOAT_EQ(demo.time, 10.5f);
-    EXPECT_FLOAT_EQ(demo.dt, 0.5f);
+    advance(demo, 0.25f);
+    EXPECT_FLOAT_EQ(demo.now().time, 10.5f);
+    EXPECT_FLOAT_EQ(demo.now().dt, 0.5f);
     demo.onAction(6);
-    demo.advanceTime(0.25f);
-    EXPECT_FLOAT_EQ(demo.time, 10.75f);
+    advance(demo, 0.25f);
+    EXPECT_FLOAT_EQ(demo.now().time, 10.75f);
     demo.onAction(17);  // any other action is ignored
-    demo.advanceTime(0.25f);
-    EXPECT_FLOAT_EQ(demo.time, 11.0f);
+    advance(demo, 0.25f);
+    EXPECT_FLOAT_EQ(demo.now().time, 11.0f);
 }
 
 TEST(DemoStereo, EyesSitOneUnitEitherSideWithRedAndCyanMasks) {
@@ -177,11 +167,10 @@ TEST(DemoStereo, EyesSitOneUnitEitherSideWithRedAndCyanMasks) {
         SCOPED_TRACE(capturing ? "capture frame" : "window");
         TestDemo demo;
         ASSERT_TRUE(demo.isConfigured());
-        ASSERT_TRUE(demo.camera.stereo);
-        demo.capturing = capturing;
+        ASSERT_TRUE(demo.now().camera.stereo);
         // No effects made: the frame draws no scene, only the cameras.
-        demo.cast.drawFrame(demo, demo.camera, demo.shot());
-        EXPECT_FLOAT_EQ(demo.camera.eyeSeparation, 2.0f);
+        demo.show().cast().drawFrame(demo, demo.now().camera, demo.show().shot(capturing, Look()));
+        EXPECT_FLOAT_EQ(demo.now().camera.eyeSeparation, 2.0f);
 
         ASSERT_EQ(demo.masks.size(), 3u);
         EXPECT_FALSE(demo.masks[0].r);  // pass 0: the right eye, cyan
@@ -235,13 +224,13 @@ TEST(DemoConfiguration, ReadsTheSettingsByTheirRules) {
         DemoConfig files(config("30", "2", "1", row.screenInner));
         TestDemo demo;
         ASSERT_TRUE(demo.isConfigured()) << row.screenInner;
-        EXPECT_EQ(demo.camera.stereo, row.stereo) << row.screenInner;
-        EXPECT_FLOAT_EQ(demo.camera.focalLength, row.focalLength) << row.screenInner;
-        EXPECT_EQ(demo.camera.leftColour, row.left) << row.screenInner;
-        EXPECT_EQ(demo.camera.rightColour, row.right) << row.screenInner;
-        EXPECT_FLOAT_EQ(demo.time, 30);
-        EXPECT_EQ(demo.scene, 2);
-        EXPECT_EQ(demo.cameraMode, 1);
+        EXPECT_EQ(demo.now().camera.stereo, row.stereo) << row.screenInner;
+        EXPECT_FLOAT_EQ(demo.now().camera.focalLength, row.focalLength) << row.screenInner;
+        EXPECT_EQ(demo.now().camera.leftColour, row.left) << row.screenInner;
+        EXPECT_EQ(demo.now().camera.rightColour, row.right) << row.screenInner;
+        EXPECT_FLOAT_EQ(demo.now().time, 30);
+        EXPECT_EQ(demo.now().scene, 2);
+        EXPECT_EQ(demo.now().cameraMode, 1);
     }
 }
 
@@ -255,8 +244,8 @@ TEST(DemoConfiguration, FlagsAreTrueOnlyForTheExactWord) {
     EXPECT_EQ(demo.configuredWidth(), 800);
     EXPECT_FALSE(demo.isFullscreen());
     EXPECT_TRUE(demo.isVsync());
-    EXPECT_FLOAT_EQ(demo.time, 0);
-    EXPECT_EQ(demo.scene, 1) << "only the first effect element counts";
+    EXPECT_FLOAT_EQ(demo.now().time, 0);
+    EXPECT_EQ(demo.now().scene, 1) << "only the first effect element counts";
 }
 
 TEST(DemoConfiguration, IncompleteFilesAreRefusedWithAMessageNamingWhatIsMissing) {

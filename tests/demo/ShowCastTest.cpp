@@ -125,7 +125,7 @@ public:
     explicit FrameAt(float at) : at(at) {}
     void onUpdate(float dt) override {
         Demo::onUpdate(dt);
-        if (time < at - 1e-4f) return;
+        if (demoTime() < at - 1e-4f) return;
         pixels = readPixels(0, 0, getWindowWidth(), getWindowHeight());
         quit();
     }

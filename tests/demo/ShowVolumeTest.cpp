@@ -40,7 +40,7 @@ public:
         : keys(std::move(keys)), played(played) {}
     void onUpdate(float dt) override {
         Demo::onUpdate(dt);
-        played.beats.push_back(showBeat.beat);
+        played.beats.push_back(show().now.beat.beat);
         const int frame = static_cast<int>(played.beats.size());
         for (SDLKey key : keys[frame]) {
             SDL_Event event = {};

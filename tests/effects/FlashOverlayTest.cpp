@@ -46,26 +46,27 @@ TEST(FlashOverlay, UpdatePicksOpenSlotsAndEmptiesClosedOnes) {
         overlay->init(&engine);
         for (const SlotCase& c : slotCases) {
             // Fill every slot first so that emptying shows.
-            for (int& slot : overlay->frontSlots) slot = 5;
-            for (int& slot : overlay->backSlots) slot = 5;
-            for (float& t : overlay->frontTimes) t = 0;
-            for (float& t : overlay->backTimes) t = 0;
+            FlashOverlayState filled;
+            for (int& slot : filled.frontSlots) slot = 5;
+            for (int& slot : filled.backSlots) slot = 5;
+            overlay->setState(filled);
             overlay->time = c.time;
             overlay->update();
+            const FlashOverlayState& picked = overlay->state();
             for (int i = 0; i < FlashOverlayEffect::frontSlotCount; ++i) {
                 if (i < c.frontOpen) {
-                    EXPECT_EQ(overlay->frontTimes[i], c.time) << "front " << i << " picked";
-                    EXPECT_GE(overlay->frontSlots[i], -1);
-                    EXPECT_LE(overlay->frontSlots[i], 9);
+                    EXPECT_EQ(picked.frontTimes[i], c.time) << "front " << i << " picked";
+                    EXPECT_GE(picked.frontSlots[i], -1);
+                    EXPECT_LE(picked.frontSlots[i], 9);
                 } else {
-                    EXPECT_EQ(overlay->frontSlots[i], -1) << "front " << i << " at " << c.time;
+                    EXPECT_EQ(picked.frontSlots[i], -1) << "front " << i << " at " << c.time;
                 }
             }
             for (int i = 0; i < FlashOverlayEffect::backSlotCount; ++i) {
                 if (i < c.backOpen)
-                    EXPECT_EQ(overlay->backTimes[i], c.time) << "back " << i << " picked";
+                    EXPECT_EQ(picked.backTimes[i], c.time) << "back " << i << " picked";
                 else
-                    EXPECT_EQ(overlay->backSlots[i], -1) << "back " << i << " at " << c.time;
+                    EXPECT_EQ(picked.backSlots[i], -1) << "back " << i << " at " << c.time;
             }
         }
         delete overlay;
@@ -86,8 +87,8 @@ TEST(FlashOverlay, SlotsRepickAtTheirRates) {
         for (const auto& step : steps) {
             overlay->time = step.time;
             overlay->update();
-            EXPECT_FLOAT_EQ(overlay->frontTimes[0], step.front) << step.time;
-            EXPECT_FLOAT_EQ(overlay->backTimes[0], step.back) << step.time;
+            EXPECT_FLOAT_EQ(overlay->state().frontTimes[0], step.front) << step.time;
+            EXPECT_FLOAT_EQ(overlay->state().backTimes[0], step.back) << step.time;
         }
         delete overlay;
     }));

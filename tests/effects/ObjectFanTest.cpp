@@ -87,18 +87,18 @@ TEST(ObjectFan, RibbonPhaseGrowsPerDraw) {
         fan->dt = 0.1f;
         fan->time = 37.5f;
         fan->draw();
-        EXPECT_EQ(fan->ribbonPhase, -1);
+        EXPECT_EQ(fan->state().ribbonPhase, -1);
         fan->time = 37.6f;
         fan->draw();
-        EXPECT_EQ(fan->ribbonPhase, 0);
+        EXPECT_EQ(fan->state().ribbonPhase, 0);
         // Two draws of one frame (stereo) advance it twice.
         fan->time = 37.7f;
         fan->draw();
         fan->draw();
-        EXPECT_NEAR(fan->ribbonPhase, 2 * 1.9f * 0.1f, 1e-6);
+        EXPECT_NEAR(fan->state().ribbonPhase, 2 * 1.9f * 0.1f, 1e-6);
         fan->dt = 0.05f;
         fan->draw();
-        EXPECT_NEAR(fan->ribbonPhase, 2 * 0.19f + 0.095f, 1e-6);
+        EXPECT_NEAR(fan->state().ribbonPhase, 2 * 0.19f + 0.095f, 1e-6);
         delete fan;
     }));
 }
@@ -111,7 +111,9 @@ TEST(ObjectFan, RibbonsSpanFiftyUnitsFromTheirPhase) {
         fan->init(&e);
         fan->time = 40;
         fan->dt = 0;
-        fan->ribbonPhase = 4.56f;  // 2.4 s of frames since 37.6 s
+        ObjectFanState state = fan->state();
+        state.ribbonPhase = 4.56f;
+        fan->setState(state);  // 2.4 s of frames since 37.6 s
         recorder.clearRecord();
         fan->draw();
         // 25 fan objects, 19 ribbons of 5 steps, 2 triangles a step.

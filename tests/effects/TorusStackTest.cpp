@@ -73,14 +73,17 @@ TEST(TorusStack, StreaksFallBySpeedTimesDt) {
         auto* torus = new TorusStackEffect;
         torus->init(&engine);
         std::vector<float> before;
-        for (const Streak& s : torus->streaks) {
+        for (int i = 0; i < TorusStackEffect::streakCount; ++i) {
+            const Streak& s = torus->streaks[i];
+            const float y = torus->state().streakY[i];
             EXPECT_GE(s.x, -100);
             EXPECT_LT(s.x, 100);
-            EXPECT_GE(s.y, 0);
-            EXPECT_LT(s.y, 50);
+            EXPECT_EQ(y, s.top);
+            EXPECT_GE(y, 0);
+            EXPECT_LT(y, 50);
             EXPECT_GE(s.speed, 20);
             EXPECT_LE(s.speed, 39.34f);
-            before.push_back(s.y);
+            before.push_back(y);
         }
         torus->time = 12;
         torus->dt = 0.25f;
@@ -88,7 +91,8 @@ TEST(TorusStack, StreaksFallBySpeedTimesDt) {
         torus->update();
         for (int i = 0; i < TorusStackEffect::streakCount; ++i) {
             const Streak& s = torus->streaks[i];
-            EXPECT_NEAR(s.y, before[i] - 2 * 0.25f * s.speed, 1e-4) << "streak " << i;
+            EXPECT_NEAR(torus->state().streakY[i], before[i] - 2 * 0.25f * s.speed, 1e-4)
+                << "streak " << i;
         }
         delete torus;
     }));

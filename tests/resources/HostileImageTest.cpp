@@ -53,9 +53,10 @@ TEST(HostileImage, DamagedJpegAndPngFilesAreRefusedWithTheirReason) {
     MemoryFileSystem files;
     resetImageBudget();
     std::vector<HostileImage> planted = plantedImages();
-    planted.push_back({"stalling.jpg",
-                       readFileBytes(DOZIVI_SOURCE_DIR "/tests/fuzz/findings/image/stalling-jpeg"),
-                       "cannot decode", "Corrupt JPEG data: premature end of data segment"});
+    planted.push_back(
+        {"stalling.jpg",
+         readFileBytes(DOZIVI_SOURCE_DIR "/tests/fuzz/regressions/image/stalling-jpeg.jpg"),
+         "cannot decode", "Corrupt JPEG data: premature end of data segment"});
     for (const HostileImage& hostile : planted) {
         files.add(hostile.name, hostile.bytes);
         EXPECT_EQ(refusalOf(hostile.name),
