@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build data run test test-loaded test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness brightness-table fuzz-long
+.PHONY: all deps configure build data run test test-loaded test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness brightness-table fuzz-long hostile-inputs
 
 all: build
 
@@ -66,6 +66,14 @@ fuzz-long: deps
 
 bench: build
 	@scripts/with-display sh -c 'for b in $(BUILD)/bench/bench_*; do $$b; done; $(BUILD)/bench/show-fps; $(BUILD)/bench/reach-time; $(BUILD)/bench/held-frame; $(BUILD)/bench/loop-soak; $(BUILD)/bench/reload-time; $(BUILD)/bench/fill-floor; $(BUILD)/bench/capture-fps'
+
+# Hostile inputs through the real show, stop signals at moments of its
+# start-up, and hostile files renamed into place in development mode, with
+# the frame times around each (docs/hostile-input.md). A few minutes.
+hostile-inputs: build
+	@cmake --build $(BUILD) --target planted-images swap-times
+	@scripts/with-display sh -c 'python3 bench/hostile_inputs.py table $(BUILD) && \
+	  python3 bench/hostile_inputs.py signals $(BUILD) && python3 bench/hostile_inputs.py reload $(BUILD)'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -7,6 +7,7 @@
 
 #include "clock/FrameTime.h"
 #include "demo/ShowCast.h"
+#include "resources/StopSignals.h"
 
 void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out, AudioOut audio,
                           const volatile std::sig_atomic_t* stop) {
@@ -24,7 +25,7 @@ void CaptureDemo::capture(int fps, int frames, FrameWanted wanted, FrameOut out,
 }
 
 void CaptureDemo::onUpdate(float dtSeconds) {
-    if (stop && *stop) {
+    if ((stop && *stop) || StopSignals::requested()) {
         interrupted = true;
         quit();
         return;
@@ -46,5 +47,9 @@ void CaptureDemo::onUpdate(float dtSeconds) {
     }
     ++done;
 }
+
+// A stop signal during loading ends the run before any frame reaches
+// onUpdate.
+bool CaptureDemo::stoppedBySignal() const { return interrupted || StopSignals::requested(); }
 
 const char* CaptureDemo::sceneName() const { return ShowCast::sceneName(show().now.scene); }

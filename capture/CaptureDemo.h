@@ -45,7 +45,7 @@ public:
 
     int framesDone() const { return done; }
     bool completed() const { return done == total && !failedFrame; }
-    bool stoppedBySignal() const { return interrupted; }
+    bool stoppedBySignal() const;
     bool frameFailed() const { return failedFrame; }
 
 private:

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "clock/FrameTime.h"
+#include "demo/CommandLine.h"
 
 const char* const captureUsage =
     "usage: dozivi-capture OUT.mp4 [--size WxH] [--fps N] [--from S] [--to S] [--crf Q]\n"
@@ -60,7 +61,8 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
         }
         if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
             if (!output.empty()) {
-                error = "more than one output given (\"" + output + "\" and \"" + argument + "\")";
+                error = "more than one output given (" + quotedArgument(output) + " and " +
+                        quotedArgument(argument) + ")";
                 return false;
             }
             output = argument;
@@ -70,7 +72,7 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
                                 argument == "--from" || argument == "--to" || argument == "--crf" ||
                                 argument == "--every" || argument == "--stills";
         if (!takesValue) {
-            error = "unknown option " + argument;
+            error = "unknown option " + quotedArgument(argument);
             return false;
         }
         if (i + 1 >= arguments.size()) {
@@ -83,14 +85,15 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
         double number = 0;
         if (argument == "--stills") {
             if (!output.empty()) {
-                error = "more than one output given (\"" + output + "\" and \"" + value + "\")";
+                error = "more than one output given (" + quotedArgument(output) + " and " +
+                        quotedArgument(value) + ")";
                 return false;
             }
             stills = true;
             output = value;
         } else if (argument == "--size") {
             if (!readSize(value, a, b)) {
-                error = "--size wants WIDTHxHEIGHT, not \"" + value + "\"";
+                error = "--size wants WIDTHxHEIGHT, not " + quotedArgument(value);
                 return false;
             }
             if (a <= 0 || b <= 0 || a > maxSide || b > maxSide || a % 2 || b % 2) {
@@ -101,26 +104,26 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
             height = static_cast<int>(b);
         } else if (argument == "--fps") {
             if (!readInt(value, a) || a < 1 || a > 240) {
-                error = "--fps wants a whole number from 1 to 240, not \"" + value + "\"";
+                error = "--fps wants a whole number from 1 to 240, not " + quotedArgument(value);
                 return false;
             }
             fps = static_cast<int>(a);
         } else if (argument == "--crf") {
             if (!readInt(value, a) || a < 0 || a > 51) {
-                error = "--crf wants a whole number from 0 to 51, not \"" + value + "\"";
+                error = "--crf wants a whole number from 0 to 51, not " + quotedArgument(value);
                 return false;
             }
             crf = static_cast<int>(a);
             sawCrf = true;
         } else {
             if (!readNumber(value, number)) {
-                error = argument + " wants seconds, not \"" + value + "\"";
+                error = argument + " wants seconds, not " + quotedArgument(value);
                 return false;
             }
             if (argument == "--every") {
                 if (!(number > 0) || number > timeline::showEnd) {
                     error = "--every wants seconds above 0 and at most " + showEndText() +
-                            ", not \"" + value + "\"";
+                            ", not " + quotedArgument(value);
                     return false;
                 }
                 every = number;

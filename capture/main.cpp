@@ -23,6 +23,7 @@
 #include "demo/Timeline.h"
 #include "picture/PngWriter.h"
 #include "resources/OutputFile.h"
+#include "resources/StopSignals.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ long long fileSize(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl-C, kill and a closed terminal stop the run at the next frame, or
+    // during loading, so the temporary file is removed; within half a second
+    // whatever the program is doing.
+    StopSignals::install("dozivi-capture", 1);
     CaptureOptions options;
     std::string error;
     if (!options.parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
@@ -86,10 +91,9 @@ int main(int argc, char** argv) {
     if (frames < 1) return refuse("the range is empty (the start must be before --to)");
     demo.startAt(start);
 
-    // Every ending that can be caught stops the run at the next frame, so the
-    // temporary file is removed: Ctrl-C, kill, a closed terminal, and a closed
-    // pipe on standard error (whose writes then fail instead).
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, requestStop);
+    // A closed pipe on standard error stops the run at the next frame as the
+    // stop signals do (its writes then fail instead).
+    std::signal(SIGPIPE, requestStop);
     // Past a file size limit (ulimit -f) a write fails like one on a full
     // disk, and is handled the same way.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -159,6 +163,7 @@ int main(int argc, char** argv) {
 
     demo.capture(options.fps, frames, wanted, out, audio, &stopRequested);
     demo.run(options.width, options.height, false, "dozivi-capture", false, true);
+    StopSignals::finish();
     progress.end();
 
     // The engine has said why it could not start.

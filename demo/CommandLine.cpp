@@ -9,7 +9,14 @@
 #include "demo/Configuration.h"
 #include "demo/SyncEditorLink.h"
 
+std::string quotedArgument(const std::string& text) {
+    const size_t most = 40;
+    return "\"" + (text.size() <= most ? text : text.substr(0, most) + "...") + "\"";
+}
+
 namespace {
+
+const auto quoted = quotedArgument;
 
 struct Option {
     const char* name;
@@ -45,7 +52,7 @@ bool readSize(CommandLine& line, const std::string& text, std::string& error) {
         !readInteger(text.substr(0, x), 1, Configuration::maxWindowSide, width) ||
         !readInteger(text.substr(x + 1), 1, Configuration::maxWindowSide, height)) {
         error = "--window takes WIDTHxHEIGHT, each from 1 to " +
-                std::to_string(Configuration::maxWindowSide) + ", not \"" + text + "\"";
+                std::to_string(Configuration::maxWindowSide) + ", not " + quoted(text);
         return false;
     }
     line.windowWidth = static_cast<int>(width);
@@ -64,17 +71,18 @@ bool readStart(CommandLine& line, const std::string& text, std::string& error) {
     if (!number || std::fabs(seconds) > Configuration::maxStartSeconds) {
         const int limit = static_cast<int>(Configuration::maxStartSeconds);
         error = "--start takes seconds from -" + std::to_string(limit) + " to " +
-                std::to_string(limit) + ", not \"" + text + "\"";
+                std::to_string(limit) + ", not " + quoted(text);
         return false;
     }
-    line.start = static_cast<float>(seconds);
+    // -0 is 0.
+    line.start = seconds == 0 ? 0.0f : static_cast<float>(seconds);
     return true;
 }
 
 bool readVolume(CommandLine& line, const std::string& text, std::string& error) {
     long percent = 0;
     if (!readInteger(text, 0, 100, percent)) {
-        error = "--volume takes a whole percentage from 0 to 100, not \"" + text + "\"";
+        error = "--volume takes a whole percentage from 0 to 100, not " + quoted(text);
         return false;
     }
     line.volume = static_cast<int>(percent);
@@ -135,8 +143,8 @@ bool CommandLine::read(const std::vector<std::string>& arguments, std::string& e
         }
         const Option* option = find(name);
         if (!option) {
-            error = name.compare(0, 1, "-") == 0 ? "unknown option \"" + name + "\""
-                                                 : "\"" + name + "\" is not an option";
+            error = name.compare(0, 1, "-") == 0 ? "unknown option " + quoted(name)
+                                                 : quoted(name) + " is not an option";
             return false;
         }
         if (!option->value && valueGiven) {

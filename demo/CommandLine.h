@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// An argument in double quotes for a message: whole up to 40 characters, else
+// its first 40 and "...", so a line stays a line however long the argument.
+std::string quotedArgument(const std::string& text);
+
 class CommandLine {
 public:
     bool dev = false;         // development mode

@@ -15,6 +15,7 @@
 #include "demo/Timeline.h"
 #include "engine/EngineConstants.h"
 #include "resources/FileSystem.h"
+#include "resources/StopSignals.h"
 #include "resources/ZipFileSystem.h"
 
 namespace {
@@ -98,7 +99,7 @@ void Demo::onInit() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
     std::string problem;
-    std::unique_ptr<ZipFileSystem> archive = assets.openArchive(false, problem);
+    std::unique_ptr<ZipFileSystem> archive = assets.openArchive(problem);
     if (!archive->refusal().empty())
         std::fprintf(stderr, "demo: \"%s\" %s; the show runs without it\n", ShowAssets::archiveName,
                      problem.c_str());
@@ -107,6 +108,8 @@ void Demo::onInit() {
                      ShowAssets::archiveName);
     assets.loadCast(theShow.cast(), *archive);
     archive.reset();
+    // A stop signal during loading ends the run before anything more is made.
+    if (StopSignals::requested()) return;
     theShow.createCaptureTexture();
     if (window.fullscreen) showPointer(false);
     theShow.cast().rehearse(*this, theShow.now.camera, theShow.captureTexture(),
@@ -278,14 +281,7 @@ bool Demo::reloadSettings() {
     return true;
 }
 
-bool Demo::reloadArchive() {
-    std::string problem;
-    std::unique_ptr<ZipFileSystem> archive = assets.openArchive(true, problem);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "demo: \"%s\" %s; %s\n", ShowAssets::archiveName, problem.c_str(),
-                     keptData);
-        return false;
-    }
+bool Demo::reloadArchive(std::unique_ptr<ZipFileSystem> archive) {
     // The kept device state may name textures about to go.
     releaseDeviceState();
     ShowState start = reference.start();

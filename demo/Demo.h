@@ -129,7 +129,7 @@ public:
     // false, with one line and the show as it was, when the new file cannot
     // be used. The reference run begins again; the caller reaches back.
     bool reloadSettings() override;
-    bool reloadArchive() override;
+    bool reloadArchive(std::unique_ptr<ZipFileSystem> archive) override;
     bool reloadMusic() override;
 
 protected:

@@ -20,11 +20,13 @@
 #include "demo/Timeline.h"
 #include "engine/EngineConstants.h"
 #include "overlay/TweakOverlay.h"
+#include "resources/ArchiveCheck.h"
 #include "resources/FileData.h"
 #include "resources/FileWatcher.h"
 #include "resources/XmlAttribute.h"
 #include "resources/XmlDocument.h"
 #include "resources/XmlNode.h"
+#include "resources/ZipFileSystem.h"
 
 namespace {
 
@@ -91,6 +93,7 @@ void DevelopmentMode::start() {
 
 void DevelopmentMode::stop() {
     watcher.reset();
+    archiveCheck.reset();
     sync.reset();
 }
 
@@ -470,7 +473,8 @@ std::string DevelopmentMode::statusText() const {
 void DevelopmentMode::startWatching() {
     watcher = std::make_unique<FileWatcher>(
         ".", std::vector<std::string>{ShowSettings::fileName, ShowAssets::archiveName,
-                                      ShowAssets::musicName, LookTracks::fileName});
+                                      ShowAssets::musicName, lookFileName,
+                                      LookTracks::fileName});
     if (!watcher->isWatching()) {
         std::fprintf(stderr, "demo: cannot watch the show's files (%s); they load only at start\n",
                      watcher->error().c_str());
@@ -480,8 +484,16 @@ void DevelopmentMode::startWatching() {
 
 void DevelopmentMode::reloadChangedFiles() {
     if (!watcher) return;
-    const std::vector<std::string> changed = watcher->settledChanges();
-    if (changed.empty()) return;
+    std::vector<std::string> changed = watcher->settledChanges();
+    // A changed archive is checked on the side while the show plays on; a
+    // newer change starts the check again.
+    const std::string archiveName = ShowAssets::archiveName;
+    for (const std::string& name : changed)
+        if (name == archiveName) archiveCheck = std::make_unique<ArchiveCheck>(archiveName);
+    std::unique_ptr<ArchiveCheck> checked;
+    if (archiveCheck && archiveCheck->finished()) checked = std::move(archiveCheck);
+    changed.erase(std::remove(changed.begin(), changed.end(), archiveName), changed.end());
+    if (changed.empty() && !checked) return;
 
     const auto started = std::chrono::steady_clock::now();
     const int64_t frame = control.frameShown();
@@ -494,12 +506,20 @@ void DevelopmentMode::reloadChangedFiles() {
                 names += (names.empty() ? "" : ", ") + name;
             continue;
         }
-        const bool loaded = name == ShowSettings::fileName    ? control.reloadSettings()
-                            : name == ShowAssets::archiveName ? control.reloadArchive()
-                                                              : control.reloadMusic();
+        const bool loaded = name == ShowSettings::fileName  ? control.reloadSettings()
+                            : name == ShowAssets::musicName ? control.reloadMusic()
+                                                            : looks.reload(lookFileName);
         if (loaded) names += (names.empty() ? "" : ", ") + name;
         // New music, a new beat over time.
         if (loaded && name == ShowAssets::musicName) strip.invalidate();
+    }
+    if (checked) {
+        std::unique_ptr<ZipFileSystem> archive = checked->take();
+        if (!archive)
+            std::fprintf(stderr, "demo: \"%s\" %s; the show goes on with the data it has\n",
+                         archiveName.c_str(), checked->problem().c_str());
+        else if (control.reloadArchive(std::move(archive)))
+            names += (names.empty() ? "" : ", ") + archiveName;
     }
     if (names.empty()) return;
     // The same moment again, with the new data; a held picture stays held.

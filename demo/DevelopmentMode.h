@@ -5,9 +5,12 @@
 // values and their keys (NAME VALUE, KEY NAME VALUE [STEP|LINEAR|SMOOTH|
 // RAMP], DEL NAME, SAVE); the timeline strip (T) that a click or a drag
 // moves through; a sync editor's link (--sync, C to connect again); F12 for
-// the frame as a PNG; and the show's files watched and loaded again when
-// they change, back at the same frame. It reads the show's parts and acts on
-// it only through ShowControl.
+// the frame as a PNG; and the show's three files, "look.xml" and the tracks
+// watched and loaded again when they change, back at the same frame. A
+// changed file is checked whole first (the archive on the side, while the
+// show plays on); one that cannot be used leaves the show as it was and says
+// so in one line. It reads the show's parts and acts on it only through
+// ShowControl.
 #pragma once
 
 #include <chrono>
@@ -20,6 +23,7 @@
 #include "demo/StatusLine.h"
 #include "demo/TimelineStrip.h"
 
+class ArchiveCheck;
 class Engine;
 class FileWatcher;
 class LookTracks;
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<TweakOverlay> tweak;
     bool screenshotWanted = false;
     std::unique_ptr<FileWatcher> watcher;
+    std::unique_ptr<ArchiveCheck> archiveCheck;  // a changed archive being checked
     // A reload to report once the frame it brings is drawn: what, since when,
     // and how long of it went to bringing the show back to the moment.
     std::string reloaded;

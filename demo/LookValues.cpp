@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
@@ -48,6 +49,12 @@ bool readNumber(const std::string& text, float& out) {
     errno = 0;
     out = std::strtof(text.c_str(), nullptr);
     return errno == 0 && std::isfinite(out);
+}
+
+// Text from a file, cut short for a message.
+std::string shortened(const std::string& text) {
+    const size_t most = 40;
+    return text.size() <= most ? text : text.substr(0, most) + "...";
 }
 
 std::string rangeText(const LookValues::Entry& entry) {
@@ -114,52 +121,56 @@ bool LookValues::set(const std::string& name, const std::string& text, std::stri
     return true;
 }
 
-void LookValues::load(const std::string& path) {
-    reset();
+void LookValues::load(const std::string& path) { read(path, false); }
+
+bool LookValues::reload(const std::string& path) { return read(path, true); }
+
+bool LookValues::read(const std::string& path, bool keepOnRefusal) {
     const char* name = path.c_str();
-    FileData* file = readFile(name, maxFileBytes);
-    if (!file) {
-        // No file is the default look; one that is there and cannot be read is not.
-        std::string refusal = sizeRefusal(name);
-        struct stat info;
-        if (refusal.empty() && lstat(name, &info) == 0) refusal = "cannot be read";
-        if (!refusal.empty())
-            std::fprintf(stderr, "look: \"%s\" %s; the show uses the default look\n", name,
-                         refusal.c_str());
-        return;
-    }
-    const std::string textProblem = describeXmlTextProblem(file->data(), file->size());
-    XmlDocument* document = textProblem.empty() ? parseXmlDocument(file) : nullptr;
-    delete file;
-    const XmlNode* list = variablesOf(document);
+    std::string problem;
+    std::unique_ptr<XmlDocument> document(readUserXmlFile(name, maxFileBytes, problem));
+    const XmlNode* list = variablesOf(document.get());
+    if (document && !list)
+        problem = document->root() ? "has no <variables> element" : "cannot be parsed";
     if (!list) {
-        const char* why = !textProblem.empty()           ? textProblem.c_str()
-                          : document && document->root() ? "has no <variables> element"
-                                                         : "cannot be parsed";
-        std::fprintf(stderr, "look: \"%s\" %s; the show uses the default look\n", name, why);
-        delete document;
-        return;
+        // No file at all is the default look, said nothing about.
+        if (!problem.empty())
+            std::fprintf(
+                stderr, "look: \"%s\" %s; %s\n", name, problem.c_str(),
+                keepOnRefusal ? "the look stays as it was" : "the show uses the default look");
+        if (!keepOnRefusal || problem.empty()) reset();
+        return problem.empty();
     }
+    reset();
+    // One line for each of the first few bad entries, one for the rest.
+    const int linesAtMost = 8;
+    int refused = 0;
     for (const XmlNode* element : list->children()) {
         if (element->kind() != XmlNodeKind::Element) continue;
         const std::string valueName = element->name();
         const Entry* entry = find(valueName);
         const XmlAttribute* attribute = element->findAttribute("value");
-        std::string problem;
+        std::string why;
+        if (entry && attribute && set(valueName, attribute->value(), why)) continue;
+        if (++refused > linesAtMost) continue;
         if (!entry) {
             std::fprintf(stderr, "look: \"%s\" names %s, which is no look value; it is left out\n",
-                         name, valueName.c_str());
+                         name, shortened(valueName).c_str());
         } else if (!attribute) {
             std::fprintf(stderr, "look: \"%s\" gives %s no \"value\"; %s stays %s\n", name,
                          valueName.c_str(), valueName.c_str(),
                          numberText(entry->defaultValue).c_str());
-        } else if (!set(valueName, attribute->value(), problem)) {
+        } else {
             std::fprintf(stderr, "look: \"%s\" sets %s to \"%s\", which %s; %s stays %s\n", name,
-                         valueName.c_str(), attribute->value().c_str(), problem.c_str(),
+                         valueName.c_str(), shortened(attribute->value()).c_str(), why.c_str(),
                          valueName.c_str(), numberText(entry->defaultValue).c_str());
         }
     }
-    delete document;
+    if (refused > linesAtMost)
+        std::fprintf(stderr,
+                     "look: \"%s\" has %d more entries that are left out or stay as they were\n",
+                     name, refused - linesAtMost);
+    return true;
 }
 
 std::string LookValues::text() const {
@@ -179,6 +190,15 @@ std::string LookValues::text() const {
 bool LookValues::save(const std::string& path) const {
     const std::string content = text();
     std::string reason;
+    // A link at the name is neither written through nor replaced: it may
+    // lead anywhere, and it may be the user's own.
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::fprintf(stderr,
+                     "look: cannot write \"%s\": it is a symbolic link, which is left as it is\n",
+                     path.c_str());
+        return false;
+    }
     if (!OutputFile::writeWhole(path, std::vector<uint8_t>(content.begin(), content.end()),
                                 reason)) {
         std::fprintf(stderr, "look: cannot write \"%s\": %s\n", path.c_str(), reason.c_str());

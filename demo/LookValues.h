@@ -47,13 +47,18 @@ public:
     void reset();
 
     // Reads "look.xml" (or another file) when it is there: a missing file
-    // leaves the defaults without a word; a file that cannot be read or
-    // parsed, or has no <variables> element, is refused with one line and the
-    // defaults are used; each bad or unknown value in it is refused with one
-    // line and its default used, the good ones are taken.
+    // leaves the defaults without a word; a file that cannot be read (a pipe,
+    // a folder, larger than maxFileBytes) or parsed, or has no <variables>
+    // element, is refused with one line and the defaults are used; each bad
+    // or unknown value in it is refused with one line (eight at most, then
+    // one line for the rest) and its default used, the good ones are taken.
     void load(const std::string& path);
+    // The same for a file that has changed: one refused as a whole leaves the
+    // values as they are (false, with its one line).
+    bool reload(const std::string& path);
     // Writes every value to the file whole (through a temporary file renamed
-    // into place) in the form load reads. False, with one line, when it cannot.
+    // into place) in the form load reads; a symbolic link at the name is left
+    // alone. False, with one line, when it cannot.
     bool save(const std::string& path) const;
     // The file's text as save writes it.
     std::string text() const;
@@ -65,6 +70,8 @@ public:
     std::vector<std::string> follow(const XmlDocument* variables);
 
 private:
+    bool read(const std::string& path, bool keepOnRefusal);
+
     Look current;
     std::vector<float> values;                                  // by entry
     std::vector<std::pair<std::string, std::string>> followed;  // name, text last taken

@@ -20,15 +20,10 @@ const char* const ShowAssets::musicName = "tulvo3.mp3";
 ShowAssets::ShowAssets() = default;
 ShowAssets::~ShowAssets() = default;
 
-std::unique_ptr<ZipFileSystem> ShowAssets::openArchive(bool checkEveryMember,
-                                                       std::string& problem) const {
+std::unique_ptr<ZipFileSystem> ShowAssets::openArchive(std::string& problem) const {
     auto archive = std::make_unique<ZipFileSystem>(archiveName);
     problem = archive->refusal();
     if (problem.empty() && !archive->isOpen()) problem = "cannot be opened";
-    if (problem.empty() && checkEveryMember) {
-        const std::string member = archive->firstUnreadableMember();
-        if (!member.empty()) problem = "has a damaged member, \"" + member + "\"";
-    }
     return archive;
 }
 

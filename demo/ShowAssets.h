@@ -29,10 +29,10 @@ public:
     ShowAssets(const ShowAssets&) = delete;
     ShowAssets& operator=(const ShowAssets&) = delete;
 
-    // Opens the archive; with `problem` empty when it can be used whole (a
-    // reload reads every member first, so a damaged one is refused before
-    // anything is replaced).
-    std::unique_ptr<ZipFileSystem> openArchive(bool checkEveryMember, std::string& problem) const;
+    // Opens the archive; with `problem` empty when it can be used. (A reload
+    // checks every member first, on the side, so that a damaged one is
+    // refused before anything is replaced.)
+    std::unique_ptr<ZipFileSystem> openArchive(std::string& problem) const;
     // Makes the cast's effects and the font from `archive`, in place of any
     // before. The effects' inits draw their random layouts from the same
     // numbers every time (as the first load found them).

@@ -126,13 +126,18 @@ ShowCast::~ShowCast() { destroy(); }
 void ShowCast::create(Engine& engine) {
     destroy();
     applied = Look();  // new textures, as the files have them
+    madeOn = &engine;
+    madeFrom = engine.markObjects();
     device = DeviceCarry();
     for (const Member& member : cast) effects.push_back(member.create(engine));
+    madeTo = engine.markObjects();
 }
 
 void ShowCast::destroy() {
     for (size_t i = 0; i < effects.size(); ++i) cast[i].destroy(effects[i]);
     effects.clear();
+    if (madeOn) madeOn->releaseObjectsBetween(madeFrom, madeTo);
+    madeOn = nullptr;
 }
 
 const ShowCast::Member* ShowCast::memberOf(int scene) const {

@@ -15,9 +15,9 @@
 #include "demo/Look.h"
 #include "effects/EffectState.h"
 #include "engine/DeviceCarry.h"
+#include "engine/Engine.h"
 
 class Effect;
-class Engine;
 class FlashOverlayEffect;
 class ShowCamera;
 class Texture;
@@ -99,7 +99,9 @@ public:
     // current file system. Their inits draw from the C library's rand, so in
     // a fresh process only this order gives the show's random layouts.
     void create(Engine& engine);
-    // Deletes the effects; call while the engine still lists their textures
+    // Deletes the effects, and then what their making left to the engine
+    // (their meshes' buffers and textures), so that making the cast again
+    // takes no more memory; call while the engine still lists their textures
     // and lights. The destructor does it too.
     void destroy();
 
@@ -168,6 +170,10 @@ private:
 
     const Member* memberOf(int scene) const;
 
+    // The engine the effects were made on, and its lists before and after.
+    Engine* madeOn = nullptr;
+    Engine::ObjectMark madeFrom;
+    Engine::ObjectMark madeTo;
     std::vector<Member> cast;
     std::vector<Effect*> effects;  // in the list's order, once created
     DeviceCarry device;            // what the frames so far hand on

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+class ZipFileSystem;
 
 class ShowControl {
 public:
@@ -25,9 +28,10 @@ public:
     // it before the next frame that shows it.
     virtual void redrawBackdrop() = 0;
     // Each file loaded again; false, with one line and nothing changed, when
-    // the new one cannot be used.
+    // the new one cannot be used. The archive comes opened and checked whole
+    // already (development mode checks it on the side while the show plays).
     virtual bool reloadSettings() = 0;
-    virtual bool reloadArchive() = 0;
+    virtual bool reloadArchive(std::unique_ptr<ZipFileSystem> archive) = 0;
     virtual bool reloadMusic() = 0;
 
 protected:

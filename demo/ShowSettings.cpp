@@ -1,11 +1,10 @@
-// ShowSettings: "demo.xml" read and parsed in two steps, so that a missing
-// file and an unparsable one each give their own single line.
+// ShowSettings: "demo.xml" read through the checked reader, so that a missing
+// file, one that is no regular file and an unparsable one each give their own
+// single line.
 #include "demo/ShowSettings.h"
 
 #include <cstdio>
 
-#include "resources/FileData.h"
-#include "resources/FileSystem.h"
 #include "resources/XmlDocument.h"
 
 namespace {
@@ -23,19 +22,10 @@ ShowSettings::ShowSettings() = default;
 ShowSettings::~ShowSettings() = default;
 
 bool ShowSettings::read() {
-    FileData* file = readFile(fileName, Configuration::maxFileBytes);
-    if (!file) {
-        const std::string refusal = sizeRefusal(fileName);
-        return fail(refusal.empty() ? "cannot be read" : refusal);
-    }
-    const std::string problem = describeXmlTextProblem(file->data(), file->size());
-    if (!problem.empty()) {
-        delete file;
-        return fail(problem);
-    }
-    std::unique_ptr<XmlDocument> parsed(parseXmlDocument(file));
-    delete file;
-    if (!parsed) return fail("cannot be parsed");
+    std::string problem;
+    std::unique_ptr<XmlDocument> parsed(
+        readUserXmlFile(fileName, Configuration::maxFileBytes, problem));
+    if (!parsed) return fail(problem.empty() ? "cannot be read" : problem);
     Configuration read;
     if (!read.read(parsed.get(), fileName)) return false;
     document = std::move(parsed);

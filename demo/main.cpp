@@ -1,13 +1,22 @@
 // Program entry: the command line, then one Demo, configured from "demo.xml"
 // in the working directory and the options over it.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "demo/CommandLine.h"
 #include "demo/Demo.h"
+#include "resources/StopSignals.h"
 
 int main(int argc, char** argv) {
+    // Ctrl-C, SIGTERM and a closed terminal end the show as Escape does, at
+    // any moment, loading included.
+    StopSignals::install("dozivi", 0);
+    // A write that cannot be done (standard output to a closed pipe, a file
+    // past the size limit) fails and is reported; it does not end the show.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     CommandLine line;
     std::string error;
     if (!line.read(std::vector<std::string>(argv + 1, argv + argc), error)) {
@@ -33,5 +42,6 @@ int main(int argc, char** argv) {
     // The title says which mode runs, so nobody takes one for the other.
     demo.run(demo.configuredWidth(), demo.configuredHeight(), demo.isFullscreen(),
              line.dev ? "dozivi --dev" : "dozivi", demo.isVsync(), true);
+    StopSignals::finish();
     return demo.failed() ? 1 : 0;
 }

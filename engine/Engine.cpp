@@ -19,6 +19,7 @@
 #include "engine/SwapInterval.h"
 #include "engine/Texture.h"
 #include "engine/VertexBuffer.h"
+#include "resources/StopSignals.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ bool largestWindow(const SDL_VideoInfo& info, Uint32 flags, int& width, int& hei
 // a text-terminal driver that takes over the terminal and then cannot do GL.
 // A driver the user chose through SDL_VIDEODRIVER is kept. SDL's fatal-signal
 // handler is left out: it shuts video down inside the handler, which can
-// deadlock in Xlib; Ctrl-C and SIGTERM still arrive as a quit event.
+// deadlock in Xlib; Ctrl-C and SIGTERM arrive as a quit event, or, in a
+// program that takes them itself (StopSignals), end the loop before the next
+// frame.
 int startVideo() {
     setenv("SDL_VIDEODRIVER", "x11", 0);
     return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE);
@@ -195,10 +198,14 @@ void Engine::run(int width, int height, bool fullscreen, const std::string& capt
     onInit();
     startOverlay();
     quitRequested = false;  // a quit asked for during onInit is dropped
-    do {
+    // A stop signal is not: it ends the run before the next frame, the first
+    // included.
+    while (!StopSignals::requested()) {
         pollEvents();
+        if (StopSignals::requested()) break;
         frame();
-    } while (!quitRequested);
+        if (quitRequested) break;
+    }
     shutdownOverlay();
     overlay = nullptr;
 
@@ -301,6 +308,37 @@ void Engine::releaseAll() {
     destroyListed(vertexBuffers);
     destroyListed(textures);
     destroyListed(lights);
+}
+
+Engine::ObjectMark Engine::markObjects() const {
+    return {indexBuffers.size(), vertexBuffers.size(), textures.size(), lights.size()};
+}
+
+size_t Engine::listedObjects() const {
+    size_t count = 0;
+    for (const IndexBuffer* buffer : indexBuffers) count += buffer != nullptr;
+    for (const VertexBuffer* buffer : vertexBuffers) count += buffer != nullptr;
+    for (const Texture* texture : textures) count += texture != nullptr;
+    for (const Light* light : lights) count += light != nullptr;
+    return count;
+}
+
+namespace {
+
+// Each still listed between the two positions, once: its destructor nulls
+// its own entry.
+template <typename T>
+void destroyBetween(std::vector<T*>& list, size_t from, size_t to) {
+    for (size_t i = from; i < to && i < list.size(); ++i) delete list[i];
+}
+
+}  // namespace
+
+void Engine::releaseObjectsBetween(const ObjectMark& from, const ObjectMark& to) {
+    destroyBetween(indexBuffers, from.indexBuffers, to.indexBuffers);
+    destroyBetween(vertexBuffers, from.vertexBuffers, to.vertexBuffers);
+    destroyBetween(textures, from.textures, to.textures);
+    destroyBetween(lights, from.lights, to.lights);
 }
 
 void Engine::getDeviceInfo(DeviceInfo& out) {

@@ -145,6 +145,24 @@ public:
     // the driver builds the code for those state combinations now instead of
     // in the frame that first needs them. Nothing drawn is ever shown.
     void warmUp(const std::function<void()>& draws);
+    // Positions in the engine's object lists. The objects made between two
+    // marks and still listed are what their makers left to the engine, as a
+    // mesh leaves its buffers and textures when it is destroyed: for a
+    // program that makes the same things again while it runs, to destroy
+    // them before it does.
+    struct ObjectMark {
+        size_t indexBuffers = 0;
+        size_t vertexBuffers = 0;
+        size_t textures = 0;
+        size_t lights = 0;
+    };
+    ObjectMark markObjects() const;
+    // How many buffers, textures and lights the engine lists now.
+    size_t listedObjects() const;
+    // Destroys every object made between `from` and `to` that is still
+    // listed. Objects destroyed already, and marks past the lists (after
+    // releaseAll), are passed over.
+    void releaseObjectsBetween(const ObjectMark& from, const ObjectMark& to);
     // Keeps the device's state as it is now, above any state kept before:
     // every GL attribute and client attribute (one level of GL's attribute
     // stacks each, held until released) and the render states, texture stage,

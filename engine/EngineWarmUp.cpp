@@ -5,8 +5,11 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineConstants.h"
+#include "resources/StopSignals.h"
 
 void Engine::warmUp(const std::function<void()>& draws) {
+    // Warming only saves time later; a program about to stop needs none.
+    if (StopSignals::requested()) return;
     const RenderStateStack states = renderStates;
     const int stage = currentStage;
     const int mode = matrixMode;

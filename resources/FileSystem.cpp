@@ -89,11 +89,15 @@ std::string mebibytes(uint64_t bytes) {
 std::string sizeRefusal(const char* name) {
     const SizeRefusal& refusal = latestRefusal();
     if (!refusal.held || !name || refusal.name != name) return "";
+    return "is " + sizeBeyond(refusal.size, refusal.limit);
+}
+
+std::string sizeBeyond(uint64_t size, uint64_t limit) {
     // Just past the limit, MiB would round to the limit itself.
-    const std::string size = refusal.size - refusal.limit < (1 << 20) / 10
-                                 ? std::to_string(refusal.size) + " bytes"
-                                 : mebibytes(refusal.size);
-    return "is " + size + ", more than the " + mebibytes(refusal.limit) + " allowed";
+    const std::string text = size > limit && size - limit < (1 << 20) / 10
+                                 ? std::to_string(size) + " bytes"
+                                 : mebibytes(size);
+    return text + ", more than the " + mebibytes(limit) + " allowed";
 }
 
 void reportMissingFile(const char* tag, const char* name) {

@@ -50,6 +50,9 @@ FileData* readFile(const char* name, uint64_t maxBytes);
 std::string sizeRefusal(const char* name);
 // "64 MiB", "1.5 MiB", "1000 bytes": a byte count for messages.
 std::string mebibytes(uint64_t bytes);
+// "1024 MiB, more than the 64 MiB allowed": a size past a limit, for
+// messages; just past the limit in bytes, where MiB would round to the limit.
+std::string sizeBeyond(uint64_t size, uint64_t limit);
 
 // Writes one line on standard error: the report every by-name loader gives
 // when readFile yields null, `tag: cannot read "name"`, or for a file refused

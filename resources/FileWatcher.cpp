@@ -3,6 +3,7 @@
 #include "resources/FileWatcher.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,8 +12,10 @@
 namespace {
 
 // Writing in place (created, grown) leaves a change open; a close after
-// writing or a rename onto the name completes it. Removals change nothing:
-// what is there is still the data last reported.
+// writing or a rename onto the name completes it, and so does the creation of
+// anything but a regular file (a folder, a pipe, a symbolic link), which no
+// close will follow. Removals change nothing: what is there is still the data
+// last reported.
 constexpr uint32_t openingEvents = IN_CREATE | IN_MODIFY;
 constexpr uint32_t completingEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
 
@@ -21,7 +24,8 @@ constexpr uint32_t completingEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
 FileWatcher::FileWatcher(const std::string& folder, const std::vector<std::string>& names,
                          double settleSeconds)
     : settle(std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double>(settleSeconds))) {
+          std::chrono::duration<double>(settleSeconds))),
+      folderPath(folder.empty() ? "." : folder) {
     for (const std::string& name : names) {
         Watched file;
         file.name = name;
@@ -67,11 +71,17 @@ void FileWatcher::readEvents() {
             for (Watched& file : watched) {
                 if (file.name != event->name) continue;
                 file.changed = true;
-                file.complete = (event->mask & completingEvents) != 0;
+                file.complete = (event->mask & completingEvents) != 0 ||
+                                ((event->mask & IN_CREATE) && !isRegularFile(file.name));
                 file.last = now;
             }
         }
     }
+}
+
+bool FileWatcher::isRegularFile(const std::string& name) const {
+    struct stat info;
+    return lstat((folderPath + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::vector<std::string> FileWatcher::settledChanges() {

@@ -1,9 +1,9 @@
 // Watches files of a folder by name (inotify on the folder, so a file renamed
 // over one of the names is seen as well as one rewritten in place) and tells
 // of each change once it is complete and has settled: the last writer closed
-// the file, or a finished file was renamed into place, and nothing more has
-// happened to that name for the settle time. A file still being written is
-// never reported.
+// the file, or a finished file was renamed into place, or something other
+// than a regular file was made there, and nothing more has happened to that
+// name for the settle time. A file still being written is never reported.
 #pragma once
 
 #include <chrono>
@@ -39,9 +39,11 @@ private:
     };
 
     void readEvents();
+    bool isRegularFile(const std::string& name) const;
 
     std::vector<Watched> watched;
     Clock::duration settle;
+    std::string folderPath;
     int descriptor = -1;
     std::string message;
 };

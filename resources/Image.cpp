@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/ImageHeader.h"
 #include "resources/ImageLoader.h"
+#include "resources/StopSignals.h"
 
 namespace {
 
@@ -140,7 +142,7 @@ Image* loadImage(const char* fileName, bool forceOpaque) {
     return image;
 }
 
-Image* loadImageCounted(const FileData* file, bool forceOpaque, const char* who) {
+Image* loadImageCounted(const FileData* file, bool /*forceOpaque*/, const char* who) {
     const char* name = file->name().c_str();
     const ImageHeader header = inspectImageHeader(file->data(), file->size());
     if (header.verdict == ImageHeader::Complete &&
@@ -162,9 +164,12 @@ Image* loadImageCounted(const FileData* file, bool forceOpaque, const char* who)
             return nullptr;
         }
     }
-    Image* image = loadImage(file, forceOpaque);
+    std::string problem;
+    Image* image = decodeImage(file, problem);
     if (!image) {
-        std::fprintf(stderr, "%s: cannot decode \"%s\"\n", who, name);
+        // A decode cut short by a stop signal is no fault of the file's.
+        if (!StopSignals::requested())
+            std::fprintf(stderr, "%s: cannot decode \"%s\": %s\n", who, name, problem.c_str());
         return nullptr;
     }
     decodedImageBytes += imageBudgetCost(image->width(), image->height());

@@ -1,8 +1,7 @@
-// A structural look at PNG, JPEG and BMP bytes before the image library
-// decodes them. The library allocates for the size a header declares before
-// noticing missing data, and accepts files cut short as partial images; both
-// are refused here, on the bytes alone. Bytes of any other format are Unknown,
-// and the image loader refuses them: only checked formats reach the library.
+// A structural look at PNG, JPEG and BMP bytes before a decoder sees them: a
+// file cut short, or declaring a size larger than any image may have, is
+// refused here on the bytes alone, before anything is allocated for it. Bytes
+// of any other format are Unknown, and the image loader refuses them.
 #pragma once
 
 #include <cstddef>

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 
 namespace {
@@ -42,17 +43,27 @@ std::string stemOf(const std::string& name) {
 
 // The temporary files open now. Ways of ending that skip the destructors
 // (exit called from inside a library, as Xlib does when the display goes
-// away) still remove them, at exit.
+// away, or a stop signal the program could not answer in time) still remove
+// them. The list is shared with the thread that ends the program on a
+// signal; a file is listed before it is created and forgotten after it is
+// gone, under the lock, so what that thread removes is everything there is.
 std::vector<std::string>& openTemporaries() {
     static std::vector<std::string>* files = new std::vector<std::string>;
     return *files;
 }
 
+std::mutex& temporariesLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
 extern "C" void removeOpenTemporaries() {
+    std::lock_guard<std::mutex> hold(temporariesLock());
     for (const std::string& file : openTemporaries()) std::remove(file.c_str());
 }
 
 void forget(const std::string& file) {
+    std::lock_guard<std::mutex> hold(temporariesLock());
     std::vector<std::string>& files = openTemporaries();
     files.erase(std::remove(files.begin(), files.end(), file), files.end());
 }
@@ -102,15 +113,16 @@ bool OutputFile::create(const std::string& path) {
 
     // O_EXCL fails on anything already at the name, a symbolic link included
     // (dangling or not), so nothing of anyone else's is ever opened.
+    static const bool removedAtExit = std::atexit(removeOpenTemporaries) == 0;
+    (void)removedAtExit;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + namePrefix + randomText() + suffix;
+        std::lock_guard<std::mutex> hold(temporariesLock());
         fileDescriptor =
             open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fileDescriptor >= 0) {
             temporary = candidate;
             flock(fileDescriptor, LOCK_EX | LOCK_NB);
-            static const bool removedAtExit = std::atexit(removeOpenTemporaries) == 0;
-            (void)removedAtExit;
             openTemporaries().push_back(temporary);
             return true;
         }
@@ -193,6 +205,12 @@ bool OutputFile::commitAsNew(const std::string& destination) {
     fileDescriptor = -1;
     destinationPath = destination;
     return true;
+}
+
+void OutputFile::removeOpenTemporariesForGood() {
+    // Never unlocked: the process ends right after this.
+    temporariesLock().lock();
+    for (const std::string& file : openTemporaries()) std::remove(file.c_str());
 }
 
 void OutputFile::discard() {

@@ -63,6 +63,10 @@ public:
     static bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes,
                            std::string& error);
 
+    // Removes every temporary file open in the process and keeps any more
+    // from being made: for a program about to end at once (from any thread).
+    static void removeOpenTemporariesForGood();
+
 private:
     bool fail(const std::string& what);
 

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
 #include <string>
 
 #include "resources/XmlNode.h"
@@ -59,3 +58,12 @@ XmlDocument* parseXmlDocument(const FileData* file);
 // Reads the named file through the current file system and parses it. Null,
 // with one line on standard error, when the file cannot be read.
 XmlDocument* loadXmlDocument(const char* fileName);
+// Reads a small XML file of the user's ("demo.xml", "look.xml") from the
+// current file system, bounded and checked: a file larger than `maxBytes` is
+// refused before it is read, a pipe, device or folder is not read at all, and
+// text describeXmlTextProblem objects to is not parsed. The document, or null
+// with what to say after the file's quoted name in `problem` ("is 100.0 MiB,
+// more than the 1 MiB allowed", "cannot be read", "has more than 64
+// attributes on <screen>"); `problem` stays empty when nothing at all stands
+// at that name in the working directory. Reports nothing itself.
+XmlDocument* readUserXmlFile(const char* name, uint64_t maxBytes, std::string& problem);

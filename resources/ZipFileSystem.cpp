@@ -8,7 +8,6 @@
 #include "resources/ZipFileSystem.h"
 
 #include <minizip/unzip.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "resources/FileData.h"
+#include "resources/RegularFile.h"
 
 namespace {
 
@@ -34,19 +34,31 @@ bool plausibleSize(const unz_file_info64& info, uint64_t archiveSize) {
     return false;  // methods minizip cannot inflate
 }
 
+// minizip opens its file by name through this; the stream opened already, as
+// a regular file, is handed over instead.
+voidpf openGivenStream(voidpf stream, const void*, int) { return stream; }
+
 }  // namespace
 
 ZipFileSystem::ZipFileSystem(const std::string& archivePath) : archiveFilePath(archivePath) {
     setSizeLimit(maxMemberBytes);
-    struct stat info;
-    if (stat(archiveFilePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    archiveByteCount = static_cast<uint64_t>(info.st_size);
+    RegularFile file(archiveFilePath);
+    if (!file.isOpen()) return;
+    archiveByteCount = file.size();
     if (archiveByteCount > maxArchiveBytes) {
         refusalText = "is " + mebibytes(archiveByteCount) + ", more than the " +
                       mebibytes(maxArchiveBytes) + " allowed";
         return;
     }
-    archiveHandle = unzOpen64(archiveFilePath.c_str());
+    FILE* stream = file.releaseStream();
+    if (!stream) return;
+    zlib_filefunc64_def functions;
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = openGivenStream;
+    functions.opaque = stream;
+    // From here minizip owns the stream: closing the archive closes it, and so
+    // does an archive that fails to open.
+    archiveHandle = unzOpen2_64(archiveFilePath.c_str(), &functions);
     if (archiveHandle && !checkDirectory()) {
         unzClose(static_cast<unzFile>(archiveHandle));
         archiveHandle = nullptr;
@@ -86,26 +98,50 @@ ZipFileSystem::~ZipFileSystem() {
     if (archiveHandle) unzClose(static_cast<unzFile>(archiveHandle));
 }
 
-std::string ZipFileSystem::firstUnreadableMember() {
+bool ZipFileSystem::checkMembers(std::string& problem, const std::function<bool()>& keepGoing) {
+    problem.clear();
     unzFile archive = static_cast<unzFile>(archiveHandle);
-    if (!archive) return "";
-    // Names first: each read moves the archive's current member.
-    std::vector<std::string> names;
+    if (!archive) return true;
+    std::vector<char> piece(64 * 1024);
     for (int at = unzGoToFirstFile(archive); at == UNZ_OK; at = unzGoToNextFile(archive)) {
         char name[1024];
         unz_file_info64 info;
         if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
-            UNZ_OK)
-            return "(the directory)";
+            UNZ_OK) {
+            problem = "has a damaged directory";
+            return false;
+        }
         const size_t length = std::strlen(name);
-        if (length > 0 && name[length - 1] != '/') names.emplace_back(name);
+        if (length == 0 || name[length - 1] == '/') continue;
+        if (info.uncompressed_size > sizeLimit()) {
+            problem = "has a member, \"" + std::string(name) + "\", of " +
+                      sizeBeyond(info.uncompressed_size, sizeLimit());
+            return false;
+        }
+        // The same tests as read: a believable size, every byte of it, the CRC.
+        bool whole = plausibleSize(info, archiveByteCount) && unzOpenCurrentFile(archive) == UNZ_OK;
+        if (whole) {
+            uint64_t left = info.uncompressed_size;
+            while (left > 0) {
+                if (keepGoing && !keepGoing()) {
+                    unzCloseCurrentFile(archive);
+                    return false;
+                }
+                const unsigned ask =
+                    static_cast<unsigned>(left < piece.size() ? left : piece.size());
+                const int got = unzReadCurrentFile(archive, piece.data(), ask);
+                if (got <= 0) break;
+                left -= static_cast<uint64_t>(got);
+            }
+            whole = left == 0;
+            if (unzCloseCurrentFile(archive) != UNZ_OK) whole = false;
+        }
+        if (!whole) {
+            problem = "has a damaged member, \"" + std::string(name) + "\"";
+            return false;
+        }
     }
-    for (const std::string& name : names) {
-        FileData* file = read(name.c_str());
-        if (!file) return name;
-        delete file;
-    }
-    return "";
+    return true;
 }
 
 FileData* ZipFileSystem::read(const char* name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "resources/FileSystem.h"
@@ -19,8 +20,10 @@ public:
     static constexpr uint64_t maxMemberBytes = uint64_t(80) << 20;
     static constexpr uint64_t maxInflatedBytes = uint64_t(512) << 20;
 
-    // Opens the archive at once; a missing, broken or oversized archive leaves
-    // no handle, and every read then yields null.
+    // Opens the archive at once; a missing, broken or oversized archive, or
+    // anything but a regular file at the path, leaves no handle, and every
+    // read then yields null. What was opened stays the archive read, whatever
+    // is put at the path later.
     explicit ZipFileSystem(const std::string& archivePath);
     ~ZipFileSystem() override;
     ZipFileSystem(const ZipFileSystem&) = delete;
@@ -33,10 +36,14 @@ public:
     // a message ("holds 300000 members, more than the 4096 allowed"); empty
     // when it opened, or when there was nothing to open.
     const std::string& refusal() const { return refusalText; }
-    // Reads every member (folder entries aside) whole, as read does, CRC
-    // included: the name of the first that yields null, or "" when all read.
-    // "" too for an archive that is not open.
-    std::string firstUnreadableMember();
+    // Inflates every member (folder entries aside) a piece at a time, as
+    // read would, CRC included, holding no member whole. False, with what to
+    // say after the archive's quoted name in `problem` ("has a damaged member,
+    // "vi9.jpg"", "has a member, "vi0.jpg", of 1024 MiB, more than the 80 MiB
+    // allowed"), at the first that read would refuse; false with `problem`
+    // empty when `keepGoing` (asked between pieces) says to stop. True for an
+    // archive that is not open.
+    bool checkMembers(std::string& problem, const std::function<bool()>& keepGoing = nullptr);
 
 private:
     std::string archiveFilePath;

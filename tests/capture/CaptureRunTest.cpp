@@ -28,6 +28,7 @@
 #include "resources/FileData.h"
 #include "tests/capture/VideoFile.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/HostileImages.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -622,6 +623,37 @@ TEST(CaptureRun, EveryEndingItCanCatchRemovesTheTemporaryFile) {
         ++stills;
     }
     EXPECT_EQ(stills, 10);  // one a second from 30 s to 39 s
+}
+
+// A stop signal while the archive's pictures are decoded: the run ends there,
+// before any frame, and leaves nothing but the earlier video.
+TEST(CaptureRun, AStopSignalWhileLoadingEndsTheRunThere) {
+    const std::vector<uint8_t> slow = patternJpeg(4096, 4096, true, true);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ShowFolder folder;
+        writeText(folder, "show.mp4", "an earlier capture");
+        std::string command = "python3 " DOZIVI_SOURCE_DIR "/tests/demo/replace_members.py " +
+                              dataDir + "/vorsel.zip " + folder.file("slow.zip");
+        std::ofstream(folder.file("slow.jpg"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(slow.data()), std::streamsize(slow.size()));
+        for (int i = 0; i < 10; ++i)
+            command += " vi" + std::to_string(i) + ".jpg=" + folder.file("slow.jpg");
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        fs::remove(folder.file("slow.jpg"));
+        fs::rename(folder.file("slow.zip"), folder.file("vorsel.zip"));
+
+        Capture capture(folder, {"show.mp4", "--size", "160x120"});
+        const std::string refused = "more than 64 scans";
+        for (int i = 0; i < 3000 && capture.errorText().find(refused) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        capture.signal(signal);
+        EXPECT_EQ(capture.wait(), 1) << capture.errorText();
+        const std::string errors = capture.errorText();
+        EXPECT_EQ(errors.find("frame "), std::string::npos) << errors;
+        EXPECT_EQ(leftIn(folder.path()), std::vector<std::string>{"show.mp4"});
+        EXPECT_EQ(readFileText(folder.file("show.mp4")), "an earlier capture");
+    }
 }
 
 // Files the show reads, each past what it may be or not what it claims: the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,27 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesEverythingElseInOneLine) {
         {{"--volume", "loud"},
          nullptr,
          "--volume takes a whole percentage from 0 to 100, not \"loud\""},
+        // Odd numbers: -0 is 0; a hexadecimal float, one past the doubles and
+        // one below the smallest normal one are refused.
+        {{"--start", "-0"}, "start 0.000000", ""},
+        {{"--volume", "-0"}, "volume 0", ""},
+        {{"--start", "0x1p4"}, nullptr, "--start takes seconds from -3600 to 3600, not \"0x1p4\""},
+        {{"--start", "1e309"}, nullptr, "--start takes seconds from -3600 to 3600, not \"1e309\""},
+        {{"--start", "1e-310"},
+         nullptr,
+         "--start takes seconds from -3600 to 3600, not \"1e-310\""},
+        // A very long argument is quoted by its start: the line stays short.
+        {{"--start", std::string(1 << 20, '9')},
+         nullptr,
+         "--start takes seconds from -3600 to 3600, not \"9999999999999999999999999999999999999999"
+         "...\""},
+        {{"--window=" + std::string(100000, '1') + "x1"},
+         nullptr,
+         "--window takes WIDTHxHEIGHT, each from 1 to 16384, not "
+         "\"1111111111111111111111111111111111111111...\""},
+        {{"--" + std::string(100000, 'x')},
+         nullptr,
+         "unknown option \"--xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -147,6 +169,9 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesEverythingElseInOneLine) {
         EXPECT_EQ(error.find('\n'), std::string::npos);
         if (c.read) {
             EXPECT_EQ(summary(line), c.read);
+            if (line.start && *line.start == 0) {
+                EXPECT_FALSE(std::signbit(*line.start));
+            }
         }
     }
 }

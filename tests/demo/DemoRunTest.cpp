@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -437,19 +438,17 @@ TEST_F(DemoRun, ImagesPastTheBudgetAreRefusedAndTheShowPlays) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), std::ptrdiff_t(refused)) << errors;
 }
 
-// Escape, the window's close request, Ctrl-C and SIGTERM end the show
-// cleanly, each once the show draws; a fatal signal is not caught (a handler
-// that shuts video down inside Xlib could hang the window).
+// Escape, the window's close request, Ctrl-C, SIGTERM and a closed terminal
+// end the show cleanly, each once the show draws; a fatal signal is not
+// caught (a handler that shuts video down inside Xlib could hang the window).
 TEST_F(DemoRun, EveryWayToEndTheShow) {
     const struct {
         const char* what;
         int signal;  // 0: through the window system
         int status;
-    } rows[] = {{"Escape", 0, 0},
-                {"close", 0, 0},
-                {"SIGINT", SIGINT, 0},
-                {"SIGTERM", SIGTERM, 0},
-                {"SIGQUIT", SIGQUIT, 128 + SIGQUIT}};
+    } rows[] = {{"Escape", 0, 0},      {"close", 0, 0},
+                {"SIGINT", SIGINT, 0}, {"SIGTERM", SIGTERM, 0},
+                {"SIGHUP", SIGHUP, 0}, {"SIGQUIT", SIGQUIT, 128 + SIGQUIT}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         ShowFolder folder(demoXml("30"));
@@ -465,6 +464,34 @@ TEST_F(DemoRun, EveryWayToEndTheShow) {
             ASSERT_EQ(send("close dozivi"), 0);
             EXPECT_EQ(show.wait(60), row.status) << show.errorText();
         }
+    }
+}
+
+// A stop signal while the archive's pictures are decoded ends the show
+// there: of ten pictures that each take the decoder a while to refuse, the
+// signal comes after the first is refused and the rest are not all tried.
+TEST_F(DemoRun, AStopSignalWhileLoadingEndsTheShowThere) {
+    const std::vector<uint8_t> slow = patternJpeg(4096, 4096, true, true);
+    Members members;
+    for (int i = 0; i < 10; ++i) members.push_back({"vi" + std::to_string(i) + ".jpg", slow});
+    const std::string refused = "more than 64 scans";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ShowFolder folder(demoXml("30"));
+        replaceArchiveMembers(folder, members);
+        Show show(folder);
+        for (const auto deadline = Clock::now() + std::chrono::seconds(120);
+             show.errorText().find(refused) == std::string::npos && Clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(show.pid, signal);
+        EXPECT_EQ(show.wait(120), 0) << show.errorText();
+        const std::string errors = show.errorText();
+        size_t count = 0;
+        for (size_t at = errors.find(refused); at != std::string::npos;
+             at = errors.find(refused, at + 1))
+            ++count;
+        EXPECT_GE(count, 1u) << errors;
+        EXPECT_LT(count, 10u) << errors;
     }
 }
 
@@ -848,17 +875,31 @@ TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
     DevelopmentMode dev("30");
     ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
     ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
+    using Make = std::function<void(const std::string& path)>;
+    auto bytes = [](const std::string& text) -> Make {
+        return [text](const std::string& path) { std::ofstream(path, std::ios::binary) << text; };
+    };
+    const Make pipe = [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); };
+    const Make endless = [](const std::string& path) { fs::create_symlink("/dev/zero", path); };
     const struct {
         const char* file;
-        std::string bytes;
+        Make make;
         const char* line;
     } rows[] = {
-        {"demo.xml", "<demo><init>", "demo: \"demo.xml\" has no <screen> element inside <init>\n"},
-        {"demo.xml", "<demo", "demo: \"demo.xml\" has no <init> element\n"},
-        {"tulvo3.mp3", std::string(1000, '\x55'),
+        {"demo.xml", bytes("<demo><init>"),
+         "demo: \"demo.xml\" has no <screen> element inside <init>\n"},
+        {"demo.xml", bytes("<demo"), "demo: \"demo.xml\" has no <init> element\n"},
+        {"tulvo3.mp3", bytes(std::string(1000, '\x55')),
          "demo: \"tulvo3.mp3\" cannot be played; the show goes on with the data it has\n"},
-        {"vorsel.zip", "PK\x03\x04 not an archive",
+        {"vorsel.zip", bytes("PK\x03\x04 not an archive"),
          "demo: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
+        // Nothing is opened that could block or never end.
+        {"vorsel.zip", pipe,
+         "demo: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
+        {"tulvo3.mp3", endless,
+         "demo: \"tulvo3.mp3\" cannot be read; the show goes on with the data it has\n"},
+        {"demo.xml", endless, "demo: \"demo.xml\" cannot be read\n"},
+        {"look.xml", pipe, "look: \"look.xml\" cannot be read; the look stays as it was\n"},
     };
     // Each refusal is awaited before the next file; the line of the good
     // demo.xml comes from a later frame than any of them, so by then every
@@ -866,7 +907,7 @@ TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
     std::string expected = dev.show.errorText();
     for (const auto& row : rows) {
         const size_t before = dev.show.errorText().size();
-        std::ofstream(dev.folder.file(".new"), std::ios::binary) << row.bytes;
+        row.make(dev.folder.file(".new"));
         fs::rename(dev.folder.file(".new"), dev.folder.file(row.file));
         for (const auto deadline = Clock::now() + std::chrono::seconds(120);
              dev.show.errorText().substr(before).find('\n') == std::string::npos &&
@@ -888,6 +929,24 @@ TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
     }
     EXPECT_EQ(loaded.size(), 1u) << dev.show.errorText();
     EXPECT_EQ(dev.show.errorText(), expected);
+
+    // An archive whose one picture is the stalling JPEG is loaded, without
+    // that picture and with one line for it.
+    const std::string stalling =
+        DOZIVI_SOURCE_DIR "/tests/fuzz/regressions/image/stalling-jpeg.jpg";
+    const std::string before = dev.show.errorText();
+    ASSERT_EQ(std::system(("python3 " + replaceMembers + " " + dataDir + "/vorsel.zip " +
+                           dev.folder.file(".new") + " vi3.jpg=" + stalling)
+                              .c_str()),
+              0);
+    fs::rename(dev.folder.file(".new"), dev.folder.file("vorsel.zip"));
+    for (const auto deadline = Clock::now() + std::chrono::seconds(120);
+         linesWith(dev.show, 0, "vorsel.zip loaded again").empty() && Clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(linesWith(dev.show, 0, "vorsel.zip loaded again").size(), 1u);
+    EXPECT_EQ(dev.show.errorText().substr(before.size()),
+              "image: cannot decode \"vi3.jpg\": Corrupt JPEG data: premature end of data "
+              "segment\n");
 
     send("key 'dozivi --dev' Escape 300");
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();

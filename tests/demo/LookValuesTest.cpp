@@ -191,14 +191,30 @@ TEST(LookValues, BadFilesAndValuesAreRefusedWithOneLineEach) {
          "look: \"look.xml\" names SPEED, which is no look value; it is left out\n", 50, 45},
         {"no value attribute", "<look><variables><SWAY/></variables></look>",
          "look: \"look.xml\" gives SWAY no \"value\"; SWAY stays 100\n", 100, 45},
-        {"a folder of that name", "",
+        {"not a number", "<look><variables><SWAY value=\"nan\"/></variables></look>",
+         "look: \"look.xml\" sets SWAY to \"nan\", which is not a number from 0 to 400; SWAY stays "
+         "100\n",
+         100, 45},
+        {"infinity", "<look><variables><FOV value=\"1e999\"/></variables></look>",
+         "look: \"look.xml\" sets FOV to \"1e999\", which is not a number from 10 to 120; FOV "
+         "stays 45\n",
+         100, 45},
+        {"a folder of that name", "mkdir look.xml",
          "look: \"look.xml\" cannot be read; the show uses the default look\n", 100, 45},
+        {"a named pipe of that name", "mkfifo look.xml",
+         "look: \"look.xml\" cannot be read; the show uses the default look\n", 100, 45},
+        {"a link to an endless device", "ln -s /dev/zero look.xml",
+         "look: \"look.xml\" cannot be read; the show uses the default look\n", 100, 45},
+        {"100 MB", "truncate -s 100000000 look.xml",
+         "look: \"look.xml\" is 95.4 MiB, more than the 1 MiB allowed; the show uses the default "
+         "look\n",
+         100, 45},
     };
     for (const BadFile& file : files) {
         SCOPED_TRACE(file.what);
         TemporaryFolder folder;
-        if (file.content.empty())
-            ASSERT_TRUE(folder.run("mkdir look.xml"));
+        if (file.content.rfind('<', 0) != 0 && file.content.find("look.xml") != std::string::npos)
+            ASSERT_TRUE(folder.run(file.content));
         else
             folder.write("look.xml", file.content);
         LookValues values;
@@ -217,6 +233,33 @@ TEST(LookValues, BadFilesAndValuesAreRefusedWithOneLineEach) {
     LookValues values;
     EXPECT_EQ(inFolder(empty, [&] { values.load("look.xml"); }), "");
     EXPECT_EQ(values.text(), LookValues().text());
+}
+
+// A file of a hundred thousand bad entries says so in a few lines; a changed
+// file refused as a whole leaves the look as it was, one with values takes them.
+TEST(LookValues, ManyBadEntriesAreFewLinesAndARefusedReloadKeepsTheLook) {
+    std::string many = "<look><variables><SWAY value=\"150\"/>";
+    for (int i = 0; i < 100000; ++i) many += "<X" + std::to_string(i) + "/>";
+    many += "</variables></look>";
+    TemporaryFolder folder;
+    folder.write("look.xml", many);
+    LookValues values;
+    const std::string errors = inFolder(folder, [&] { values.load("look.xml"); });
+    EXPECT_EQ(lineCount(errors), 9) << errors.substr(0, 2000);
+    EXPECT_NE(errors.find("look: \"look.xml\" has 99992 more entries that are left out or stay as "
+                          "they were\n"),
+              std::string::npos);
+    EXPECT_EQ(values.value("SWAY"), 150);
+
+    folder.write("look.xml", std::string("SWAY=90"));
+    EXPECT_EQ(inFolder(folder, [&] { EXPECT_FALSE(values.reload("look.xml")); }),
+              "look: \"look.xml\" cannot be parsed; the look stays as it was\n");
+    EXPECT_EQ(values.value("SWAY"), 150);
+    folder.write("look.xml",
+                 std::string("<look><variables><FOV value=\"60\"/></variables></look>"));
+    EXPECT_EQ(inFolder(folder, [&] { EXPECT_TRUE(values.reload("look.xml")); }), "");
+    EXPECT_EQ(values.value("SWAY"), 100);
+    EXPECT_EQ(values.value("FOV"), 60);
 }
 
 void setText(XmlDocument& document, const std::string& name, const std::string& value) {

@@ -98,6 +98,25 @@ std::vector<uint32_t> castFrameAt(int scene, float time, int configuredCamera) {
     return pixels;
 }
 
+// Making the cast again, as development mode does for a changed archive,
+// takes nothing more from the engine: destroying it releases what its meshes
+// left listed as well as what the effects destroy themselves.
+TEST(ShowCast, MadeAgainItLeavesTheEngineNoMoreObjects) {
+    ZipFileSystem archive(dataDir + "/vorsel.zip");
+    ASSERT_TRUE(runInEngine([&](Engine& engine) {
+        setCurrentFileSystem(&archive);
+        const size_t before = engine.listedObjects();
+        for (int round = 0; round < 3; ++round) {
+            ShowCast cast;
+            cast.create(engine);
+            EXPECT_GT(engine.listedObjects(), before + 50) << round;
+            cast.destroy();
+            EXPECT_EQ(engine.listedObjects(), before) << round;
+        }
+        setCurrentFileSystem(nullptr);
+    }));
+}
+
 // The stepped show's whole window (bars and all) in its first frame at or
 // after `at`, played from `start` at 30 frames a second in a window of the
 // given size.

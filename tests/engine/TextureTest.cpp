@@ -13,6 +13,7 @@
 #include "resources/Image.h"
 #include "tests/support/CurrentFolder.h"
 #include "tests/support/EngineHarness.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ImageMagick.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -398,7 +399,9 @@ TEST(TextureLoading, UnreadableFilesGiveNullWithOneLine) {
     TemporaryFolder folder;
     folder.write("junk.png", std::string("\x89PNG\r\n\x1a\nnot really a picture", 28));
     ASSERT_FALSE(makeImage("-size 16x16 xc:red", "good.png", folder.path()).empty());
-    ASSERT_TRUE(folder.run("head -c 60 good.png > cut.png"));
+    const std::vector<uint8_t> good = readFileBytes(folder.file("good.png"));
+    ASSERT_GT(good.size(), 60u);
+    folder.write("cut.png", std::vector<uint8_t>(good.begin(), good.begin() + 60));
     CurrentFolder current(folder.path());
     ASSERT_TRUE(runInEngine([](Engine&) {
         const struct {
@@ -406,8 +409,8 @@ TEST(TextureLoading, UnreadableFilesGiveNullWithOneLine) {
             const char* message;
         } cases[] = {
             {"missing.png", "image: cannot read \"missing.png\"\n"},
-            {"junk.png", "image: cannot decode \"junk.png\"\n"},
-            {"cut.png", "image: cannot decode \"cut.png\"\n"},
+            {"junk.png", "image: cannot decode \"junk.png\": is cut short or has a broken chunk\n"},
+            {"cut.png", "image: cannot decode \"cut.png\": is cut short or has a broken chunk\n"},
         };
         for (const auto& c : cases) {
             testing::internal::CaptureStderr();

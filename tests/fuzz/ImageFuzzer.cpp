@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes as an image file, decoded through the
-// image loader (the structure checks, then the image library).
+// image loader (the structure checks, then the PNG, JPEG or BMP decoder).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

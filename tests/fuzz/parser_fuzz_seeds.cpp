@@ -49,6 +49,8 @@ void imageSeeds() {
     save("mono.bmp", makeImage("-size 12x3 pattern:checkerboard -monochrome", "BMP3:image.bmp"));
     for (const HostileImage& hostile : hostileImages())
         if (hostile.bytes.size() < 100000) save("hostile-" + hostile.name, hostile.bytes);
+    for (const HostileImage& planted : plantedImages())
+        if (planted.bytes.size() < 100000) save("planted-" + planted.name, planted.bytes);
 }
 
 void zipSeeds() {

@@ -162,7 +162,7 @@ TEST(FontLoading, MissingOrUnusableFilesGiveNullWithOneLine) {
         } cases[] = {
             {"arial.ttf", "font: cannot read \"arial.ttf\"\n"},
             {"broken.ttf", "font: cannot open \"broken.ttf\"\n"},
-            {"broken.png", "font: cannot decode \"broken.png\"\n"},
+            {"broken.png", "font: cannot decode \"broken.png\": is not a PNG, JPEG or BMP image\n"},
         };
         for (const auto& c : cases) {
             testing::internal::CaptureStderr();

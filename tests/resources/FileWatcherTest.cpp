@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -86,6 +87,19 @@ TEST(FileWatcher, ReportsEachCompleteChangeOnceAfterItSettles) {
          },
          {}},
         {"removed", [](const TemporaryFolder& f) { std::remove(f.file("demo.xml").c_str()); }, {}},
+        // No close follows these: made is complete.
+        {"a named pipe made at the name",
+         [](const TemporaryFolder& f) { mkfifo(f.file("vorsel.zip").c_str(), 0600); },
+         {"vorsel.zip"}},
+        {"a symbolic link made at the name",
+         [](const TemporaryFolder& f) {
+             std::remove(f.file("demo.xml").c_str());
+             EXPECT_EQ(symlink("/dev/zero", f.file("demo.xml").c_str()), 0);
+         },
+         {"demo.xml"}},
+        {"a folder made at the name",
+         [](const TemporaryFolder& f) { mkdir(f.file("tulvo3.mp3").c_str(), 0700); },
+         {"tulvo3.mp3"}},
     };
     for (const Writer& writer : writers) {
         SCOPED_TRACE(writer.what);

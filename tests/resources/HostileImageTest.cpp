@@ -1,5 +1,5 @@
 // Hostile image files by name: every one is refused with one line that names
-// it, only formats checked before decoding reach the image library, and what
+// it, only formats checked before decoding reach a decoder, and what
 // is decoded counts against one budget.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "resources/FileData.h"
 #include "resources/Image.h"
 #include "resources/ImageLoader.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/HostileImages.h"
 #include "tests/support/ImageMagick.h"
 #include "tests/support/MemoryFileSystem.h"
@@ -33,7 +34,7 @@ TEST(HostileImage, EveryCraftedFileIsRefusedWithOneLineNamingIt) {
         const std::string printed = refusalOf(hostile.name);
         const std::string quoted = "\"" + hostile.name + "\"";
         if (hostile.refusal == "cannot decode") {
-            EXPECT_EQ(printed, "image: cannot decode " + quoted + "\n");
+            EXPECT_EQ(printed, "image: cannot decode " + quoted + ": " + hostile.reason + "\n");
         } else {
             EXPECT_EQ(printed.rfind("image: " + quoted + " " + hostile.refusal, 0), 0u) << printed;
             EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed;
@@ -44,6 +45,30 @@ TEST(HostileImage, EveryCraftedFileIsRefusedWithOneLineNamingIt) {
         EXPECT_EQ(image, nullptr) << hostile.name;
     }
     EXPECT_EQ(imageBytesDecoded(), 0);
+}
+
+// Real files damaged as files are in the world: each refused with the reason
+// in a table, the intact files they came from decoded.
+TEST(HostileImage, DamagedJpegAndPngFilesAreRefusedWithTheirReason) {
+    MemoryFileSystem files;
+    resetImageBudget();
+    std::vector<HostileImage> planted = plantedImages();
+    planted.push_back(
+        {"stalling.jpg",
+         readFileBytes(DOZIVI_SOURCE_DIR "/tests/fuzz/regressions/image/stalling-jpeg.jpg"),
+         "cannot decode", "Corrupt JPEG data: premature end of data segment"});
+    for (const HostileImage& hostile : planted) {
+        files.add(hostile.name, hostile.bytes);
+        EXPECT_EQ(refusalOf(hostile.name),
+                  "image: cannot decode \"" + hostile.name + "\": " + hostile.reason + "\n");
+    }
+    for (const auto& intact : {std::make_pair("baseline.jpg", patternJpeg(96, 64, false)),
+                               std::make_pair("progressive.jpg", patternJpeg(96, 64, true)),
+                               std::make_pair("pattern.png", patternPng(96, 64))}) {
+        files.add(intact.first, intact.second);
+        std::unique_ptr<Image> image(loadImage(intact.first, true));
+        ASSERT_NE(image, nullptr) << intact.first;
+    }
 }
 
 TEST(HostileImage, OnlyCheckedFormatsReachTheDecoder) {
@@ -76,7 +101,10 @@ TEST(HostileImage, OnlyCheckedFormatsReachTheDecoder) {
             EXPECT_EQ(image->width(), 5);
             EXPECT_EQ(image->height(), 3);
         } else {
-            EXPECT_EQ(refusalOf(name), "image: cannot decode \"" + name + "\"\n");
+            const std::string reason = name == "v5.bmp"
+                                           ? "has a kind of BMP header this cannot read"
+                                           : "is not a PNG, JPEG or BMP image";
+            EXPECT_EQ(refusalOf(name), "image: cannot decode \"" + name + "\": " + reason + "\n");
         }
     }
 }

@@ -206,7 +206,8 @@ TEST_F(ImageLoaderTest, ByNameReportsWhatItCannotReadOrDecode) {
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(nullptr, loadImage("garbage.jpg", true));
-    EXPECT_EQ("image: cannot decode \"garbage.jpg\"\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("image: cannot decode \"garbage.jpg\": is not a PNG, JPEG or BMP image\n",
+              testing::internal::GetCapturedStderr());
 
     EXPECT_EQ(nullptr, loadImage(static_cast<const FileData*>(nullptr), false));
     setCurrentFileSystem(nullptr);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "resources/ArchiveCheck.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/ZipFileSystem.h"
@@ -140,7 +143,9 @@ TEST_F(ZipFileSystemTest, BrokenMembersYieldNullAndLeaveTheRestReadable) {
         std::optional<std::string> payload = read(good, "payload.bin");
         ASSERT_TRUE(payload) << method;
         EXPECT_EQ(2048u, payload->size());
-        EXPECT_EQ("", good.firstUnreadableMember()) << method;
+        std::string problem = "unset";
+        EXPECT_TRUE(good.checkMembers(problem)) << method;
+        EXPECT_EQ("", problem) << method;
 
         for (const char* fault : broken) {
             const std::string name = std::string(fault) + "-" + method + ".zip";
@@ -149,7 +154,14 @@ TEST_F(ZipFileSystemTest, BrokenMembersYieldNullAndLeaveTheRestReadable) {
             EXPECT_EQ(std::nullopt, read(zip, "payload.bin")) << name;
             EXPECT_EQ("untouched", read(zip, "other.txt")) << name;
             EXPECT_EQ(std::nullopt, read(zip, "payload.bin")) << name << " again";
-            EXPECT_EQ("payload.bin", zip.firstUnreadableMember()) << name;
+            EXPECT_FALSE(zip.checkMembers(problem)) << name;
+            const std::string size = std::string(fault) == "size-huge"    ? "4096.0 MiB"
+                                     : std::string(fault) == "size-large" ? "600 MiB"
+                                                                          : "";
+            const std::string expected = size.empty() ? "has a damaged member, \"payload.bin\""
+                                                      : "has a member, \"payload.bin\", of " +
+                                                            size + ", more than the 80 MiB allowed";
+            EXPECT_EQ(expected, problem) << name;
         }
     }
 }
@@ -192,6 +204,29 @@ TEST_F(ZipFileSystemTest, ArchivesAndMembersPastTheirLimitsAreRefusedSayingWhy) 
     EXPECT_EQ(std::nullopt, read(zip, "over.bin"));
     EXPECT_EQ("is 83886081 bytes, more than the 80 MiB allowed", sizeRefusal("over.bin"));
     EXPECT_EQ("untouched", read(zip, "other.txt"));
+
+    // Checked whole on the side, each says the same in its own words.
+    const struct {
+        const char* archive;
+        const char* problem;
+    } checks[] = {
+        {"member-over-limit.zip",
+         "has a member, \"over.bin\", of 83886081 bytes, more than the 80 MiB allowed"},
+        {"members-4097.zip", "holds 4097 members, more than the 4096 allowed"},
+        {"missing.zip", "cannot be opened"},
+        {"corrupt-deflated.zip", "has a damaged member, \"payload.bin\""},
+        {"deflated.zip", ""},
+    };
+    for (const auto& c : checks) {
+        ArchiveCheck check(archive(c.archive));
+        while (!check.finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(c.problem, check.problem()) << c.archive;
+        std::unique_ptr<ZipFileSystem> checked = check.take();
+        EXPECT_EQ(checked != nullptr, std::string(c.problem).empty()) << c.archive;
+        if (checked) {
+            EXPECT_EQ("ring in a deep folder", read(*checked, "Level/Deep/Ring.txt"));
+        }
+    }
 }
 
 TEST_F(ZipFileSystemTest, ServesReadFileWhileCurrent) {
