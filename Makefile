@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build data run test test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness brightness-table fuzz-long
+.PHONY: all deps configure build data run test test-loaded test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness brightness-table fuzz-long
 
 all: build
 
@@ -33,9 +33,18 @@ data: configure
 run: build
 	@scripts/with-display scripts/run-show $(BUILD)
 
-test: build $(ASAN_BUILD)/build.ninja fuzz
+# The fuzz step and then both builds' suites; a failure in one does not hide
+# what the others say, and any failure fails the whole.
+test: build $(ASAN_BUILD)/build.ninja
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@scripts/with-display scripts/run-tests $(BUILD) $(ASAN_BUILD)
+	@status=0; JOBS=$(JOBS) scripts/run-fuzzers $(FUZZ_BUILD) || status=1; \
+	  scripts/with-display scripts/run-tests $(BUILD) $(ASAN_BUILD) || status=1; exit $$status
+
+# The suites of both builds while one busy process per core competes with
+# them, as on a shared machine: they must give the same answer.
+test-loaded: build $(ASAN_BUILD)/build.ninja
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@scripts/with-load scripts/with-display scripts/run-tests $(BUILD) $(ASAN_BUILD)
 
 test-release: build
 	@scripts/with-display scripts/run-tests $(BUILD)
@@ -44,12 +53,14 @@ test-asan: deps $(ASAN_BUILD)/build.ninja build
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@scripts/with-display scripts/run-tests $(ASAN_BUILD)
 
-# Every libFuzzer target the clang build in $(FUZZ_BUILD) makes, FUZZ_SECONDS
-# (default 30) each.
+# Every libFuzzer target the clang build in $(FUZZ_BUILD) makes, the same way
+# for the same commit: each one's kept failing inputs, its seeds and a fixed
+# number of mutations from a fixed seed (scripts/run-fuzzers).
 fuzz: deps
 	@JOBS=$(JOBS) scripts/run-fuzzers $(FUZZ_BUILD)
 
-# Each target to a million executions, or ten minutes for a slow one.
+# Open-ended: each target from a random seed to a million executions, or ten
+# minutes for a slow one.
 fuzz-long: deps
 	@JOBS=$(JOBS) FUZZ_RUNS=1000000 FUZZ_SECONDS=600 scripts/run-fuzzers $(FUZZ_BUILD)
 

@@ -129,6 +129,17 @@ std::vector<std::string> leftIn(const std::string& folder) {
     return names;
 }
 
+// How many stills ("still-*.png") stand in `folder`; 0 when it is none.
+int stillsIn(const std::string& folder) {
+    std::error_code error;
+    int stills = 0;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        stills += name.rfind("still-", 0) == 0 && entry.path().extension() == ".png";
+    }
+    return stills;
+}
+
 // What the run said on standard error, without the progress lines.
 std::vector<std::string> said(const std::string& errors) {
     std::vector<std::string> out;
@@ -306,8 +317,10 @@ TEST(CaptureRun, AnInterruptedRunLeavesNoFileAndKeepsTheOldOne) {
     std::ofstream(folder.file("show.mp4")) << "an earlier capture";
     Capture capture(folder, {"show.mp4", "--size", "320x240"});
     // Wait for the first frames to be written, then press Ctrl-C.
-    for (int i = 0; i < 600 && capture.errorText().find("frame ") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+         capture.errorText().find("frame ") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::vector<std::string> during = leftIn(folder.path());
     ASSERT_EQ(during.size(), 2u) << capture.errorText();
     EXPECT_EQ(during[0].rfind(".show.mp4.", 0), 0u) << during[0];
@@ -375,8 +388,7 @@ struct HostileRow {
     int status;
     std::vector<std::string> said;
     std::vector<std::string> left;
-    int signal = 0;
-    double withinSeconds = 0;  // above 0: the run must end this soon
+    int signal = 0;  // sent once a frame is written, and a still when the row writes stills
     std::function<void(const ShowFolder&)> check = nullptr;
     bool moreLines = false;  // lines may follow the expected ones
 };
@@ -409,22 +421,21 @@ void runHostileRows(const std::vector<HostileRow>& rows) {
         SCOPED_TRACE(row.what);
         ShowFolder folder;
         if (row.prepare) row.prepare(folder);
-        const auto start = std::chrono::steady_clock::now();
         Capture capture(folder, row.arguments);
         if (row.signal) {
-            for (int i = 0; i < 1200 && capture.errorText().find("frame ") == std::string::npos;
-                 ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            // A few frames more, so a still or two are on disk.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const bool stills = std::find(row.arguments.begin(), row.arguments.end(), "--stills") !=
+                                row.arguments.end();
+            const auto ready = [&] {
+                return capture.errorText().find("frame ") != std::string::npos &&
+                       (!stills || stillsIn(folder.file("review")) > 0);
+            };
+            for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+                 !ready() && std::chrono::steady_clock::now() < deadline;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(ready()) << capture.errorText();
             capture.signal(row.signal);
         }
         EXPECT_EQ(capture.wait(), row.status) << capture.errorText();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (row.withinSeconds > 0) {
-            EXPECT_LT(seconds, row.withinSeconds);
-        }
         const std::vector<std::string> lines = said(capture.errorText());
         if (row.moreLines) {
             EXPECT_GE(lines.size(), row.said.size()) << capture.errorText();
@@ -454,7 +465,6 @@ TEST(CaptureRun, HostileNamesAndContainers) {
          {wrote + "\"out.mp4\": 5 frames"},
          {".out.mp4.partial", "out.mp4", "victim.txt"},
          0,
-         0,
          [](const ShowFolder& f) {
              EXPECT_EQ(readFileText(f.file("victim.txt")), "precious");
              EXPECT_TRUE(fs::is_symlink(f.file(".out.mp4.partial")));
@@ -473,7 +483,6 @@ TEST(CaptureRun, HostileNamesAndContainers) {
          {wrote + "\"http://host:80/x.mkv\""},
          {"http:"},
          0,
-         0,
          [](const ShowFolder& f) {
              EXPECT_EQ(readVideoFile(f.file("http:/host:80/x.mkv")).frames, 5);
          }},
@@ -483,7 +492,6 @@ TEST(CaptureRun, HostileNamesAndContainers) {
          0,
          {wrote + "\"pipe:/x.mkv\""},
          {"pipe:"},
-         0,
          0,
          [](const ShowFolder& f) { EXPECT_EQ(readVideoFile(f.file("pipe:/x.mkv")).frames, 5); }},
         {"a file: name without a folder of that name",
@@ -528,7 +536,6 @@ TEST(CaptureRun, EveryEndingItCanCatchRemovesTheTemporaryFile) {
                         {"dozivi-capture: interrupted; nothing written"},
                         {"show.mp4"},
                         signal,
-                        0,
                         [](const ShowFolder& f) {
                             EXPECT_EQ(readFileText(f.file("show.mp4")), "an earlier capture");
                         }});
@@ -540,8 +547,8 @@ TEST(CaptureRun, EveryEndingItCanCatchRemovesTheTemporaryFile) {
                     {"dozivi-capture: interrupted; the "},
                     {"review"},
                     SIGINT,
-                    0,
                     [](const ShowFolder& f) {
+                        EXPECT_GT(stillsIn(f.file("review")), 0);
                         for (const auto& entry : fs::directory_iterator(f.file("review"))) {
                             const std::vector<uint8_t> png = readFileBytes(entry.path().string());
                             ASSERT_GT(png.size(), 20u);
@@ -588,9 +595,7 @@ TEST(CaptureRun, HostileFilesAreRefusedWithOneLineBeforeTheyAreRead) {
          withShortRange({"out.mp4"}),
          1,
          {"demo: \"demo.xml\" has more than 64 attributes on <screen>"},
-         {},
-         0,
-         5},
+         {}},
         {"a repeated attribute",
          [](const ShowFolder& f) {
              writeText(
@@ -616,9 +621,7 @@ TEST(CaptureRun, HostileFilesAreRefusedWithOneLineBeforeTheyAreRead) {
          withShortRange({"out.mp4"}),
          1,
          {"demo: \"demo.xml\" is 1024 MiB, more than the 1 MiB allowed"},
-         {},
-         0,
-         5},
+         {}},
         {"a sparse tulvo3.mp3 of 1 GiB",
          [](const ShowFolder& f) { makeSparse(f, "tulvo3.mp3", off_t(1) << 30); },
          withShortRange({"out.mp4"}),
@@ -634,7 +637,6 @@ TEST(CaptureRun, HostileFilesAreRefusedWithOneLineBeforeTheyAreRead) {
           "it"},
          {"review"},
          0,
-         0,
          [](const ShowFolder& f) {
              // Every file of the archive then gets its "cannot read" line, as
              // for a missing archive.
@@ -646,7 +648,7 @@ TEST(CaptureRun, HostileFilesAreRefusedWithOneLineBeforeTheyAreRead) {
          [](const ShowFolder& f) {
              const std::vector<uint8_t> found = readFileBytes(
                  DOZIVI_SOURCE_DIR
-                 "/tests/fuzz/findings/sound/mpeg-info-tag-claims-billions-of-frames");
+                 "/tests/fuzz/regressions/sound/mpeg-info-tag-claims-billions-of-frames");
              ASSERT_GT(found.size(), 1u);
              std::ofstream(f.file("tulvo3.mp3"), std::ios::binary)
                  .write(reinterpret_cast<const char*>(found.data()) + 1,
@@ -655,9 +657,7 @@ TEST(CaptureRun, HostileFilesAreRefusedWithOneLineBeforeTheyAreRead) {
          withShortRange({"out.mp4"}),
          0,
          {music, wrote + "\"out.mp4\""},
-         {"out.mp4"},
-         0,
-         25},
+         {"out.mp4"}},
         {"the music as a WAV file named tulvo3.mp3",
          [](const ShowFolder& f) {
              const std::string command = "lame --quiet --decode '" + dataDir + "/tulvo3.mp3' '" +

@@ -223,21 +223,26 @@ protected:
     }
 };
 
-TEST_F(DemoRun, AStartOf100EndsAfterOneFrame) {
+// With its data whole, the show says nothing: no line on standard error or
+// output, from start-up to the end.
+TEST_F(DemoRun, AStartOf100EndsAfterOneFrameWithoutAWord) {
     ShowFolder folder(demoXml("100"));
     Show show(folder);
-    EXPECT_EQ(show.wait(60), 0) << show.errorText();
+    EXPECT_EQ(show.wait(120), 0) << show.errorText();
+    EXPECT_EQ(show.errorText(), "");
+    EXPECT_TRUE(show.outputLines().empty());
 }
 
-TEST_F(DemoRun, AStartOf98EndsByItselfAboutOneAndAHalfSecondsLater) {
+// The show ends by itself, not before its last second and a half have played
+// (which a busy machine may stretch, never shorten).
+TEST_F(DemoRun, AStartOf98EndsByItselfAfterOneAndAHalfSeconds) {
     ShowFolder folder(demoXml("98"));
     Show show(folder);
     ASSERT_TRUE(waitForWindow());
-    const auto firstFrame = Clock::now();
-    ASSERT_EQ(show.wait(60), 0) << show.errorText();
-    const double seconds = std::chrono::duration<double>(show.ended - firstFrame).count();
+    const auto windowShown = Clock::now();
+    ASSERT_EQ(show.wait(240), 0) << show.errorText();
+    const double seconds = std::chrono::duration<double>(show.ended - windowShown).count();
     EXPECT_GT(seconds, 1.2);
-    EXPECT_LT(seconds, 6.0);
 }
 
 TEST_F(DemoRun, BadConfigurationsStopWithAMessageBeforeAnyWindow) {
@@ -431,38 +436,35 @@ TEST_F(DemoRun, ImagesPastTheBudgetAreRefusedAndTheShowPlays) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), std::ptrdiff_t(refused)) << errors;
 }
 
-TEST_F(DemoRun, InterruptAndTerminateEndTheShowQuitKillsItAtOnce) {
-    // Ctrl-C and SIGTERM end the show like Escape; a fatal signal is not caught
-    // (a handler that shuts video down inside Xlib could hang the window).
+// Escape, the window's close request, Ctrl-C and SIGTERM end the show
+// cleanly, each once the show draws; a fatal signal is not caught (a handler
+// that shuts video down inside Xlib could hang the window).
+TEST_F(DemoRun, EveryWayToEndTheShow) {
     const struct {
-        int signal;
+        const char* what;
+        int signal;  // 0: through the window system
         int status;
-    } rows[] = {{SIGINT, 0}, {SIGTERM, 0}, {SIGQUIT, 128 + SIGQUIT}};
+    } rows[] = {{"Escape", 0, 0},
+                {"close", 0, 0},
+                {"SIGINT", SIGINT, 0},
+                {"SIGTERM", SIGTERM, 0},
+                {"SIGQUIT", SIGQUIT, 128 + SIGQUIT}};
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
         ShowFolder folder(demoXml("30"));
         Show show(folder);
         ASSERT_TRUE(waitForWindow());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(show.pid, row.signal);
-        EXPECT_EQ(show.wait(10), row.status) << row.signal << ": " << show.errorText();
+        ASSERT_TRUE(waitForDrawing(folder));
+        if (row.signal) {
+            kill(show.pid, row.signal);
+            EXPECT_EQ(show.wait(60), row.status) << show.errorText();
+        } else if (std::string(row.what) == "Escape") {
+            EXPECT_EQ(pressEscapeUntilEnded(show), row.status) << show.errorText();
+        } else {
+            ASSERT_EQ(send("close dozivi"), 0);
+            EXPECT_EQ(show.wait(60), row.status) << show.errorText();
+        }
     }
-}
-
-TEST_F(DemoRun, EscapeEndsTheShow) {
-    ShowFolder folder(demoXml("30"));
-    Show show(folder);
-    ASSERT_TRUE(waitForWindow());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(pressEscapeUntilEnded(show), 0) << show.errorText();
-}
-
-TEST_F(DemoRun, AWindowCloseRequestEndsTheShow) {
-    ShowFolder folder(demoXml("30"));
-    Show show(folder);
-    ASSERT_TRUE(waitForWindow());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_EQ(send("close dozivi"), 0);
-    EXPECT_EQ(show.wait(30), 0) << show.errorText();
 }
 
 // A digest of the show's window as the X server holds it.
@@ -475,34 +477,51 @@ std::string windowDigest() {
     return read ? text : "";
 }
 
-// Whether the show stands still: two looks at its window 300 ms apart agree.
-// The tower at 75 s moves in every frame while the show runs.
-bool standsStill() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+// The tower from 70 s on moves in every frame while the show runs. A press
+// acts at the next frame, which a busy machine may draw late, so each state
+// is waited for: running, the window changes; held still, two looks at it
+// 600 ms apart agree, which a running show's frames never do.
+bool startsMoving() {
     const std::string first = windowDigest();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return !first.empty() && first == windowDigest();
+    for (const auto deadline = Clock::now() + std::chrono::seconds(30); Clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string now = windowDigest();
+        if (!first.empty() && !now.empty() && now != first) return true;
+    }
+    return false;
+}
+
+bool comesToRest() {
+    std::string last = windowDigest();
+    for (const auto deadline = Clock::now() + std::chrono::seconds(30); Clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const std::string now = windowDigest();
+        if (!now.empty() && now == last) return true;
+        last = now;
+    }
+    return false;
 }
 
 // Forty presses of Space through the window system, held from 15 ms to
 // 400 ms: each one pauses or resumes the show exactly once.
 TEST_F(DemoRun, EveryPressOfSpaceTogglesThePauseOnce) {
-    ShowFolder folder(demoXml("75", "", 320, 240));
+    ShowFolder folder(demoXml("70", "", 320, 240));
     Show show(folder);
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(waitForDrawing(folder));
-    ASSERT_FALSE(standsStill()) << "the tower moves while the show runs";
+    ASSERT_TRUE(startsMoving()) << "the tower moves while the show runs";
     int wrong = 0;
     bool paused = false;
     for (int press = 0; press < 40; ++press) {
         const int holdMs = 15 + press * (400 - 15) / 39;
         ASSERT_EQ(send("key dozivi space " + std::to_string(holdMs)), 0);
         paused = !paused;
-        const bool still = standsStill();
-        if (still != paused) ++wrong;
-        EXPECT_EQ(still, paused) << "press " << press + 1 << ", held " << holdMs << " ms";
+        const bool asExpected = paused ? comesToRest() : startsMoving();
+        if (!asExpected) ++wrong;
+        EXPECT_TRUE(asExpected) << "press " << press + 1 << ", held " << holdMs << " ms, "
+                                << (paused ? "still running" : "still held");
         // A wrong toggle would make every later press look wrong too.
-        if (still != paused) paused = still;
+        if (!asExpected) paused = !paused;
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(pressEscapeUntilEnded(show), 0) << show.errorText();
@@ -522,6 +541,13 @@ TEST_F(DemoRun, AQuickTapOfEscapeEndsTheShow) {
     }
 }
 
+// Whether two pictures agree above the line of figures along the bottom.
+bool sameAboveTheFigures(const Picture& a, const Picture& b) {
+    if (a.rgb.size() != b.rgb.size() || a.height <= 40) return false;
+    const long end = long(a.width) * (a.height - 40) * 3;
+    return std::equal(a.rgb.begin(), a.rgb.begin() + end, b.rgb.begin());
+}
+
 // Development mode through the real window and input (XTest): each key acts
 // once per press, however long it is held, and says what it did on standard
 // output, which is read back here: the demo time to 1/100 s and the rest of
@@ -535,21 +561,28 @@ public:
     // Presses `key` (a chord like Shift_L+Right too) for `holdMs` and waits
     // for the one line it writes; the line, or "" when none came. Keys are
     // read once a frame, and a frame held still takes up to a tenth of a
-    // second here: every press is held longer than that.
+    // second here: every press is held longer than that. Each press writes
+    // exactly one line, so the press's line is the one after those of the
+    // presses before: a second line from a held key shows as the next
+    // press's answer, and in linesBeyondPresses().
     std::string press(const std::string& key, int holdMs = 200) {
-        const size_t before = show.outputLines().size();
+        if (presses == 0) linesBeforePresses = show.outputLines().size();
+        const size_t line = linesBeforePresses + presses++;
         if (send("key '" + title + "' " + key + " " + std::to_string(holdMs)) != 0) return "";
-        for (int wait = 0; wait < 200; ++wait) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline) {
             const std::vector<std::string> lines = show.outputLines();
-            if (lines.size() > before) {
-                // A held key acts once: no second line follows.
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                extraLines += show.outputLines().size() - before - 1;
-                return lines[before];
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (lines.size() > line) return lines[line];
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return "";
+    }
+    // A line on standard output that no press wrote (a file loaded again),
+    // read by the caller.
+    void lineNotFromAPress() { ++presses; }
+    // The lines written beyond one for each press so far.
+    long linesBeyondPresses() const {
+        return long(show.outputLines().size()) - long(linesBeforePresses + presses);
     }
     // The demo time a line names.
     static double timeIn(const std::string& line) {
@@ -560,7 +593,8 @@ public:
     const std::string title = "dozivi --dev";
     ShowFolder folder;
     Show show;
-    size_t extraLines = 0;
+    size_t linesBeforePresses = 0;
+    size_t presses = 0;
 };
 
 TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
@@ -574,15 +608,21 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
     ASSERT_NE(paused.find("paused"), std::string::npos) << paused;
     const double still = DevelopmentMode::timeIn(paused);
     EXPECT_GT(still, 20);
-    const Picture a = screenshot(dev.folder.file("a.ppm"), dev.title);
+    // The frame held still reaches the window a frame or so after the line:
+    // once two looks 500 ms apart agree (above the line of figures, whose
+    // frame rate changes), a third one agrees with them too.
+    Picture a = screenshot(dev.folder.file("a.ppm"), dev.title);
+    Picture b;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(30); Clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        b = screenshot(dev.folder.file("b.ppm"), dev.title);
+        if (sameAboveTheFigures(a, b)) break;
+        a = b;
+    }
+    ASSERT_TRUE(sameAboveTheFigures(a, b)) << "the picture comes to rest";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Picture b = screenshot(dev.folder.file("b.ppm"), dev.title);
-    // Above the line of figures, whose frame rate changes.
-    ASSERT_EQ(a.rgb.size(), b.rgb.size());
-    ASSERT_GT(a.height, 100);
-    const long picture = long(a.width) * (a.height - 40) * 3;
-    EXPECT_TRUE(std::equal(a.rgb.begin(), a.rgb.begin() + picture, b.rgb.begin()))
-        << "the picture stands completely still";
+    b = screenshot(dev.folder.file("b.ppm"), dev.title);
+    EXPECT_TRUE(sameAboveTheFigures(a, b)) << "the picture stands completely still";
 
     // Each time is written to 1/100 s, so a step of 1/60 s reads 0.01 or
     // 0.02; two frames would read at least 0.03.
@@ -629,7 +669,7 @@ TEST_F(DemoRun, DevelopmentKeysActOncePerPressAndMoveThroughTheShow) {
                             hidden.rgb.begin() + long(bottom)));
     dev.press("h");
 
-    EXPECT_EQ(dev.extraLines, 0u) << "a held key acted more than once";
+    EXPECT_EQ(dev.linesBeyondPresses(), 0) << "a held key acted more than once";
     send("key 'dozivi --dev' Escape 300");
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
 }
@@ -652,12 +692,6 @@ double channelMean(const Picture& picture, int channel) {
     return end ? sum / double(end / 3) : 0;
 }
 
-bool sameAboveTheFigures(const Picture& a, const Picture& b) {
-    if (a.rgb.size() != b.rgb.size() || a.height <= 40) return false;
-    const long end = long(a.width) * (a.height - 40) * 3;
-    return std::equal(a.rgb.begin(), a.rgb.begin() + end, b.rgb.begin());
-}
-
 // Development mode watches the show's files: held still at 62 s, an archive
 // whose overlay images are all red, written under another name and renamed
 // into place, shows at the same frame within a second or two; a damaged one
@@ -676,9 +710,10 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
     const std::string paused = dev.press("space", 400);
     ASSERT_NE(paused.find("paused"), std::string::npos) << paused;
     const double still = DevelopmentMode::timeIn(paused);
-    const Picture before = picture("before.ppm");
 
     const std::string wrote = dev.press("F12", 400);
+    // Frames held still have been swapped since the pause's line.
+    const Picture before = picture("before.ppm");
     char name[64];
     std::snprintf(name, sizeof name, "dozivi-%06.2f.png", still);
     EXPECT_EQ(wrote, std::string("dozivi --dev: wrote ") + name);
@@ -704,39 +739,51 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
             command += " " + std::string(1, kind) + std::to_string(i) + ".jpg=" + red;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const size_t linesBefore = dev.show.outputLines().size();
-    const auto renamed = Clock::now();
     fs::rename(dev.folder.file(".vorsel.zip.new"), dev.folder.file("vorsel.zip"));
+    // The line comes once the frame from the new archive is drawn.
     std::vector<std::string> loaded;
-    while (loaded.empty() && Clock::now() - renamed < std::chrono::seconds(30)) {
+    for (const auto deadline = Clock::now() + std::chrono::seconds(120);
+         loaded.empty() && Clock::now() < deadline;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         loaded = linesWith(dev.show, linesBefore, "vorsel.zip loaded again");
     }
     ASSERT_EQ(loaded.size(), 1u) << dev.show.errorText();
-    const double seconds = std::chrono::duration<double>(Clock::now() - renamed).count();
-    std::printf("from the rename to the line after the new frame: %.2f s\n", seconds);
+    dev.lineNotFromAPress();
     // The line ends with the line of figures: the same frame, still held.
     const std::string figures = loaded[0].substr(loaded[0].find(';') + 1);
     EXPECT_NEAR(std::atof(figures.c_str()), still, 1e-9) << loaded[0];
     EXPECT_NE(figures.find("paused"), std::string::npos) << loaded[0];
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Picture after = picture("after.ppm");
+    // The window shows that frame once it is swapped: the first picture on
+    // screen that differs from the one before the reload is the new one.
+    Picture after = picture("after.ppm");
+    for (const auto deadline = Clock::now() + std::chrono::seconds(120);
+         sameAboveTheFigures(after, before) && Clock::now() < deadline;)
+        after = picture("after.ppm");
     EXPECT_GT(channelMean(after, 0) - channelMean(before, 0), 5)
         << "the red overlay shows: " << channelMean(before, 0) << " to " << channelMean(after, 0);
 
-    // A damaged archive: refused in one line, the red picture stays.
+    // A damaged archive: refused in one line, the red picture stays. The line
+    // of a key pressed after the refusal comes from a later frame: no second
+    // refusal comes before it.
     std::ifstream good(dev.folder.file("vorsel.zip"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
     for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] ^= 0x5A;
     std::ofstream(dev.folder.file(".vorsel.zip.bad"), std::ios::binary) << bytes;
     const std::string errorsBefore = dev.show.errorText();
     fs::rename(dev.folder.file(".vorsel.zip.bad"), dev.folder.file("vorsel.zip"));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (const auto deadline = Clock::now() + std::chrono::seconds(120);
+         dev.show.errorText().substr(errorsBefore.size()).find('\n') == std::string::npos &&
+         Clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string loopIn = dev.press("i");
+    EXPECT_NEAR(DevelopmentMode::timeIn(loopIn), still, 1e-9) << loopIn;
     const std::string refused = dev.show.errorText().substr(errorsBefore.size());
     EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
     EXPECT_NE(refused.find("demo: \"vorsel.zip\" has a damaged member"), std::string::npos)
         << refused;
     EXPECT_NE(refused.find("the show goes on with the data it has"), std::string::npos);
     EXPECT_TRUE(sameAboveTheFigures(after, picture("kept.ppm")));
+    EXPECT_EQ(dev.linesBeyondPresses(), 0) << "a file loaded again or a key acted twice";
 
     send("key 'dozivi --dev' Escape 300");
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
@@ -762,28 +809,34 @@ TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
         {"vorsel.zip", "PK\x03\x04 not an archive",
          "demo: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
     };
+    // Each refusal is awaited before the next file; the line of the good
+    // demo.xml comes from a later frame than any of them, so by then every
+    // line a refusal wrote is there, and they are exactly the ones expected.
+    std::string expected = dev.show.errorText();
     for (const auto& row : rows) {
-        const std::string before = dev.show.errorText();
+        const size_t before = dev.show.errorText().size();
         std::ofstream(dev.folder.file(".new"), std::ios::binary) << row.bytes;
         fs::rename(dev.folder.file(".new"), dev.folder.file(row.file));
-        std::string added;
-        for (int wait = 0; wait < 100 && added.empty(); ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            added = dev.show.errorText().substr(before.size());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(dev.show.errorText().substr(before.size()), row.line) << row.file;
+        for (const auto deadline = Clock::now() + std::chrono::seconds(120);
+             dev.show.errorText().substr(before).find('\n') == std::string::npos &&
+             Clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string added = dev.show.errorText().substr(before);
+        EXPECT_EQ(added.substr(0, added.find('\n') + 1), row.line) << row.file;
+        expected += row.line;
     }
     EXPECT_TRUE(linesWith(dev.show, 0, "loaded again").empty());
     std::ofstream(dev.folder.file(".new"))
         << demoXml("30", "<stereo focallength=\"40\" left=\"red\" right=\"cyan\"/>");
     fs::rename(dev.folder.file(".new"), dev.folder.file("demo.xml"));
     std::vector<std::string> loaded;
-    for (int wait = 0; wait < 200 && loaded.empty(); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const auto deadline = Clock::now() + std::chrono::seconds(120);
+         loaded.empty() && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         loaded = linesWith(dev.show, 0, "dozivi --dev: demo.xml loaded again in ");
     }
     EXPECT_EQ(loaded.size(), 1u) << dev.show.errorText();
+    EXPECT_EQ(dev.show.errorText(), expected);
 
     send("key 'dozivi --dev' Escape 300");
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +62,37 @@ TEST(LookValues, DefaultsAreTheShowsOwnNumbers) {
         EXPECT_GE(entry.defaultValue, entry.minimum);
         EXPECT_LE(entry.defaultValue, entry.maximum);
     }
-    EXPECT_GE(LookValues::entries().size(), 6u);
-    EXPECT_LE(LookValues::entries().size(), 12u);
+}
+
+// The values look.xml lists, in its order, with their ranges: one for every
+// member of the Look, none twice.
+TEST(LookValues, EveryMemberOfTheLookHasOneEntry) {
+    const struct {
+        const char* name;
+        float minimum, maximum, divisor;
+        float Look::*member;
+    } expected[] = {
+        {"SWAY", 0, 400, 100, &Look::sway},
+        {"CAMBEAT", 0, 400, 100, &Look::cameraBeat},
+        {"TORUSDIST", 50, 600, 1, &Look::torusDistance},
+        {"ZOOMBEAT", 0, 200, 1, &Look::zoomBeat},
+        {"FOV", 10, 120, 1, &Look::fov},
+        {"FOG", 0, 50, 1000, &Look::fog},
+        {"FLICKER", 0, 100, 100, &Look::flicker},
+        {"FLASHES", 0, 100, 100, &Look::flashes},
+    };
+    static_assert(sizeof(Look) == std::size(expected) * sizeof(float),
+                  "a member of the Look without a row here");
+    const std::vector<LookValues::Entry>& entries = LookValues::entries();
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_STREQ(entries[i].name, expected[i].name);
+        EXPECT_EQ(entries[i].minimum, expected[i].minimum);
+        EXPECT_EQ(entries[i].maximum, expected[i].maximum);
+        EXPECT_EQ(entries[i].divisor, expected[i].divisor);
+        EXPECT_TRUE(entries[i].member == expected[i].member);
+    }
 }
 
 struct Setting {

@@ -1,9 +1,11 @@
 // Every effect on a real GL context, in the show's own frame (the cast's):
 // with no data at all it still runs and draws, its destructor gives back what
 // it made, and with the show's archive each scene's picture has something in it.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "effects/ObjectFanEffect.h"
 #include "effects/SegmentTowerEffect.h"
 #include "effects/TorusStackEffect.h"
+#include "resources/Image.h"
 #include "resources/ZipFileSystem.h"
 #include "tests/support/ImageMagick.h"
 #include "tests/support/MemoryFileSystem.h"
@@ -57,15 +60,27 @@ void drawShot(Engine& engine, ShowCast& cast, const SceneTime& subject, float ti
     cast.drawFrame(engine, camera, shot);
 }
 
+// Without any file every scene draws without a GL error, and the ones built
+// from generated geometry alone (the torus stack, the blob) still light the
+// frame; the others lose only what their files would have given.
 TEST(EffectRender, EveryEffectRunsWithoutAnyFile) {
     MemoryFileSystem files;  // empty: no mesh, no image
+    const std::set<std::string> drawnFromNothing = {"torus", "blob"};
     ASSERT_TRUE(runInEngine([&](Engine& engine) {
         ShowCast cast;
         cast.create(engine);
         for (const SceneTime& subject : sceneTimes) {
             SCOPED_TRACE(subject.name);
-            for (float t = subject.time - 1; t <= subject.time + 1; t += 0.5f)
+            for (float t = subject.time - 1; t <= subject.time + 1; t += 0.5f) {
                 drawShot(engine, cast, subject, t, 0.02f);
+                EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "at " << t << " s";
+                if (!drawnFromNothing.count(subject.name)) continue;
+                const std::vector<uint32_t> pixels = readPixels(0, 0, 64, 64);
+                EXPECT_GT(std::count_if(pixels.begin(), pixels.end(),
+                                        [](uint32_t p) { return (p & 0xFFFFFF) != 0; }),
+                          64 * 64 / 20)
+                    << "at " << t << " s";
+            }
         }
     }));
 }
@@ -139,6 +154,11 @@ std::vector<uint32_t> renderWithShowData(const SceneTime& subject, int width, in
     options.height = height;
     EXPECT_TRUE(runInEngine(
         [&](Engine& engine) {
+            // The image budget and the random numbers as a fresh process has
+            // them, whatever ran before: the cast's pictures count against
+            // the one, the overlay picks its images with the other.
+            resetImageBudget();
+            std::srand(1);
             ShowCast cast;
             cast.create(engine);
             drawShot(engine, cast, subject, subject.time, 1.0f / timeline::beatFrameRate);

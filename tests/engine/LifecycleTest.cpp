@@ -95,24 +95,30 @@ TEST(Lifecycle, FirstFrameHasNoElapsedTimeAndTicksMayWrap) {
     EXPECT_LT(dts[2], 60.0f);
 }
 
+// The count starts again at each reading: the second one holds only the
+// frames after the first. A reading shows where the count changes, so the
+// frames after the first reading are made far slower (60 ms against 2 ms)
+// than the ones before it.
 TEST(Lifecycle, FrameRateCountsTheFramesOfEachSecond) {
-    int firstWindowFrame = -1;
-    int firstFps = 0;
-    uint32_t ticksAtFirstWindow = 0;
+    std::vector<int> readingFrames, readings;
+    uint32_t ticksAtFirstReading = 0;
     ASSERT_TRUE(runFrames([&](Engine& engine, int frame, float) {
-        SDL_Delay(10);
-        if (engine.getFps() == 0) return frame < 500;
-        firstWindowFrame = frame;
-        firstFps = engine.getFps();
-        ticksAtFirstWindow = SDL_GetTicks();
-        return false;
+        SDL_Delay(readings.empty() ? 2 : 60);
+        const int fps = engine.getFps();
+        if (fps != (readings.empty() ? 0 : readings.back())) {
+            readingFrames.push_back(frame);
+            readings.push_back(fps);
+            if (readings.size() == 1) ticksAtFirstReading = SDL_GetTicks();
+        }
+        return readings.size() < 2 && frame < 2000;
     }));
-    // The window closes on the first frame more than a second after start and
-    // counts that frame too.
-    ASSERT_GE(firstWindowFrame, 0);
-    EXPECT_EQ(firstFps, firstWindowFrame + 1);
-    EXPECT_GT(ticksAtFirstWindow, 1000u);
-    EXPECT_LT(firstFps, 101);
+    // The first reading comes on the first frame more than a second after
+    // start and counts that frame too; the second on the first frame more than
+    // a second after that, counting the frames since.
+    ASSERT_EQ(readings.size(), 2u) << "the count changed no more than once in 2000 frames";
+    EXPECT_EQ(readings[0], readingFrames[0] + 1);
+    EXPECT_GT(ticksAtFirstReading, 1000u);
+    EXPECT_EQ(readings[1], readingFrames[1] - readingFrames[0]);
 }
 
 TEST(Lifecycle, ReleaseAllDestroysWhatIsStillListedOnce) {

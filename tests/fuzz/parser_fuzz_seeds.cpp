@@ -40,7 +40,7 @@ Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 void imageSeeds() {
     save("gradient.png", makeImage("-size 16x8 gradient:red-blue"));
-    save("palette.png", makeImage("-size 8x8 plasma:fractal -seed 3", "PNG8:image.png"));
+    save("palette.png", makeImage("-seed 3 -size 8x8 plasma:fractal", "PNG8:image.png"));
     save("alpha.png", makeImage("-size 6x5 gradient:none-red", "PNG32:image.png"));
     save("baseline.jpg", makeImage("-size 16x16 gradient:yellow-navy -quality 90", "image.jpg"));
     save("progressive.jpg", makeImage("-size 24x8 xc:orange -interlace JPEG", "image.jpg"));
@@ -66,16 +66,20 @@ void zipSeeds() {
     work.write("a.txt", a);
     work.write("empty", Bytes());
     work.write("demo.xml", config);
+    // Fixed times and no extra fields (which hold times and owners): the
+    // same archives from every build.
     ok &= work.run(
-        "mkdir -p folder && cp a.txt folder/b.bin && zip -q -0 stored.zip a.txt "
-        "folder/b.bin empty && zip -q -9 deflated.zip a.txt demo.xml empty");
+        "mkdir -p folder && cp a.txt folder/b.bin && export TZ=UTC && "
+        "touch -d 1980-01-01T00:00:00 a.txt folder folder/b.bin empty demo.xml && "
+        "zip -q -X -0 stored.zip a.txt folder/b.bin empty && "
+        "zip -q -X -9 deflated.zip a.txt demo.xml empty");
     save("stored.zip", readFileBytes(work.file("stored.zip")));
     save("deflated.zip", readFileBytes(work.file("deflated.zip")));
     ok &= work.run(
-        "python3 -c \"import zipfile; z = zipfile.ZipFile('python.zip', 'w', "
-        "zipfile.ZIP_DEFLATED); z.writestr('a.txt', 'x' * 5000); "
-        "z.writestr('folder/b.bin', bytes(range(256))); z.writestr('empty', ''); "
-        "z.close()\"");
+        "python3 -c \"import zipfile; z = zipfile.ZipFile('python.zip', 'w'); "
+        "put = lambda name, data: z.writestr(zipfile.ZipInfo(name, (1980, 1, 1, 0, 0, 0)), data, "
+        "zipfile.ZIP_DEFLATED); put('a.txt', 'x' * 5000); put('folder/b.bin', bytes(range(256))); "
+        "put('empty', ''); z.close()\"");
     save("python.zip", readFileBytes(work.file("python.zip")));
 }
 

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     ok &= save(folder + "/gradient.png", image, makeImage("-size 16x8 gradient:red-blue"));
     ok &= save(folder + "/palette.png", image,
-               makeImage("-size 8x8 plasma:fractal -seed 3", "PNG8:image.png"));
+               makeImage("-seed 3 -size 8x8 plasma:fractal", "PNG8:image.png"));
     ok &= save(folder + "/baseline.jpg", image,
                makeImage("-size 16x16 gradient:yellow-navy -quality 90", "image.jpg"));
     ok &= save(folder + "/progressive.jpg", image,

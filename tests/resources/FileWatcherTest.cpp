@@ -34,6 +34,18 @@ Names collect(FileWatcher& watcher, double seconds) {
     return all;
 }
 
+// What the watcher answers until it has named `count` files, polled as a frame
+// loop would; a busy machine may take longer than the settle time.
+Names collectUntil(FileWatcher& watcher, size_t count) {
+    Names all;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (all.size() < count && std::chrono::steady_clock::now() < end) {
+        for (const std::string& name : watcher.settledChanges()) all.push_back(name);
+        pause(0.01);
+    }
+    return all;
+}
+
 struct Writer {
     const char* what;
     std::function<void(const TemporaryFolder&)> change;
@@ -88,7 +100,9 @@ TEST(FileWatcher, ReportsEachCompleteChangeOnceAfterItSettles) {
         if (std::chrono::steady_clock::now() - changed < std::chrono::duration<double>(settle)) {
             EXPECT_TRUE(early.empty()) << "reported before it settled";
         }
-        EXPECT_EQ(collect(watcher, settle * 4), writer.reported);
+        EXPECT_EQ(writer.reported.empty() ? collect(watcher, settle * 4)
+                                          : collectUntil(watcher, writer.reported.size()),
+                  writer.reported);
         EXPECT_TRUE(collect(watcher, settle * 2).empty()) << "reported twice";
     }
 }
@@ -106,7 +120,7 @@ TEST(FileWatcher, AFileStillOpenForWritingIsNeverReported) {
     ASSERT_EQ(write(file, "rest", 4), 4);
     EXPECT_TRUE(collect(watcher, settle * 3).empty());
     close(file);
-    EXPECT_EQ(collect(watcher, settle * 3), Names{"vorsel.zip"});
+    EXPECT_EQ(collectUntil(watcher, 1), Names{"vorsel.zip"});
 }
 
 TEST(FileWatcher, AFolderThatCannotBeWatchedSaysWhy) {

@@ -1,8 +1,8 @@
 // The XML document model: building it from text, lookups, numbers and edits.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "resources/XmlAttribute.h"
 #include "resources/XmlDocument.h"
 #include "resources/XmlNode.h"
+#include "tests/support/ProcessorTime.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -206,18 +207,42 @@ TEST(XmlTextProblem, NamesWhatKeepsTheTextFromTheParser) {
 }
 
 // A megabyte of attributes on one element (what the parser would take
-// minutes over) is looked at and refused at once.
+// minutes over) is looked at and refused at once: sixteen times the text
+// takes about sixteen times the work, where the parser's square would take
+// 256 times.
 TEST(XmlTextProblem, TakesTimeInProportionToTheText) {
-    const std::string text = "<a" + attributes(80000) + "/>";
-    ASSERT_GT(text.size(), 1000000u);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ("has more than 64 attributes on <a>", describe(text));
-    EXPECT_EQ(nullptr, parse(text)->root());
-    std::string spaced = "<a b";
-    spaced += std::string(1000000, ' ');
-    for (int i = 0; i < 100000; ++i) spaced += "= ";
-    EXPECT_EQ("", describe(spaced));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    const struct {
+        const char* what;
+        std::function<std::string(int)> text;  // for a size from 1 to 16
+        const char* problem;
+    } rows[] = {
+        {"attributes", [](int size) { return "<a" + attributes(5000 * size) + "/>"; },
+         "has more than 64 attributes on <a>"},
+        {"spaces and equals signs",
+         [](int size) {
+             std::string spaced = "<a b" + std::string(size_t(62500) * size, ' ');
+             for (int i = 0; i < 6250 * size; ++i) spaced += "= ";
+             return spaced;
+         },
+         ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string small = row.text(1), large = row.text(16);
+        ASSERT_GT(large.size(), 1000000u);
+        auto look = [&](const std::string& text) {
+            return leastProcessorSeconds([&] {
+                EXPECT_EQ(row.problem, describe(text));
+                if (*row.problem) {
+                    EXPECT_EQ(nullptr, parse(text)->root());
+                }
+            });
+        };
+        const double smallSeconds = look(small), largeSeconds = look(large);
+        EXPECT_LT(largeSeconds, 64 * smallSeconds)
+            << smallSeconds << " s for " << small.size() << " bytes, " << largeSeconds << " s for "
+            << large.size();
+    }
 }
 
 TEST(XmlNode, FindElementPrefersDirectChildrenThenSearchesSubtreesInOrder) {

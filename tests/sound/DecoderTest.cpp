@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "SoundFixtures.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/ProcessorTime.h"
 
 namespace {
 
@@ -110,42 +110,48 @@ TEST_F(MpegStreamTest, TruncatedFileEndsEarlyWithoutHarm) {
     EXPECT_LT(pcm.size() / 2, 44100u);
 }
 
+// The processor time opening the bytes takes (the least of three opens), the
+// last stream opened left in `stream`.
 double secondsToOpen(const uint8_t* data, size_t size, std::unique_ptr<MpegStream>& stream) {
-    const auto start = std::chrono::steady_clock::now();
-    stream = MpegStream::open(data, size, 44100);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return leastProcessorSeconds([&] { stream = MpegStream::open(data, size, 44100); });
 }
 
 // An Info tag may claim any number of frames. Resampling to the mix rate,
 // the decoder used to count such a claim out frame by frame while probing the
-// format: a minute for a claim of billions. A claim the bytes cannot hold is
-// ignored now, and the music behind it still plays.
+// format: a minute for a claim of billions, thousands of times the work of
+// opening the same file untouched. A claim the bytes cannot hold is ignored
+// now, and the music behind it still plays.
 TEST_F(MpegStreamTest, ATagClaimingMoreFramesThanTheBytesHoldIsIgnoredAtOnce) {
     std::vector<uint8_t> mp3 = sineMp3(folder, 1000.0, 2.0, 22050, 0.5);
+    std::unique_ptr<MpegStream> stream;
+    const double untouched = secondsToOpen(mp3.data(), mp3.size(), stream);
+    ASSERT_TRUE(stream);
     const std::string text(mp3.begin(), mp3.end());
     const size_t tag = text.find("Info");
     ASSERT_NE(tag, std::string::npos) << "lame wrote no Info tag";
     ASSERT_TRUE(mp3[tag + 7] & 1) << "the tag carries no frame count";
     for (int i = 0; i < 4; ++i) mp3[tag + 8 + static_cast<size_t>(i)] = i < 3 ? 0xff : 0xf0;
 
-    std::unique_ptr<MpegStream> stream;
-    EXPECT_LT(secondsToOpen(mp3.data(), mp3.size(), stream), 1.0);
+    const double claimed = secondsToOpen(mp3.data(), mp3.size(), stream);
+    EXPECT_LT(claimed, 20 * untouched) << claimed << " s against " << untouched << " s";
     ASSERT_TRUE(stream);
     const std::vector<float> pcm = renderAll(*stream);
     // Without the tag nothing trims the encoder's delay and padding.
     EXPECT_NEAR(static_cast<double>(pcm.size() / 2), 88200.0, 4000.0);
     EXPECT_EQ(loudestBandAt(pcm, 44100), 23);
 
-    // The input the sound fuzzer found (its first byte chose the stream).
+    // The input the sound fuzzer found (its first byte chose the stream), a
+    // tenth of the untouched file's size.
     const std::vector<uint8_t> found = readFileBytes(
-        DOZIVI_SOURCE_DIR "/tests/fuzz/findings/sound/mpeg-info-tag-claims-billions-of-frames");
+        DOZIVI_SOURCE_DIR "/tests/fuzz/regressions/sound/mpeg-info-tag-claims-billions-of-frames");
     ASSERT_GT(found.size(), 1u);
-    EXPECT_LT(secondsToOpen(found.data() + 1, found.size() - 1, stream), 1.0);
+    const double foundSeconds = secondsToOpen(found.data() + 1, found.size() - 1, stream);
+    EXPECT_LT(foundSeconds, 20 * untouched) << foundSeconds << " s against " << untouched << " s";
 }
 
 // The first frame is looked for after an ID3v2 tag of any size and then
 // within a mebibyte: a large file of other data is refused without being
-// searched to its end (twice, a second per 64 MiB).
+// searched to its end, with no more work for 64 MiB than for 2 MiB.
 TEST_F(MpegStreamTest, TheFirstFrameIsLookedForNearTheStartOnly) {
     const std::vector<uint8_t> mp3 = sineMp3(folder, 1000.0, 1.0, 44100, 0.5);
     ASSERT_FALSE(mp3.empty());
@@ -154,8 +160,7 @@ TEST_F(MpegStreamTest, TheFirstFrameIsLookedForNearTheStartOnly) {
     for (int shift : {21, 14, 7, 0}) tagged.push_back((padding >> shift) & 0x7f);
     tagged.resize(tagged.size() + padding, 0);
     tagged.insert(tagged.end(), mp3.begin(), mp3.end());
-    std::unique_ptr<MpegStream> stream;
-    secondsToOpen(tagged.data(), tagged.size(), stream);
+    std::unique_ptr<MpegStream> stream = MpegStream::open(tagged.data(), tagged.size(), 44100);
     ASSERT_TRUE(stream) << "behind a 3 MiB tag";
     EXPECT_EQ(loudestBandAt(renderAll(*stream), 22050), 23);
 
@@ -163,13 +168,15 @@ TEST_F(MpegStreamTest, TheFirstFrameIsLookedForNearTheStartOnly) {
     while (text.size() < (2u << 20)) text += garbageText;
     std::vector<uint8_t> late(text.begin(), text.end());
     late.insert(late.end(), mp3.begin(), mp3.end());
-    secondsToOpen(late.data(), late.size(), stream);
+    stream = MpegStream::open(late.data(), late.size(), 44100);
     EXPECT_FALSE(stream) << "after 2 MiB of text";
 
+    const double twoMiB = secondsToOpen(late.data(), late.size(), stream);
     while (text.size() < (60u << 20)) text += text;
-    EXPECT_LT(secondsToOpen(reinterpret_cast<const uint8_t*>(text.data()), text.size(), stream),
-              0.5);
+    const double sixtyFourMiB =
+        secondsToOpen(reinterpret_cast<const uint8_t*>(text.data()), text.size(), stream);
     EXPECT_FALSE(stream);
+    EXPECT_LT(sixtyFourMiB, 4 * twoMiB) << sixtyFourMiB << " s against " << twoMiB << " s";
 }
 
 TEST(MpegStream, RefusesWhatIsNotMpegAudio) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,38 +20,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-float loudestValue() {
-    const float* bands = FSOUND_DSP_GetSpectrum();
-    return *std::max_element(bands, bands + 512);
-}
+float loudest(const float* bands) { return *std::max_element(bands, bands + 512); }
 
-// Polls the spectrum until `band` is the loudest one, for up to `seconds`.
-bool spectrumPeaksIn(int band, double seconds) {
+float loudestValue() { return loudest(FSOUND_DSP_GetSpectrum()); }
+
+// Polls the spectrum until `wanted` holds of it, for up to `seconds`.
+bool spectrumBecomes(const std::function<bool(const float*)>& wanted, double seconds) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     do {
-        const float* bands = FSOUND_DSP_GetSpectrum();
-        if (bands[band] > 0.1f && loudestBand(bands, 512) == band) return true;
+        if (wanted(FSOUND_DSP_GetSpectrum())) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (Clock::now() < end);
     return false;
 }
 
-bool spectrumFallsSilent(double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    do {
-        if (loudestValue() == 0.0f) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (Clock::now() < end);
-    return false;
+// `band` the loudest, within the two seconds the longest test tone plays.
+bool spectrumPeaksIn(int band) {
+    return spectrumBecomes(
+        [band](const float* bands) {
+            return bands[band] > 0.1f && loudestBand(bands, 512) == band;
+        },
+        2.0);
 }
 
-bool spectrumShowsSound(double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    do {
-        if (loudestValue() > 0.01f) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (Clock::now() < end);
-    return false;
+bool spectrumShowsSound() {
+    return spectrumBecomes([](const float* bands) { return loudest(bands) > 0.01f; }, 2.0);
+}
+
+// Silence comes at the latest when the tone ends; a busy machine only makes
+// the wait longer.
+bool spectrumFallsSilent() {
+    return spectrumBecomes([](const float* bands) { return loudest(bands) == 0.0f; }, 60.0);
 }
 
 class SoundLayer : public testing::Test {
@@ -104,7 +104,7 @@ TEST_F(SoundLayer, StreamPlaysAndTheSpectrumFollowsTheFftUnit) {
     EXPECT_EQ(loudestValue(), 0.0f) << "nothing plays yet";
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0) << "playing already";
-    EXPECT_TRUE(spectrumPeaksIn(23, 0.5));
+    EXPECT_TRUE(spectrumPeaksIn(23));
 
     EXPECT_TRUE(FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), false));
     EXPECT_EQ(loudestValue(), 0.0f);
@@ -141,10 +141,10 @@ TEST_F(SoundLayer, EndedStreamFallsSilentAndPlaysAgainFromTheStart) {
                                             static_cast<int>(shortMp3.size()));
     ASSERT_NE(stream, nullptr);
     ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
-    ASSERT_TRUE(spectrumPeaksIn(23, 0.5));
-    EXPECT_TRUE(spectrumFallsSilent(1.0));
+    ASSERT_TRUE(spectrumPeaksIn(23));
+    EXPECT_TRUE(spectrumFallsSilent());
     EXPECT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
-    EXPECT_TRUE(spectrumPeaksIn(23, 0.5));
+    EXPECT_TRUE(spectrumPeaksIn(23));
 }
 
 TEST_F(SoundLayer, SongStopsAndStartsAgain) {
@@ -155,11 +155,11 @@ TEST_F(SoundLayer, SongStopsAndStartsAgain) {
     ASSERT_NE(song, nullptr);
     module.assign(module.size(), 0);  // the song keeps no reference to the bytes
     EXPECT_TRUE(FMUSIC_PlaySong(song));
-    EXPECT_TRUE(spectrumShowsSound(1.0));
+    EXPECT_TRUE(spectrumShowsSound());
     EXPECT_TRUE(FMUSIC_StopSong(song));
-    EXPECT_TRUE(spectrumFallsSilent(1.0));
+    EXPECT_TRUE(spectrumFallsSilent());
     EXPECT_TRUE(FMUSIC_PlaySong(song));
-    EXPECT_TRUE(spectrumShowsSound(1.0));
+    EXPECT_TRUE(spectrumShowsSound());
 }
 
 TEST_F(SoundLayer, UnknownAndClosedHandlesAreIgnored) {
@@ -189,7 +189,7 @@ TEST_F(SoundLayer, ClosingStreamsWhilePlayingIsSafe) {
         FSOUND_DSP_GetSpectrum();
         ASSERT_TRUE(FSOUND_Stream_Close(stream));
     }
-    EXPECT_TRUE(spectrumFallsSilent(1.0));
+    EXPECT_TRUE(spectrumFallsSilent());
 }
 
 TEST_F(SoundLayer, CloseFreesWhatStillPlays) {

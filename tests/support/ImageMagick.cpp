@@ -13,7 +13,10 @@ std::vector<uint8_t> makeImage(const std::string& arguments, const std::string& 
     if (folder.empty()) scratch = std::make_unique<TemporaryFolder>();
     const std::string where = scratch ? scratch->path() : folder;
     if (where.empty()) return {};
-    const std::string command = "cd '" + where + "' && convert " + arguments + " '" + output + "'";
+    // Without the date chunks ImageMagick writes into a PNG, the same
+    // arguments give the same bytes on every run.
+    const std::string command = "cd '" + where + "' && convert " + arguments +
+                                " -define png:exclude-chunk=date,time '" + output + "'";
     if (std::system(command.c_str()) != 0) return {};
     const size_t prefix = output.rfind(':');
     return readFileBytes(where + "/" + output.substr(prefix == std::string::npos ? 0 : prefix + 1));
