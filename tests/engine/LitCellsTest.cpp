@@ -136,8 +136,10 @@ TEST(LayerRegions, KeepEveryPixelThatCanReadALitTexelAndDropTheRest) {
                     }
                 }
             }
-        // Most of the window reads no lit texel and is left out.
-        EXPECT_GT(left, width * height / 2);
+        // Tiles that read no lit cell are left out: here about a third of
+        // the window (the cells are 8 texels, 19 pixels across, so a lit
+        // texel keeps whole tiles beside its own).
+        EXPECT_GT(left, width * height / 4);
     }
 
     // Drawn together, a tile either layer lights gets both.
