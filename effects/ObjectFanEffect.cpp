@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@
 #include "engine/Vertex.h"
 #include "geometry/Material.h"
 #include "geometry/Mesh.h"
+#include "math/Matrix.h"
 #include "math/Pi.h"
 
 namespace {
@@ -44,6 +46,22 @@ void prepareEnvironmentMap(Mesh* mesh, Texture* envTexture) {
         material->setStageState(1, RenderState::blend, RenderState::blendModulate);
         material->setStageTexture(1, envTexture, "");
     }
+}
+
+// The nearest and farthest any point of a set's objects can be from the
+// fan's centre: each object is its mesh turned a quarter about y and pushed
+// out along z by the radius, so its local x runs against the radius and its
+// y and z across it.
+struct Shell {
+    float nearest, farthest;
+};
+
+Shell shell(const Mesh& mesh, float radius) {
+    const Vec3& lo = mesh.boundsMin;
+    const Vec3& hi = mesh.boundsMax;
+    const float across = std::max(lo.y * lo.y, hi.y * hi.y) + std::max(lo.z * lo.z, hi.z * hi.z);
+    const float along = std::max(std::fabs(radius - lo.x), std::fabs(radius - hi.x));
+    return {std::max(0.0f, radius - hi.x), std::sqrt(across + along * along)};
 }
 
 Vertex white(float x, float y, float z) {
@@ -118,6 +136,13 @@ ObjectFanEffect::Pose ObjectFanEffect::pose(float time) {
     return pose;
 }
 
+bool ObjectFanEffect::setsApart(const Mesh& outerMesh, const Mesh& innerMesh, const Pose& pose) {
+    const Shell outer = shell(outerMesh, pose.swing + 151),
+                inner = shell(innerMesh, pose.lift + 101);
+    constexpr float apart = 1;  // far beyond the depth buffer's resolution at the fan
+    return outer.farthest + apart < inner.nearest || inner.farthest + apart < outer.nearest;
+}
+
 bool ObjectFanEffect::ribbonsShown(const Pose& pose) const {
     return pose.showInner && time > 37.6f && time < 48.5f;
 }
@@ -139,31 +164,62 @@ void ObjectFanEffect::render(const ObjectFanState& state) const {
 
     const Pose p = pose(time);
     const bool ribbons = ribbonsShown(p);
-    int pass = 0;
 
-    for (int i = 0; i < fanSide; ++i) {
-        engine->pushMatrix();
-        engine->rotate(static_cast<float>(i - 2) * 22.5f, 1, 0, 0);
+    // The objects cell by cell, the outer before the inner, each inner one
+    // followed by its ribbon pass.
+    struct Placed {
+        int row, column;
+        bool outer;
+        int pass;  // the ribbon pass after an inner object, -1 for none
+    };
+    Placed objects[2 * ObjectFanState::objectCount];
+    int count = 0, pass = 0;
+    for (int i = 0; i < fanSide; ++i)
         for (int j = 0; j < fanSide; ++j) {
-            engine->pushMatrix();
-            engine->rotate(static_cast<float>(j - 2) * 22.5f, 0, 1, 0);
-            if (p.showOuter) {
-                engine->pushMatrix();
-                engine->translate(0, 0, p.swing + 151);
-                engine->rotate(90, 0, 1, 0);
-                drawIfLoaded(outerMesh);
-                engine->popMatrix();
-            }
-            if (p.showInner) {
-                engine->pushMatrix();
-                engine->translate(0, 0, p.lift + 101);
-                engine->rotate(90, 0, 1, 0);
-                drawIfLoaded(innerMesh);
-                engine->popMatrix();
-                if (ribbons) drawRibbons(state.ribbonPhase, state.greys[pass++]);
-            }
-            engine->popMatrix();
+            if (p.showOuter) objects[count++] = {i, j, true, -1};
+            if (p.showInner) objects[count++] = {i, j, false, ribbons ? pass++ : -1};
         }
+
+    // With both sets shown, drawing the nearer set whole before the other
+    // lets the depth test turn away the hidden parts of the set behind before
+    // they are textured. Within a set the order stays; between the sets it
+    // can change nothing when no object of one set can touch one of the
+    // other (the depth test then has no tie to break) and nothing else sets
+    // state between them (the ribbons' colour carries to the next object).
+    const int depth = engine->getRenderState(RenderState::depth);
+    if (nearerSetFirst && p.showOuter && p.showInner && !ribbons && outerMesh && innerMesh &&
+        (depth == RenderState::depthLess || depth == RenderState::depthLessEqual)) {
+        const float outerRadius = p.swing + 151, innerRadius = p.lift + 101;
+        if (setsApart(*outerMesh, *innerMesh, p)) {
+            // The set whose middle object is nearer the eye goes first.
+            const Matrix view = engine->getMatrix();  // row r, column c at 4r + c
+            const auto eyeDistance = [&](float radius) {
+                float squared = 0;
+                for (int r = 0; r < 3; ++r) {
+                    const float e = view.m[4 * r + 2] * radius + view.m[4 * r + 3];
+                    squared += e * e;
+                }
+                return squared;
+            };
+            const bool outerFirst = eyeDistance(outerRadius) < eyeDistance(innerRadius);
+            std::stable_partition(objects, objects + count,
+                                  [&](const Placed& o) { return o.outer == outerFirst; });
+        }
+    }
+
+    for (int n = 0; n < count; ++n) {
+        const Placed& o = objects[n];
+        // The same products of the same matrices, in the same order, as
+        // drawing them cell by cell: the vertices come out the same.
+        engine->pushMatrix();
+        engine->rotate(static_cast<float>(o.row - 2) * 22.5f, 1, 0, 0);
+        engine->rotate(static_cast<float>(o.column - 2) * 22.5f, 0, 1, 0);
+        engine->pushMatrix();
+        engine->translate(0, 0, (o.outer ? p.swing + 151 : p.lift + 101));
+        engine->rotate(90, 0, 1, 0);
+        drawIfLoaded(o.outer ? outerMesh : innerMesh);
+        engine->popMatrix();
+        if (o.pass >= 0) drawRibbons(state.ribbonPhase, state.greys[o.pass]);
         engine->popMatrix();
     }
 

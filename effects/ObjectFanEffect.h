@@ -39,6 +39,10 @@ public:
         int textLine = -1;  // the line of the text image shown, -1 for none
     };
     static Pose pose(float time);
+    // Whether, at a pose, every object of one set is at least a unit further
+    // from the fan's centre than every object of the other, so that none of
+    // one can touch one of the other.
+    static bool setsApart(const Mesh& outerMesh, const Mesh& innerMesh, const Pose& pose);
 
     Texture* textTexture = nullptr;  // four lines, a quarter of the image each
     Texture* envTexture = nullptr;
@@ -46,6 +50,10 @@ public:
     Mesh* innerMesh = nullptr;
     Curve* ribbonCurves[ribbonCurveCount] = {};  // pairs: x then y
     Texture* ribbonTexture = nullptr;
+    // Draws the nearer of the two sets whole before the other where that
+    // cannot change the picture (hidden parts cost less); false draws them
+    // cell by cell.
+    bool nearerSetFirst = true;
 
 private:
     void prepareFrame(const ObjectFanState& state) const override;

@@ -22,6 +22,7 @@ class IndexBuffer;
 class TweakOverlay;
 class OffscreenFramebuffer;
 struct Vertex;
+struct LayerRegion;
 
 struct DisplayMode {
     int width;
@@ -136,6 +137,10 @@ public:
     // (GL_COMBINE), a group of up to eight opaque layers is summed in the units
     // and the rectangle filled once; otherwise, or for a single layer, every
     // layer is its own drawRect. The caller sets the blend as for drawRect.
+    // When the blend adds (see blackAddsNothing), places where a layer's
+    // texture is black (its LitCells) are left out of that layer's fill, and
+    // places where every layer is black are not filled at all; the pixels
+    // are the same either way.
     void drawLayers(Texture* const* layers, int count, int left, int top, int right, int bottom,
                     float uLeft, float vBottom, float uRight, float vTop);
     // How many layers drawLayers sums in one pass (1 when it draws one per pass).
@@ -251,8 +256,25 @@ private:
     void updateOverlay(float dt);
     void shutdownOverlay();
     void drawImmediate(unsigned primitive, const Vertex* v, int count);
-    void drawLayerGroup(Texture* const* layers, int count, int left, int top, int right, int bottom,
-                        float uLeft, float vBottom, float uRight, float vTop);
+    // One fill of the layer rectangle per pass, summing the pass's layers in
+    // the texture units, each kept to its box by the scissor when it has one;
+    // `last` is left bound to unit 0.
+    struct LayerPass {
+        std::vector<Texture*> layers;
+        bool scissored = false;
+        int box[4] = {0, 0, 0, 0};  // x, y, width, height in window pixels
+    };
+    void drawLayerPasses(const std::vector<LayerPass>& passes, Texture* last, int left, int top,
+                         int right, int bottom, float uLeft, float vBottom, float uRight,
+                         float vTop);
+    void drawLayerRegions(const std::vector<Texture*>& present,
+                          const std::vector<LayerRegion>& regions, int units, int left, int top,
+                          int right, int bottom, float uLeft, float vBottom, float uRight,
+                          float vTop);
+    // Whether, in the device's present state, a black fragment leaves the
+    // picture as it is (an additive blend, nothing added after texturing).
+    // Needs the texture units (reads the first unit's combining).
+    bool blackAddsNothing();
     bool overlayIsActive();
     void sendKeyToOverlay(int action);
     void sendPressToOverlay(int action);
@@ -275,6 +297,7 @@ protected:
     int pointerX = 0;
     int pointerY = 0;
     bool runFailed = false;
+    bool warmingUp = false;  // inside warmUp's draws
     const uint8_t* heldKeys = nullptr;
     int heldKeyCount = 0;
     const uint8_t* heldButtons = nullptr;

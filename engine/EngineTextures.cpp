@@ -39,6 +39,7 @@ void Engine::setRenderTarget(Texture* target) {
         glBindTexture(GL_TEXTURE_2D, renderTarget->getGlName());
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, targetLeft, targetBottom,
                          renderTarget->getTextureWidth(), renderTarget->getTextureHeight(), 0);
+        renderTarget->forgetLitCells();
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
         if (targetFrameBound) {
             targetFrameBound = false;

@@ -30,7 +30,9 @@ void Engine::warmUp(const std::function<void()>& draws) {
     // size of the draw, and the rasteriser's work would only delay start-up.
     glEnable(GL_SCISSOR_TEST);
     glScissor(pictureLeft, windowHeight - pictureTop - height, 4, 4);
+    warmingUp = true;
     draws();
+    warmingUp = false;
     // Wait for the draws, then wipe whatever they left in the back buffer.
     glFinish();
     glDisable(GL_SCISSOR_TEST);

@@ -78,6 +78,7 @@ GlTexture::GlTexture(bool singleLevel, const uint32_t* source, int width, int he
         }
     }
     fetchOnLock = pictured;
+    cells.build(level.get(), textureWidth, textureHeight);
 
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -144,4 +145,5 @@ void GlTexture::unlock() {
     if (textureWidth == 0 || textureHeight == 0) return;
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth, textureHeight, GL_BGRA_EXT,
                     GL_UNSIGNED_BYTE, pixels);
+    cells.build(pixels, textureWidth, textureHeight);
 }

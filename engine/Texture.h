@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/LitCells.h"
+
 class Texture {
 public:
     virtual ~Texture() = default;
@@ -20,6 +22,10 @@ public:
 
     void setAlpha(int alpha, bool keyBlack);
     unsigned getGlName() const { return glName; }
+    // Which cells of level 0 hold colour, as GL samples it; nothing is known
+    // of a texture whose pixels a render target replaced.
+    const LitCells& litCells() const { return cells; }
+    void forgetLitCells() { cells.forget(); }
 
 protected:
     int width = 0;
@@ -29,6 +35,7 @@ protected:
     bool singleLevel = false;
     unsigned glName = 0;
     uint32_t* pixels = nullptr;  // textureWidth x textureHeight words, GL's bottom row first
+    LitCells cells;              // over the same words, rows counted as GL counts them
 };
 
 // Rounds up to a power of two: 5 -> 8, 512 -> 512, 640 -> 1024, 0 -> 0.

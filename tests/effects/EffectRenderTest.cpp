@@ -196,4 +196,56 @@ TEST(EffectRender, OverlayAtTwentyOneSecondsAddsLightOverBlack) {
     EXPECT_GT(brightness / static_cast<long long>(pixels.size()), 30);
 }
 
+// The fan with the nearer set drawn first draws what it draws cell by cell,
+// pixel for pixel: over a swing of the two sets late in the scene, where they
+// are apart (drawn one set after the other) and where they pass through each
+// other (drawn cell by cell), and with the text flash and the ribbons.
+TEST(EffectRender, FanNearerSetFirstDrawsWhatCellByCellDraws) {
+    if (showArchive().empty()) GTEST_SKIP() << "the show's vorsel.zip has not been built";
+    ZipFileSystem archive(showArchive());
+    FileSystem* previous = currentFileSystem();
+    setCurrentFileSystem(&archive);
+    HarnessOptions options;
+    options.width = 320;
+    options.height = 240;
+    EXPECT_TRUE(runInEngine(
+        [&](Engine& engine) {
+            resetImageBudget();
+            std::srand(1);
+            ShowCast cast;
+            cast.create(engine);
+            auto* fan = dynamic_cast<ObjectFanEffect*>(cast.sceneEffect(objectFanScene));
+            ASSERT_TRUE(fan && fan->outerMesh && fan->innerMesh);
+            const ShowCast::State start = cast.saveState();
+            const SceneTime subject = {"fan", objectFanScene, 0};
+            int apart = 0, together = 0;
+            for (float time : {29.6f, 40.0f, 45.0f, 49.0f, 51.13f, 55.0f, 59.51f, 60.0f, 66.0f}) {
+                const ObjectFanEffect::Pose pose = ObjectFanEffect::pose(time);
+                if (pose.showInner && pose.showOuter)
+                    ++(ObjectFanEffect::setsApart(*fan->outerMesh, *fan->innerMesh, pose)
+                           ? apart
+                           : together);
+                std::vector<uint32_t> pixels[2];
+                for (bool nearerSetFirst : {false, true}) {
+                    cast.restoreState(start);
+                    std::srand(2);
+                    fan->nearerSetFirst = nearerSetFirst;
+                    drawShot(engine, cast, subject, time, 1.0f / timeline::beatFrameRate);
+                    pixels[nearerSetFirst] = readPixels(0, 0, 320, 240);
+                }
+                const long lit = std::count_if(pixels[0].begin(), pixels[0].end(),
+                                               [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+                EXPECT_GT(lit, 320 * 240 / 20) << "nearly empty at " << time << " s";
+                long differing = 0;
+                for (size_t i = 0; i < pixels[0].size(); ++i)
+                    differing += (pixels[0][i] & 0xFFFFFF) != (pixels[1][i] & 0xFFFFFF);
+                EXPECT_EQ(differing, 0) << "pixels differing at " << time << " s";
+            }
+            EXPECT_GE(apart, 3);
+            EXPECT_GE(together, 1);
+        },
+        options));
+    setCurrentFileSystem(previous);
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
 // Stacked full-window layers on a real GL: summing them in the texture units
 // gives the very pixels of one additive drawRect per layer, with and without
-// the extended path, and leaves no unit combining afterwards. The warm-up
-// leaves neither pixels nor states behind.
+// the extended path, and leaves no unit combining afterwards; leaving out the
+// places where layers are black changes no pixel either, and happens only
+// where black adds nothing. The warm-up leaves neither pixels nor states
+// behind.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -132,6 +135,179 @@ TEST(Layers, SummedInUnitsGiveThePixelsOfOnePassEach) {
         else
             EXPECT_EQ(pictures.units, 1);
     }
+}
+
+namespace {
+
+// Mostly black 64 x 64 pictures, each with its own kind of light.
+enum class Art { lone, cellEdges, lines, black, noise };
+
+std::vector<uint32_t> picture(Art art) {
+    const int size = 64;
+    std::vector<uint32_t> pixels(size * size, 0xFF000000u);
+    auto set = [&](int x, int y, uint32_t rgb) { pixels[y * size + x] = 0xFF000000u | rgb; };
+    uint32_t state = 77u;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    switch (art) {
+    case Art::lone: set(19, 37, 0xF0E0D0u); break;  // one texel inside a cell
+    case Art::cellEdges:  // on both sides of cell borders (cells are 8 texels)
+        for (int i = 0; i < size; ++i) {
+            set(15, i, 0x80FF40u);
+            set(i, 24, 0x2040FFu);
+        }
+        break;
+    case Art::lines:  // thin diagonal strokes, as the emblem's hairlines
+        for (int i = 0; i < 40; ++i) {
+            set(5 + i, 50 - i, 0x60A0FFu);
+            set(30 + i / 2, 10 + i / 3, 0xFFA040u);
+        }
+        break;
+    case Art::black: break;
+    case Art::noise:
+        for (uint32_t& p : pixels) p = 0xFF000000u | (next() >> 8 & 0x7F7F7Fu);
+        break;
+    }
+    return pixels;
+}
+
+struct LayerCase {
+    std::string name;
+    std::vector<Art> layers;
+    float vBottom = 0, vTop = 1;
+    int blend = RenderState::blendAlphaAdditive;  // -1: one minus source colour, as the text
+    bool extended = true;
+    int alpha = 255;          // the layers' alpha (setAlpha), 255 for none
+    bool firstFaded = false;  // only the first layer gets the alpha
+    bool redFog = false;
+};
+
+// The layers drawn by drawLayers knowing their black cells (in `summed`),
+// and again with nothing known of them, so every layer is drawn whole (in
+// `onePassEach`).
+Pictures drawCaseBothWays(const LayerCase& c) {
+    const int width = 150, height = 100;  // partial tiles at the right and top
+    Pictures out;
+    HarnessOptions options;
+    options.width = width;
+    options.height = height;
+    options.extendedFeatures = c.extended;
+    const bool ran = runInEngine(
+        [&](Engine& engine) {
+            std::vector<Texture*> layers;
+            for (Art art : c.layers) {
+                const std::vector<uint32_t> pixels = picture(art);
+                layers.push_back(createTexture(false, pixels.data(), 64, 64));
+                if (c.alpha != 255 && (!c.firstFaded || layers.size() == 1))
+                    layers.back()->setAlpha(c.alpha, false);
+            }
+            auto background = [&] {
+                engine.setClearColor(0xFF203040u);
+                engine.clear(ClearFlag::colour | ClearFlag::depth);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(0, 0, width / 3, height);
+                engine.setClearColor(0xFFC08060u);
+                engine.clear(ClearFlag::colour);
+                glDisable(GL_SCISSOR_TEST);
+                engine.setTextureStage(0);
+                if (c.blend < 0) {
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+                } else {
+                    engine.setRenderState(RenderState::blend, c.blend);
+                }
+                if (c.redFog) {
+                    engine.setFogColor(1, 0, 0);
+                    engine.setFogDensity(0.5f);
+                    engine.setRenderState(RenderState::fog, RenderState::fogExponential);
+                }
+            };
+            auto draw = [&] {
+                background();
+                engine.drawLayers(layers.data(), static_cast<int>(layers.size()), 0, 0, width,
+                                  height, 0, c.vBottom, 1, c.vTop);
+                return readPixels(0, 0, width, height);
+            };
+            out.summed = draw();
+            for (Texture* layer : layers) layer->forgetLitCells();
+            out.onePassEach = draw();
+            for (Texture* layer : layers) delete layer;
+        },
+        options);
+    EXPECT_TRUE(ran);
+    return out;
+}
+
+}  // namespace
+
+TEST(Layers, LeavingOutBlackPlacesChangesNoPixel) {
+    using A = Art;
+    const int off = RenderState::blendOff;
+    const LayerCase cases[] = {
+        {"lone texel", {A::lone}},
+        {"cell edges", {A::cellEdges}},
+        {"three summed", {A::lone, A::cellEdges, A::lines}},
+        {"with noise", {A::lines, A::noise, A::cellEdges}},
+        {"all black", {A::black, A::black}},
+        {"nine: two passes",
+         {A::lines, A::lone, A::cellEdges, A::lines, A::lone, A::cellEdges, A::lines, A::lone,
+          A::cellEdges}},
+        {"flicker coordinates", {A::lines, A::cellEdges}, 0.3f, 1.7f},
+        {"colour additive", {A::lines, A::lone}, 0, 1, RenderState::blendColourAdditive},
+        {"one minus source colour", {A::lines}, 0, 1, -1},
+        {"without the extended path",
+         {A::lone, A::cellEdges, A::lines},
+         0,
+         1,
+         RenderState::blendAlphaAdditive,
+         false},
+        {"faded alike",
+         {A::lines, A::cellEdges, A::lone},
+         0,
+         1,
+         RenderState::blendAlphaAdditive,
+         true,
+         128},
+        {"first faded",
+         {A::lines, A::cellEdges, A::lone},
+         0,
+         1,
+         RenderState::blendAlphaAdditive,
+         true,
+         90,
+         true},
+        // Black replaces or is fogged red: nothing may be left out.
+        {"blend off", {A::lone}, 0, 1, off},
+        {"red fog",
+         {A::lines, A::lone},
+         0,
+         1,
+         RenderState::blendAlphaAdditive,
+         true,
+         255,
+         false,
+         true},
+    };
+    for (const LayerCase& c : cases) {
+        const Pictures pictures = drawCaseBothWays(c);
+        ASSERT_FALSE(pictures.onePassEach.empty()) << c.name;
+        EXPECT_EQ(differing(pictures.onePassEach, pictures.summed), 0) << c.name;
+    }
+}
+
+TEST(Layers, BlackLayersFillNothing) {
+    ASSERT_TRUE(runInEngine([](Engine& engine) {
+        const std::vector<uint32_t> black = picture(Art::black);
+        Texture* layers[2] = {createTexture(false, black.data(), 64, 64),
+                              createTexture(false, black.data(), 64, 64)};
+        engine.setRenderState(RenderState::blend, RenderState::blendAlphaAdditive);
+        const int before = engine.getPrimitiveCount();
+        engine.drawLayers(layers, 2, 0, 0, engine.getWidth(), engine.getHeight(), 0, 0, 1, 1);
+        EXPECT_EQ(engine.getPrimitiveCount(), before);
+        engine.setRenderState(RenderState::blend, RenderState::blendOff);
+        engine.drawLayers(layers, 2, 0, 0, engine.getWidth(), engine.getHeight(), 0, 0, 1, 1);
+        EXPECT_GT(engine.getPrimitiveCount(), before);
+        for (Texture* layer : layers) delete layer;
+    }));
 }
 
 TEST(WarmUp, LeavesNoPixelsAndNoStates) {
