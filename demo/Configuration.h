@@ -16,6 +16,10 @@ public:
     static constexpr int maxWindowSide = 16384;
     static constexpr float maxStartSeconds = 3600;
     static constexpr float maxFocalLength = 1000;
+    // The scenes (torus stack, segment tower, object fan, blob) and cameras
+    // (still, wide sway, gentle sway) the show starts with.
+    static constexpr int maxScene = 3;
+    static constexpr int maxCameraMode = 2;
     // The largest "demo.xml" read; a larger one is refused before it is read.
     static constexpr uint64_t maxFileBytes = uint64_t(1) << 20;
 

@@ -3,6 +3,7 @@
 #include "demo/DevelopmentMode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "demo/LookValues.h"
@@ -16,6 +17,7 @@
 #include "demo/Timeline.h"
 #include "engine/EngineConstants.h"
 #include "overlay/TweakOverlay.h"
+#include "resources/DataFolder.h"
 #include "resources/FileData.h"
 #include "resources/FileWatcher.h"
 #include "resources/XmlDocument.h"
@@ -29,10 +31,6 @@ constexpr double bookmarks[] = {0, timeline::torusStackStart, timeline::objectFa
 // What End goes to: this long before the end.
 constexpr double endLead = 5;
 
-// Where SAVE writes the look values: beside "demo.xml", where the show reads
-// them at start.
-const char* const lookFileName = "look.xml";
-
 // The overlay's document: the values it sets go below <variables>.
 const char tweakDocument[] = "<look><variables/></look>";
 
@@ -40,8 +38,14 @@ const char tweakDocument[] = "<look><variables/></look>";
 
 DevelopmentMode::DevelopmentMode(Engine& engine, ShowControl& control, const Show& show,
                                  const ReferenceRun& run, LookValues& looks,
-                                 const ShowAssets& assets)
-    : engine(engine), control(control), show(show), run(run), looks(looks), assets(assets) {}
+                                 const ShowAssets& assets, const DataFolder& data)
+    : engine(engine),
+      control(control),
+      show(show),
+      run(run),
+      looks(looks),
+      assets(assets),
+      data(data) {}
 
 DevelopmentMode::~DevelopmentMode() = default;
 
@@ -84,8 +88,14 @@ void DevelopmentMode::afterFrame() {
 
 bool DevelopmentMode::onCommand(const std::string& command) {
     if (command == "SAVE") {
-        if (looks.save(lookFileName))
-            std::printf("dozivi --dev: the look values are saved in \"%s\"\n", lookFileName);
+        // Where the show reads them at start: the data folder worked in, or
+        // the user's own folder beside an installed one.
+        const std::string path = data.userFile(LookValues::fileName);
+        if (!makeFolders(data.userFolder()))
+            std::fprintf(stderr, "%s: cannot make the folder \"%s\" for the look values\n",
+                         program_invocation_short_name, data.userFolder().c_str());
+        else if (looks.save(path))
+            std::printf("dozivi --dev: the look values are saved in \"%s\"\n", path.c_str());
     } else {
         std::printf("dozivi --dev: %s is no command; SAVE, or NAME VALUE for a look value\n",
                     command.c_str());
@@ -101,9 +111,11 @@ void DevelopmentMode::writeScreenshot() {
     const int height = engine.getHeight();
     const std::string name = Screenshot::write(
         engine.readPixels(engine.getPictureLeft(), engine.getPictureTop(), width, height), width,
-        height, show.now.time);
+        height, show.now.time, data.picturesFolder());
     if (name.empty()) return;
-    std::printf("dozivi --dev: wrote %s\n", name.c_str());
+    const std::string folder = data.picturesFolder();
+    std::printf("dozivi --dev: wrote %s%s\n", folder.empty() ? "" : (folder + "/").c_str(),
+                name.c_str());
     std::fflush(stdout);
 }
 
@@ -208,11 +220,12 @@ std::string DevelopmentMode::statusText() const {
 
 void DevelopmentMode::startWatching() {
     watcher = std::make_unique<FileWatcher>(
-        ".", std::vector<std::string>{ShowSettings::fileName, ShowAssets::archiveName,
-                                      ShowAssets::musicName});
+        data.isWorkingDirectory() ? "." : data.folder(),
+        std::vector<std::string>{ShowSettings::fileName, ShowAssets::archiveName,
+                                 ShowAssets::musicName});
     if (!watcher->isWatching()) {
-        std::fprintf(stderr, "demo: cannot watch the show's files (%s); they load only at start\n",
-                     watcher->error().c_str());
+        std::fprintf(stderr, "%s: cannot watch the show's files (%s); they load only at start\n",
+                     program_invocation_short_name, watcher->error().c_str());
         watcher.reset();
     }
 }

@@ -15,6 +15,7 @@
 
 #include "demo/StatusLine.h"
 
+class DataFolder;
 class Engine;
 class FileWatcher;
 class LookValues;
@@ -28,7 +29,7 @@ class XmlDocument;
 class DevelopmentMode {
 public:
     DevelopmentMode(Engine& engine, ShowControl& control, const Show& show, const ReferenceRun& run,
-                    LookValues& looks, const ShowAssets& assets);
+                    LookValues& looks, const ShowAssets& assets, const DataFolder& data);
     ~DevelopmentMode();
     DevelopmentMode(const DevelopmentMode&) = delete;
     DevelopmentMode& operator=(const DevelopmentMode&) = delete;
@@ -71,6 +72,7 @@ private:
     const ReferenceRun& run;
     LookValues& looks;
     const ShowAssets& assets;
+    const DataFolder& data;
     std::vector<Press> presses;  // since the last frame, in order
     int64_t loopIn = -1;         // frames of the reference run; -1 for not set
     int64_t loopOut = -1;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/OutputFile.h"
@@ -61,6 +62,8 @@ const XmlNode* variablesOf(const XmlDocument* document) {
 }
 
 }  // namespace
+
+const char* const LookValues::fileName = "look.xml";
 
 const std::vector<LookValues::Entry>& LookValues::entries() {
     static const std::vector<Entry> table = {
@@ -117,10 +120,15 @@ bool LookValues::set(const std::string& name, const std::string& text, std::stri
 void LookValues::load(const std::string& path) {
     reset();
     const char* name = path.c_str();
-    FileData* file = readFile(name, maxFileBytes);
+    // A path of its own (the user's folder) or a name in the working directory.
+    const size_t slash = path.rfind('/');
+    DirectoryFileSystem folder(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    folder.setSizeLimit(maxFileBytes);
+    FileData* file = folder.read(base.c_str());
     if (!file) {
         // No file is the default look; one that is there and cannot be read is not.
-        std::string refusal = sizeRefusal(name);
+        std::string refusal = sizeRefusal(base.c_str());
         struct stat info;
         if (refusal.empty() && lstat(name, &info) == 0) refusal = "cannot be read";
         if (!refusal.empty())
@@ -165,7 +173,8 @@ void LookValues::load(const std::string& path) {
 std::string LookValues::text() const {
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!-- The show's look values, read at start when this file is beside demo.xml.\n"
+        "<!-- The show's look values, read at start from the data folder you work in\n"
+        "     (the working directory holding demo.xml), else from ~/.config/dozivi.\n"
         "     Each is NAME value=\"NUMBER\"; see the README's \"Look values\" for what\n"
         "     each one moves, its unit and its range. -->\n"
         "<look>\n  <variables>\n";

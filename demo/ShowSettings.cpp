@@ -2,28 +2,33 @@
 // file and an unparsable one each give their own single line.
 #include "demo/ShowSettings.h"
 
+#include <cerrno>
 #include <cstdio>
 
+#include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/XmlDocument.h"
 
-namespace {
+const char* const ShowSettings::fileName = "demo.xml";
 
-bool fail(const std::string& what) {
-    std::fprintf(stderr, "demo: \"%s\" %s\n", ShowSettings::fileName, what.c_str());
+ShowSettings::ShowSettings(const std::string& folder) : folder(folder) {}
+ShowSettings::~ShowSettings() = default;
+
+std::string ShowSettings::path() const {
+    return folder.empty() ? fileName : folder + "/" + fileName;
+}
+
+bool ShowSettings::fail(const std::string& what) const {
+    std::fprintf(stderr, "%s: \"%s\" %s\n", program_invocation_short_name, path().c_str(),
+                 what.c_str());
     return false;
 }
 
-}  // namespace
-
-const char* const ShowSettings::fileName = "demo.xml";
-
-ShowSettings::ShowSettings() = default;
-ShowSettings::~ShowSettings() = default;
-
 bool ShowSettings::read() {
-    FileData* file = readFile(fileName, Configuration::maxFileBytes);
+    DirectoryFileSystem files(folder);
+    files.setSizeLimit(Configuration::maxFileBytes);
+    FileData* file = files.read(fileName);
     if (!file) {
         const std::string refusal = sizeRefusal(fileName);
         return fail(refusal.empty() ? "cannot be read" : refusal);
@@ -37,7 +42,7 @@ bool ShowSettings::read() {
     delete file;
     if (!parsed) return fail("cannot be parsed");
     Configuration read;
-    if (!read.read(parsed.get(), fileName)) return false;
+    if (!read.read(parsed.get(), path())) return false;
     document = std::move(parsed);
     settings = read;
     return true;

@@ -1,11 +1,12 @@
 // Program entry: the command line, then one Demo, configured from "demo.xml"
-// in the working directory and the options over it.
+// in the data folder found (DataFolder) and the options over it.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "demo/CommandLine.h"
 #include "demo/Demo.h"
+#include "resources/DataFolder.h"
 
 int main(int argc, char** argv) {
     CommandLine line;
@@ -18,7 +19,12 @@ int main(int argc, char** argv) {
         std::fputs(CommandLine::usage().c_str(), stdout);
         return 0;
     }
-    Demo demo;
+    DataFolder data;
+    if (!DataFolder::find(line.dataFolder, data, error)) {
+        std::fprintf(stderr, "dozivi: %s\n", error.c_str());
+        return 1;
+    }
+    Demo demo(data);
     if (!demo.isConfigured()) return 1;
     // No size opens the desktop's own: fullscreen without a mode switch.
     if (line.fullscreen) demo.setWindow(0, 0, true);

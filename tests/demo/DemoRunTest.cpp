@@ -250,7 +250,7 @@ TEST_F(DemoRun, BadConfigurationsStopWithAMessageBeforeAnyWindow) {
         std::string config;
         const char* expected;
     } rows[] = {
-        {"", "cannot be read"},
+        {"", "no \"demo.xml\" in \".\", the folder --data names"},
         {"this is not xml", "root"},
         {"<demo><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>", "<init>"},
         {"<demo><init/><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>",
@@ -261,11 +261,21 @@ TEST_F(DemoRun, BadConfigurationsStopWithAMessageBeforeAnyWindow) {
          "<stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>",
          "\"y\""},
         {demoXml("0", "<stereo focallength=\"-2\"/>"), "focallength"},
+        {"<demo><init>" + screenXml() +
+             "</init><stuff start=\"0\"><effect num=\"4\" cam=\"2\"/></stuff></demo>",
+         "gives a scene (\"num\") of 4; the scenes are 0 to 3"},
+        {"<demo><init>" + screenXml() +
+             "</init><stuff start=\"0\"><effect num=\"-1\" cam=\"2\"/></stuff></demo>",
+         "gives a scene (\"num\") of -1"},
+        {"<demo><init>" + screenXml() +
+             "</init><stuff start=\"0\"><effect num=\"0\" cam=\"3\"/></stuff></demo>",
+         "gives a camera (\"cam\") of 3; the cameras are 0 to 2"},
     };
     for (const auto& row : rows) {
         ShowFolder folder(row.config, false);
         // No display at all: a window that opened anyway would fail differently.
-        Show show(folder, "");
+        // The data is the working directory's, never the build tree's.
+        Show show(folder, "", {"--data", "."});
         EXPECT_EQ(show.wait(30), 1) << row.config;
         const std::string errors = show.errorText();
         EXPECT_NE(errors.find("demo.xml"), std::string::npos) << errors;
@@ -313,7 +323,7 @@ TEST_F(DemoRun, HostileConfigurationsStopWithOneLineBeforeAnyWindow) {
         Show show(folder, "");
         EXPECT_EQ(show.wait(30), 1) << row.config.substr(0, 200);
         const std::string errors = show.errorText();
-        EXPECT_NE(errors.find("demo: \"demo.xml\""), std::string::npos) << errors;
+        EXPECT_NE(errors.find("dozivi: \"demo.xml\""), std::string::npos) << errors;
         EXPECT_NE(errors.find(row.expected), std::string::npos) << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     }
@@ -328,7 +338,7 @@ TEST_F(DemoRun, APipeOrFolderInPlaceOfAFileIsNotReadAndNothingHangs) {
             ASSERT_EQ(pipe ? mkfifo(config.c_str(), 0600) : mkdir(config.c_str(), 0700), 0);
             Show show(folder, "");
             EXPECT_EQ(show.wait(10), 1);
-            EXPECT_EQ(show.errorText(), "demo: \"demo.xml\" cannot be read\n");
+            EXPECT_EQ(show.errorText(), "dozivi: \"demo.xml\" cannot be read\n");
         }
     }
     // The music as a named pipe: the show plays silently.
@@ -337,7 +347,7 @@ TEST_F(DemoRun, APipeOrFolderInPlaceOfAFileIsNotReadAndNothingHangs) {
     ASSERT_EQ(mkfifo(folder.file("tulvo3.mp3").c_str(), 0600), 0);
     Show show(folder);
     EXPECT_EQ(show.wait(60), 0);
-    EXPECT_EQ(show.errorText(), "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
+    EXPECT_EQ(show.errorText(), "dozivi: cannot read \"tulvo3.mp3\"; the show runs silently\n");
 }
 
 // Files far past their limits (sparse, so they cost no disk) are refused
@@ -350,14 +360,14 @@ TEST_F(DemoRun, OversizedFilesAreRefusedBeforeTheyAreRead) {
         Show show(folder, "");
         EXPECT_EQ(show.wait(10), 1);
         EXPECT_EQ(show.errorText(),
-                  "demo: \"demo.xml\" is 1024 MiB, more than the 1 MiB allowed\n");
+                  "dozivi: \"demo.xml\" is 1024 MiB, more than the 1 MiB allowed\n");
     }
     ShowFolder folder(demoXml("100"));
     ASSERT_EQ(truncate(folder.file("tulvo3.mp3").c_str(), off_t(1) << 30), 0);
     Show show(folder);
     EXPECT_EQ(show.wait(60), 0);
     EXPECT_EQ(show.errorText(),
-              "demo: \"tulvo3.mp3\" is 1024 MiB, more than the 64 MiB allowed; the show runs "
+              "dozivi: \"tulvo3.mp3\" is 1024 MiB, more than the 64 MiB allowed; the show runs "
               "silently\n");
 }
 
@@ -779,7 +789,7 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
     EXPECT_NEAR(DevelopmentMode::timeIn(loopIn), still, 1e-9) << loopIn;
     const std::string refused = dev.show.errorText().substr(errorsBefore.size());
     EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
-    EXPECT_NE(refused.find("demo: \"vorsel.zip\" has a damaged member"), std::string::npos)
+    EXPECT_NE(refused.find("dozivi: \"vorsel.zip\" has a damaged member"), std::string::npos)
         << refused;
     EXPECT_NE(refused.find("the show goes on with the data it has"), std::string::npos);
     EXPECT_TRUE(sameAboveTheFigures(after, picture("kept.ppm")));
@@ -802,12 +812,13 @@ TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
         std::string bytes;
         const char* line;
     } rows[] = {
-        {"demo.xml", "<demo><init>", "demo: \"demo.xml\" has no <screen> element inside <init>\n"},
-        {"demo.xml", "<demo", "demo: \"demo.xml\" has no <init> element\n"},
+        {"demo.xml", "<demo><init>",
+         "dozivi: \"demo.xml\" has no <screen> element inside <init>\n"},
+        {"demo.xml", "<demo", "dozivi: \"demo.xml\" has no <init> element\n"},
         {"tulvo3.mp3", std::string(1000, '\x55'),
-         "demo: \"tulvo3.mp3\" cannot be played; the show goes on with the data it has\n"},
+         "dozivi: \"tulvo3.mp3\" cannot be played; the show goes on with the data it has\n"},
         {"vorsel.zip", "PK\x03\x04 not an archive",
-         "demo: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
+         "dozivi: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
     };
     // Each refusal is awaited before the next file; the line of the good
     // demo.xml comes from a later frame than any of them, so by then every
@@ -853,8 +864,8 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     const std::vector<std::string> usage = help.outputLines();
     ASSERT_FALSE(usage.empty());
     EXPECT_EQ(usage[0],
-              "usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100] "
-              "[--mute] [--no-vsync] [--dev] [--help]");
+              "Usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100] "
+              "[--mute] [--no-vsync] [--dev] [--data DIR] [--help]");
 }
 
 // --fullscreen takes the virtual screen's own size (1280 x 1024 here, no mode
