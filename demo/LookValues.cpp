@@ -175,8 +175,8 @@ std::string LookValues::text() const {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!-- The show's look values, read at start from the data folder you work in\n"
         "     (the working directory holding demo.xml), else from ~/.config/dozivi.\n"
-        "     Each is NAME value=\"NUMBER\"; see the README's \"Look values\" for what\n"
-        "     each one moves, its unit and its range. -->\n"
+        "     Each is NAME value=\"NUMBER\"; docs/development-mode.md, \"Look values\",\n"
+        "     says what each one moves, its unit and its range. -->\n"
         "<look>\n  <variables>\n";
     for (size_t i = 0; i < entries().size(); ++i)
         text += std::string("    <") + entries()[i].name + " value=\"" + numberText(values[i]) +

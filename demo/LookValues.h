@@ -18,7 +18,7 @@ class LookValues {
 public:
     struct Entry {
         const char* name;
-        const char* unit;  // as the README's table gives it
+        const char* unit;  // as docs/development-mode.md's table gives it
         float defaultValue;
         float minimum;
         float maximum;
