@@ -120,12 +120,18 @@ bool LookValues::set(const std::string& name, const std::string& text, std::stri
 void LookValues::load(const std::string& path) {
     reset();
     const char* name = path.c_str();
-    // A path of its own (the user's folder) or a name in the working directory.
+    // A bare name comes through the current file system, as every by-name
+    // read does; a path (the user's folder) from its own folder.
     const size_t slash = path.rfind('/');
-    DirectoryFileSystem folder(slash == std::string::npos ? "." : path.substr(0, slash + 1));
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    folder.setSizeLimit(maxFileBytes);
-    FileData* file = folder.read(base.c_str());
+    FileData* file = nullptr;
+    if (slash == std::string::npos) {
+        file = readFile(name, maxFileBytes);
+    } else {
+        DirectoryFileSystem folder(path.substr(0, slash + 1));
+        folder.setSizeLimit(maxFileBytes);
+        file = folder.read(base.c_str());
+    }
     if (!file) {
         // No file is the default look; one that is there and cannot be read is not.
         std::string refusal = sizeRefusal(base.c_str());

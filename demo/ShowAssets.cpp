@@ -53,9 +53,14 @@ void ShowAssets::loadCast(ShowCast& cast, ZipFileSystem& archive) {
 
 Music* ShowAssets::loadMusic(SoundSystem* system, int framesPerSecond, std::string& problem) {
     problem.clear();
-    DirectoryFileSystem files(folder);
-    files.setSizeLimit(maxMusicFileBytes);
-    FileData* file = files.read(musicName);
+    FileData* file = nullptr;
+    if (folder.empty()) {
+        file = readFile(musicName, maxMusicFileBytes);
+    } else {
+        DirectoryFileSystem files(folder);
+        files.setSizeLimit(maxMusicFileBytes);
+        file = files.read(musicName);
+    }
     if (!file) {
         const std::string refusal = sizeRefusal(musicName);
         problem = refusal.empty() ? "cannot be read" : refusal;

@@ -26,9 +26,16 @@ bool ShowSettings::fail(const std::string& what) const {
 }
 
 bool ShowSettings::read() {
-    DirectoryFileSystem files(folder);
-    files.setSizeLimit(Configuration::maxFileBytes);
-    FileData* file = files.read(fileName);
+    // The working directory's file comes through the current file system,
+    // as every by-name read does; another folder's from that folder.
+    FileData* file = nullptr;
+    if (folder.empty()) {
+        file = readFile(fileName, Configuration::maxFileBytes);
+    } else {
+        DirectoryFileSystem files(folder);
+        files.setSizeLimit(Configuration::maxFileBytes);
+        file = files.read(fileName);
+    }
     if (!file) {
         const std::string refusal = sizeRefusal(fileName);
         return fail(refusal.empty() ? "cannot be read" : refusal);
