@@ -870,7 +870,10 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
 
 // --fullscreen takes the virtual screen's own size (1280 x 1024 here, no mode
 // switch), the 4:3 picture letterboxed in it: 1280 x 960 between black bars of
-// 32 rows. A bad value ends the program before a window opens.
+// 32 rows. A bad value ends the program before a window opens. The show starts
+// at 76 s, where the captured fan fills the picture to its edges until the
+// slide at 82 s, however slowly the first frames come (the finale's layers
+// fade to black there, to meet the bars unseen).
 TEST_F(DemoRun, FullscreenFillsTheScreenWithThePictureInItsLargest43Area) {
     ShowFolder folder(demoXml("0", "", 640, 480));
     Show bad(folder, nullptr, {"--fullscreen", "--volume", "120"});
@@ -879,7 +882,7 @@ TEST_F(DemoRun, FullscreenFillsTheScreenWithThePictureInItsLargest43Area) {
               "dozivi: --volume takes a whole percentage from 0 to 100, not "
               "\"120\" (dozivi --help lists the options)\n");
 
-    Show show(folder, nullptr, {"--fullscreen", "--start", "94", "--loop", "--mute"});
+    Show show(folder, nullptr, {"--fullscreen", "--start", "76", "--loop", "--mute"});
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(waitForDrawing(folder));
     const Picture screen = screenshot(folder.file("screen.ppm"));
@@ -895,8 +898,8 @@ TEST_F(DemoRun, FullscreenFillsTheScreenWithThePictureInItsLargest43Area) {
     EXPECT_EQ(rowsPeak(992, 1024), 0) << "the bar below";
     EXPECT_GT(rowsPeak(32, 40), 0) << "the picture's top rows";
     EXPECT_GT(rowsPeak(984, 992), 0) << "the picture's bottom rows";
-    // Looping, the show goes on past its end, 5.5 s after its start.
-    EXPECT_EQ(show.wait(8), -1) << show.errorText();
+    // Looping, the show goes on past its end, 23.5 s after its start.
+    EXPECT_EQ(show.wait(26), -1) << show.errorText();
     send("key dozivi Escape 100");
     EXPECT_EQ(show.wait(30), 0) << show.errorText();
 }

@@ -2,6 +2,7 @@
 // image decoder and CMSH loader: every file the show asks for is there, every
 // image decodes, every mesh loads, fits its scene and is wound outward.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -114,8 +115,9 @@ TEST_F(ShowArchive, EveryImageDecodesAtTwoHundredFiftySixOrFiveTwelve) {
             << name << " " << image->width();
         EXPECT_TRUE(image->height() == 256 || image->height() == 512)
             << name << " " << image->height();
-        EXPECT_GT(measure(*image, 0, 0, image->width(), image->height()).peak, 0.2)
-            << name << " is blank";
+        // A soft fill may stay dim everywhere, but carries its share of light.
+        const Brightness whole = measure(*image, 0, 0, image->width(), image->height());
+        EXPECT_TRUE(whole.peak > 0.2 || whole.mean > 0.01) << name << " is blank";
     }
     EXPECT_GE(images, 35);
 }
@@ -128,18 +130,35 @@ std::unique_ptr<Image> decode(ShowArchive& test, const std::string& name) {
 
 // Everything is drawn additively: the film frames (two at a time, over the
 // whole torus scene) carry its dusk haze and must stay dim, and up to eight
-// overlay layers stack at the close.
+// overlay layers stack at the close, the two bold ones each with the dusk
+// behind the emblem.
 TEST_F(ShowArchive, OverlayImagesKeepToTheirBrightnessBudget) {
     struct Budget {
         std::vector<std::string> names;
         double maxMean;
-    } budgets[] = {{numbered("vi"), 0.1}, {numbered("s"), 0.02}, {numbered("f"), 0.02}};
+    } budgets[] = {{numbered("vi"), 0.1}, {numbered("s"), 0.02}, {numbered("f"), 0.04}};
     for (const Budget& budget : budgets)
         for (const std::string& name : budget.names) {
             std::unique_ptr<Image> image = decode(*this, name);
             ASSERT_TRUE(image) << name;
             EXPECT_LT(measure(*image, 0, 0, image->width(), image->height()).mean, budget.maxMean)
                 << name;
+        }
+}
+
+// The overlay's black is 0: stacked, the layers add nothing where they are
+// empty, and their edges, which in a window wider than 4:3 meet the black
+// bars beside the picture, are black in every channel.
+TEST_F(ShowArchive, OverlayLayersAreBlackAtTheirEdges) {
+    for (const char* prefix : {"f", "s"})
+        for (const std::string& name : numbered(prefix)) {
+            std::unique_ptr<Image> image = decode(*this, name);
+            ASSERT_TRUE(image) << name;
+            const int w = image->width(), h = image->height(), edge = 16;
+            for (const auto& box :
+                 {std::array<int, 4>{0, 0, w, edge}, std::array<int, 4>{0, h - edge, w, h},
+                  std::array<int, 4>{0, 0, edge, h}, std::array<int, 4>{w - edge, 0, w, h}})
+                EXPECT_EQ(measure(*image, box[0], box[1], box[2], box[3]).peak, 0.0) << name;
         }
 }
 

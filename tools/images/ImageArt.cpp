@@ -191,16 +191,18 @@ Picture streakProfile() {
 // --------------------------------------------------------- environment ----
 
 // A sphere map for chrome: a dusk sky over a dark floor with a glowing grid,
-// a bright horizon line, a sun and two light strips above.
+// a bright horizon line, a sun and two light strips above. The sky high up
+// is a lit dusk blue, not night: when the camera looks up at the fan's
+// settings they reflect it over most of the screen.
 Rgb environment(float rx, float ry, float rz) {
     Rgb c;
     if (ry >= 0) {
-        Rgb horizon{1.0f, 0.55f, 0.32f}, zenith{0.04f, 0.08f, 0.32f};
+        Rgb horizon{1.0f, 0.55f, 0.32f}, zenith{0.18f, 0.22f, 0.6f};
         c = mix(horizon, zenith, std::pow(ry, 0.45f));
     } else {
         // A violet glow on the floor, never black: faces turned down (the
         // gems' lower facets) still reflect colour.
-        Rgb near{0.34f, 0.16f, 0.40f}, far{0.12f, 0.08f, 0.26f};
+        Rgb near{0.4f, 0.2f, 0.46f}, far{0.18f, 0.12f, 0.34f};
         c = mix(near, far, std::pow(-ry, 0.35f));
         // Grid lines on the floor plane one unit below the viewer. Towards
         // the horizon the lines crowd together: each widens to the grid
@@ -441,40 +443,92 @@ float storedMean(const Picture& p) {
     return float(sum / (3.0 * p.width() * p.height()));
 }
 
-// Scales a layer to carry exactly `mean` of light. The overlay re-picks its
-// layers at random several times a second, any of them or none: when every
-// layer carries the same light, the picture's brightness stays steady
-// whatever the slots hold. (Twice, since values clipped at 1 do not grow.)
-void carryLight(Picture& p, float mean) {
-    for (int pass = 0; pass < 2; ++pass) {
-        float now = storedMean(p);
-        if (now > 0) p.scale(mean / now);
+// The dusk behind the emblem, the same in every bold layer: inside the ring
+// a sky glowing Ember on the horizon and fading up into Orchid, below the
+// horizon a violet floor, round the ring a faint Ice halo, and the horizon's
+// glow running out beyond it. It fades to nothing well inside the picture,
+// whose black stays 0: in a window wider than 4:3 the picture's edge meets
+// the black bars unseen. Being the same in every bold layer, it holds the
+// close's brightness steady while the slots change their pieces over it.
+Rgb duskBehind(float x, float y) {
+    const float r = std::hypot(x, y), h = y - horizonY;
+    const float inside = smoothstep(emblemRadius + 0.004f, emblemRadius - 0.012f, r);
+    const Rgb sky = mix(amber, mix(magenta, violet, 0.6f), smoothstep(0.0f, 0.25f, h)) *
+                    (0.05f + 0.08f * std::exp(-h / 0.05f));
+    const Rgb floor = violet * (0.04f + 0.07f * std::exp(h / 0.08f));
+    const Rgb halo = cyan * (0.07f * gauss(r - emblemRadius, 0.14f)) * (1 - inside);
+    const Rgb glow =
+        amber * (0.12f * gauss(h, 0.04f) * smoothstep(0.6f, 0.25f, std::fabs(x))) * (1 - inside);
+    const float reach =
+        smoothstep(0.64f, 0.5f, std::fabs(x)) * smoothstep(0.5f, 0.42f, std::fabs(y));
+    return ((h >= 0 ? sky : floor) * inside + halo + glow) * reach;
+}
+
+// A channel capped softly: values up to `knee` stay, higher ones bend
+// towards `cap`, so that no single layer saturates a channel; only where
+// layers meet (on the emblem's ring and word) does the picture reach white.
+float softCap(float v, float knee, float cap) {
+    return v <= knee ? v : knee + (cap - knee) * std::tanh((v - knee) / (cap - knee));
+}
+
+// Finishes a layer. Its piece gets a wide, faint bloom (a share of the light
+// it ends up carrying besides `under`), which lights the dark between the
+// lines where layers stack, while far from every element the picture stays
+// 0. Then it fades out towards the picture's edges, to exactly 0 in the outer
+// 16 texels (a whole row of the encoder's 16-texel blocks, so no ringing
+// reaches the edge): nothing is cut off by them, and in a window wider than
+// 4:3 the bars beside the picture meet black. Its channels are capped softly,
+// and it is scaled so that, with `under` added, it carries `light`. The
+// overlay re-picks its layers at random several times a second, any of them
+// or none: when every layer of a series carries the same light, the
+// picture's brightness stays steady whatever the slots hold.
+// Black in the outer 16 texels, rising to full from a tenth in.
+void fadeEdges(Picture& p) {
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const float u = (x + 0.5f) / p.width(), v = (y + 0.5f) / p.height();
+            const float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+            p.at(x, y) = p.at(x, y) * smoothstep(0.032f, 0.1f, edge);
+        }
+}
+
+struct LayerFinish {
+    float light;       // mean of red, green and blue the layer carries
+    float bloomShare;  // of the light besides `under`, what the bloom carries
+    int bloomRadius;   // in texels
+    float knee, cap;   // the soft cap of every channel
+};
+
+void finishLayer(Picture& p, const LayerFinish& finish, const Picture* under = nullptr) {
+    const float bloomShare = finish.bloomShare;
+    Picture bloom = p;
+    bloom.blur(finish.bloomRadius);
+    const float pieceMean = storedMean(p), bloomMean = storedMean(bloom);
+    if (bloomMean > 0) p.addPicture(bloom, bloomShare / (1 - bloomShare) * pieceMean / bloomMean);
+    fadeEdges(p);
+    const Picture shape = p;
+    const float target = finish.light - (under ? storedMean(*under) : 0.0f);
+    float gain = 1;
+    for (int pass = 0; pass < 8; ++pass) {
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                const Rgb c = shape.at(x, y) * gain;
+                p.at(x, y) = {softCap(c.r, finish.knee, finish.cap),
+                              softCap(c.g, finish.knee, finish.cap),
+                              softCap(c.b, finish.knee, finish.cap)};
+            }
+        const float now = storedMean(p);
+        if (now > 0) gain *= target / now;
     }
-}
-
-// Under every layer a faint, even Night (about 2 of 255 in blue), so
-// wherever a few layers stack the screen is Night rather than black. Even,
-// because a gradient this faint is stored in steps, and eight layers with
-// the same steps stacked show them as bands.
-Picture nightAir() {
-    Picture p(512, 512);
-    paint(p, [](float, float) { return Rgb{0.02f, 0.03f, 0.08f} * 0.1f; });
-    return p;
-}
-
-// Finishes a layer: its element scaled to carry `light` together with the
-// dusk under it.
-void finishLayer(Picture& p, float light) {
-    static const Picture air = nightAir();
-    carryLight(p, light - storedMean(air));
-    p.addPicture(air);
+    if (under) p.addPicture(*under);
 }
 
 // The light each overlay layer carries (mean of red, green and blue): two
 // bold layers and six fine ones fill the screen at the close, and a layer
-// picked or left empty moves the picture's brightness by at most this.
-const float boldLight = 0.0165f;
-const float fineLight = 0.0137f;
+// picked or left empty moves the picture's brightness by at most this. Of a
+// bold layer's light, the dusk under it carries a little under half.
+const LayerFinish boldFinish{0.037f, 0.3f, 32, 0.35f, 0.55f};
+const LayerFinish fineFinish{0.018f, 0.35f, 40, 0.25f, 0.42f};
 
 // Bold layers for the two front slots: one element of the emblem each, all
 // drawn round the same ring and horizon, so any of them together make a
@@ -565,14 +619,22 @@ Picture boldShape(int index, const ArtFonts& fonts) {
         p.addPicture(emblemWord(fonts, 66, warmWhite * 0.8f, 0.5f));
         break;
     }
-    finishLayer(p, boldLight);
+    static const Picture dusk = [] {
+        Picture d(512, 512);
+        paintOnScreen(d, duskBehind);
+        fadeEdges(d);
+        return d;
+    }();
+    finishLayer(p, boldFinish, &dusk);
     return p;
 }
 
 // Fine layers for the six back slots: the thin pieces and patterns of the
-// emblem. They also flash over the fan before the close, where they must
-// leave it visible: lines and small glows only. No line or gap is narrower
-// than three pixels of a 1024 x 768 window, so nothing shimmers.
+// emblem, and two faint fills (the sky outside the ring, the floor under the
+// horizon). They also flash over the fan before the close, where they must
+// leave it visible: lines, small glows and fills well below the fan's own
+// light. No line or gap is narrower than three pixels of a 1024 x 768 window,
+// so nothing shimmers.
 Picture fineShape(int index, const ArtFonts& fonts) {
     Picture p(512, 512);
     Random random = Random::linear(3000 + index);
@@ -598,15 +660,15 @@ Picture fineShape(int index, const ArtFonts& fonts) {
             float x = random.range(0, 512), y = random.range(0, 512);
             float sx = (x / 512 - 0.5f) * screenAspect, sy = 0.5f - y / 512;
             if (std::hypot(sx, sy) < emblemRadius + 0.04f || sy < horizonY + 0.02f) continue;
-            p.addSpot(x, y, random.range(1.4f, 2.6f),
+            p.addSpot(x, y, random.range(2.0f, 3.2f),
                       mix(warmWhite, cyan, random.unit()) * random.range(0.4f, 0.9f));
         }
         break;
     case 2:  // clock ticks round the ring
         paintOnScreen(p, [&](float x, float y) {
             float r = std::hypot(x, y), a = std::atan2(y, x);
-            float tick = stroke(std::remainder(a, 2 * pi<float> / 60) * r, 0.005f);
-            float longTick = stroke(std::remainder(a, 2 * pi<float> / 12) * r, 0.007f);
+            float tick = stroke(std::remainder(a, 2 * pi<float> / 60) * r, 0.008f);
+            float longTick = stroke(std::remainder(a, 2 * pi<float> / 12) * r, 0.014f);
             return warmWhite * (level * (tick * stroke(r - 0.34f, 0.03f) +
                                          longTick * stroke(r - 0.355f, 0.06f)));
         });
@@ -647,21 +709,34 @@ Picture fineShape(int index, const ArtFonts& fonts) {
                              smoothstep(0.01f, 0.03f, y - horizonY));
         });
         break;
-    case 7:  // the ring alone, thin, with a faint glow
+    case 7:  // the sky, filled: Ice high up going to Orchid near the horizon,
+             // outside the ring, lit most just beyond it
         paintOnScreen(p, [&](float x, float y) {
-            float r = std::hypot(x, y);
-            return emblemRing(x, y, 0.006f, cyan * 0.7f) +
-                   cyan * (0.06f * gauss(r - emblemRadius, 0.04f));
+            float h = y - horizonY, r = std::hypot(x, y);
+            if (h <= 0) return Rgb{};
+            float sky = smoothstep(0.0f, 0.03f, h) *
+                        smoothstep(emblemRadius + 0.01f, emblemRadius + 0.05f, r) *
+                        (0.35f + 0.65f * std::exp(-(r - emblemRadius) / 0.2f));
+            return mix(magenta, cyan, smoothstep(0.0f, 0.4f, h)) * (0.3f * sky);
         });
         break;
-    case 8:  // the word alone, thin
-        p = emblemWord(fonts, 66, mix(warmWhite, cyan, 0.45f) * 0.5f, 0.4f);
+    case 8:  // the floor, filled: violet under the horizon, the low sun's
+             // reflection running down it in Ember
+        paintOnScreen(p, [&](float x, float y) {
+            float depth = horizonY - y;
+            if (depth <= 0) return Rgb{};
+            float floor = smoothstep(0.0f, 0.02f, depth) * std::exp(-depth / 0.25f) *
+                          smoothstep(0.66f, 0.3f, std::fabs(x));
+            float column = gauss(x, 0.05f + 0.25f * depth) * std::exp(-depth / 0.18f) *
+                           smoothstep(0.0f, 0.015f, depth);
+            return violet * (0.35f * floor) + mix(amber, magenta, 0.3f) * (0.45f * column);
+        });
         break;
     default:  // the emblem alone: ring, horizon and word
         thinEmblem(p, fonts, 0.4f);
         break;
     }
-    finishLayer(p, fineLight);
+    finishLayer(p, fineFinish);
     return p;
 }
 
@@ -744,7 +819,7 @@ Picture panelTexture() {  // tower hub and vanes: light Ice plates with rivets, 
             for (float cv : {0.1f, 0.9f}) rivet += gauss(std::hypot(pu - cu, pv - cv), 0.025f);
         // Ice, blue-leaning: the light and the material are both yellowish
         // (see steel.jpg), so this comes out a little greener on screen.
-        Rgb base = mix(Rgb{0.2f, 0.48f, 0.9f}, Rgb{0.32f, 0.6f, 0.95f}, noise.fractal(u, v, 4));
+        Rgb base = mix(Rgb{0.15f, 0.36f, 0.68f}, Rgb{0.24f, 0.45f, 0.72f}, noise.fractal(u, v, 4));
         return base * (1 - 0.7f * std::min(seam, 1.0f)) + warmWhite * (0.5f * rivet) +
                amber * (0.5f * gauss(pv - 0.5f, 0.03f));
     });
@@ -767,7 +842,7 @@ Picture bladeTexture() {
     Picture p(256, 256);
     LatticeNoise noise(8, 4301);
     paint(p, [&](float u, float v) {
-        Rgb base = mix(Rgb{0.55f, 0.55f, 0.85f}, Rgb{0.7f, 0.68f, 0.9f}, noise.fractal(u, v, 4));
+        Rgb base = mix(Rgb{0.47f, 0.47f, 0.72f}, Rgb{0.6f, 0.58f, 0.77f}, noise.fractal(u, v, 4));
         float pv = std::fmod(v * 2, 1.0f);
         float edge = std::min(1.0f, gauss(pv - 0.1f, 0.03f) + gauss(pv - 0.9f, 0.03f));
         return mix(base, Rgb{1.0f, 0.42f, 0.16f}, edge);
@@ -784,7 +859,7 @@ Picture plateTexture() {
     paint(p, [](float u, float v) {
         float gu = std::fmod(u * 8, 1.0f), gv = std::fmod(v * 8, 1.0f);
         float line = std::max(gauss(gu - 0.5f, 0.03f), gauss(gv - 0.5f, 0.03f));
-        return Rgb{0.8f, 0.84f, 0.92f} * (1 - 0.55f * line);
+        return Rgb{0.72f, 0.76f, 0.84f} * (1 - 0.55f * line);
     });
     return p;
 }

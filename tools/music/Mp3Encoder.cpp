@@ -1,6 +1,8 @@
-// MP3 encoding through libmp3lame, from memory to memory. No tag frame is
-// written: the stream is plain constant-bit-rate frames, which every decoder
-// reads and which LAME produces identically on every run.
+// MP3 encoding through libmp3lame, from memory to memory: constant-bit-rate
+// frames after an Info tag frame, which LAME produces identically on every
+// run. The tag carries the encoder's delay and padding, so a gapless decoder
+// (the show's among them) starts on the first sample it was given: without
+// it every sound of the score would be heard 25 ms late.
 #include "tools/music/Mp3Encoder.h"
 
 #include <lame/lame.h>
@@ -21,7 +23,7 @@ std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& interleaved, int samp
     lame_set_VBR(lame, vbr_off);
     lame_set_brate(lame, kbps);
     lame_set_quality(lame, 2);
-    lame_set_bWriteVbrTag(lame, 0);
+    lame_set_bWriteVbrTag(lame, 1);
     // LAME picks the nearest legal bit rate on its own; only an exact match
     // is what the caller asked for.
     if (sampleRate <= 0 || kbps <= 0 || lame_init_params(lame) < 0 ||
@@ -52,10 +54,13 @@ std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& interleaved, int samp
     }
     const int tail = lame_encode_flush(lame, buffer.data(), static_cast<int>(buffer.size()));
     if (tail > 0) out.insert(out.end(), buffer.begin(), buffer.begin() + tail);
+    // The stream starts with an empty frame of the tag's size, kept for it.
+    const size_t tag = tail < 0 ? 0 : lame_get_lametag_frame(lame, buffer.data(), buffer.size());
     lame_close(lame);
-    if (tail < 0) {
+    if (tail < 0 || tag == 0 || tag > buffer.size() || tag > out.size()) {
         std::fprintf(stderr, "mp3: encoder failed (%d)\n", tail);
         return {};
     }
+    std::copy_n(buffer.begin(), tag, out.begin());
     return out;
 }

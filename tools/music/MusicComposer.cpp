@@ -1,9 +1,11 @@
 // The score of the show's music and its mix. The piece is D minor at about
 // 147 beats per minute, in four sections whose first bars fall on the scene
 // changes at 11.03, 23.994 and 68 seconds; the cues inside the sections (the
-// flash, the fill, the text stabs, the ribbon lead, the build-up) are placed on
-// the sixteenth-note grid nearest to the picture's times, or on the picture's
-// times themselves where the grid is too coarse for them.
+// flash, the fill, the text stabs, the breakdown under the ribbons, the
+// build-up) are placed on the sixteenth-note grid nearest to the picture's
+// times, or on the picture's times themselves where the grid is too coarse for
+// them. The finale from 82 s runs at 150 beats per minute, the overlay's own
+// cycle, so that its kicks land where the overlay's picture changes most.
 //
 // The show reads its beat from 64 spectrum bands 344 Hz apart, so the mix is
 // made for them: every kick starts with a broadband knock that fills those
@@ -49,32 +51,55 @@ constexpr double fillStart = 20.5;
 constexpr double fillEnd = 21.5;
 constexpr double textFlashes[4] = {29.55, 30.4, 50.1, 50.95};
 constexpr double ribbonsStart = 37.6;
+// The ribbons leave and the fan is alone again: the kick comes back.
+constexpr double fanReturn = 48.5;
 constexpr double buildStart = 58.0;
 
 // Cues that must meet their picture within this are placed on the picture's
 // time when no sixteenth-note line is that close.
 constexpr double cueTolerance = 0.02;
 
-// Beat lengths: the entry section fits 32 beats between its two scene
-// changes, the groove 108, and the intro and the closing use the groove's.
-constexpr double grooveBeat = (capture - fullGroove) / 108.0;
+// Beat lengths. The entry section fits 32 beats between its two scene
+// changes. The groove's 27 bars run on two grids a hair apart (146.9 and
+// 147.7 beats per minute), its 15 bars up to the fan's return and its 12 from
+// there to the capture, so that the kick comes back exactly with the fan; the
+// tempo changes inside the breakdown, where no drum marks it. The intro uses
+// the groove's first tempo.
+constexpr int returnBar = 15;
+constexpr double grooveBeat = (fanReturn - fullGroove) / (4.0 * returnBar);
+constexpr double returnBeat = (capture - fanReturn) / 48.0;
 constexpr double entryBeat = (fullGroove - grooveEntry) / 32.0;
 // The closing's quiet half stretches its eight bars from the capture to the
-// slide, so that the drums return with the slide on the groove's tempo.
+// slide, so that the drums return with the slide.
 constexpr double quietBeat = (slide - capture) / 32.0;
+// The finale's beat: the overlay re-picks its front layers every 12 frames
+// and its back layers every 8 at the show's 60 frames per second, so its
+// picture repeats every 24 frames, 0.4 s, and changes most on the frame the
+// slide starts (every slot that picks then picks together, the first back
+// layer opening on it). 150 beats per minute from the slide put every kick on
+// that frame.
+constexpr double finaleBeat = 24.0 / timeline::beatFrameRate;
 
-// The grids of the sections. The closing has two: the quiet bars 0 to 7 from
-// the capture, and the drums from bar 8, which falls on the slide.
+// The grids of the sections. The groove has two, the second from the fan's
+// return (groove bar 15); the closing has two: the quiet bars 0 to 7 from the
+// capture, and the drums from bar 8, which falls on the slide.
 BeatGrid introGrid() { return BeatGrid(grooveEntry, grooveBeat); }
 BeatGrid entryGrid() { return BeatGrid(grooveEntry, entryBeat); }
 BeatGrid grooveGrid() { return BeatGrid(fullGroove, grooveBeat); }
+BeatGrid returnGrid() { return BeatGrid(fanReturn, returnBeat); }
 BeatGrid quietGrid() { return BeatGrid(capture, quietBeat); }
-BeatGrid closingGrid() { return BeatGrid(slide - 32.0 * grooveBeat, grooveBeat); }
+BeatGrid closingGrid() { return BeatGrid(slide - 32.0 * finaleBeat, finaleBeat); }
 
 // The groove's last bar, cut one beat short of the capture, and the bar the
 // closing lands on.
 constexpr int grooveLastBar = 26;
 constexpr int closingLastBar = 17;
+
+// The groove's grid for one of its bars, and the bar's number on it.
+const BeatGrid& grooveBarGrid(const BeatGrid& first, const BeatGrid& second, int bar) {
+    return bar < returnBar ? first : second;
+}
+int grooveBarOn(int bar) { return bar < returnBar ? bar : bar - returnBar; }
 
 // A cue on the grid when a sixteenth-note line lies close enough before or
 // after the picture, otherwise on the picture itself.
@@ -87,13 +112,19 @@ double cueTime(const BeatGrid& grid, double picture) {
 // its kicks and places its cues from this.
 MusicTimes schedule() {
     MusicTimes times;
-    const BeatGrid entry = entryGrid(), groove = grooveGrid(), closing = closingGrid();
+    const BeatGrid entry = entryGrid(), groove = grooveGrid(), back = returnGrid(),
+                   closing = closingGrid();
     for (int beat = 0; beat < 32; ++beat) {
         const double t = entry.at(0, beat * 4);
         if (!(t > fillStart && t < fillEnd)) times.kicks.push_back(t);  // the fill has none
     }
+    // The breakdown under the ribbons has none, from their start to the fan's
+    // return.
     for (int bar = 0; bar < grooveLastBar; ++bar)
-        for (int beat = 0; beat < 4; ++beat) times.kicks.push_back(groove.at(bar, beat * 4));
+        for (int beat = 0; beat < 4; ++beat) {
+            const double t = grooveBarGrid(groove, back, bar).at(grooveBarOn(bar), beat * 4);
+            if (t < ribbonsStart || t >= fanReturn) times.kicks.push_back(t);
+        }
     for (int bar = 8; bar < closingLastBar; ++bar)
         for (int beat = 0; beat < 4; ++beat) times.kicks.push_back(closing.at(bar, beat * 4));
     times.kicks.push_back(closing.at(closingLastBar));  // the last hit
@@ -101,8 +132,11 @@ MusicTimes schedule() {
     times.cues.push_back({"blob flood", blobFlood, blobFlood});
     times.cues.push_back({"torus flash", torusFlash, cueTime(entry, torusFlash)});
     for (double flash : textFlashes)
-        times.cues.push_back({"text flash", flash, cueTime(groove, flash)});
-    times.cues.push_back({"build", buildStart, cueTime(groove, buildStart)});
+        times.cues.push_back(
+            {"text flash", flash, cueTime(flash < fanReturn ? groove : back, flash)});
+    times.cues.push_back({"ribbons", ribbonsStart, cueTime(groove, ribbonsStart)});
+    times.cues.push_back({"fan return", fanReturn, back.at(0)});
+    times.cues.push_back({"build", buildStart, cueTime(back, buildStart)});
     times.cues.push_back({"capture", capture, capture});
     times.cues.push_back({"closing drums", slide, closing.at(8)});
     return times;
@@ -311,7 +345,8 @@ private:
     void kick(double time, float velocity = 1.0f);
     void chord(const Patch& patch, const Chord& notes, double time, float gate, float velocity,
                const Routing& routing, float brightness = 1.0f);
-    void rollingBass(const BeatGrid& grid, int bar, float root, float brightness);
+    void rollingBass(const BeatGrid& grid, int bar, float root, float brightness,
+                     double until = 1e9);
     void arpeggio(const BeatGrid& grid, int bar, const Chord& notes, float brightness,
                   float velocity);
     void melody(const MelodyNote* notes, size_t count, const BeatGrid& grid, int firstBar,
@@ -332,7 +367,7 @@ private:
     const Patch pluck = pluckPatch();
     const Patch stabSound = stabPatch();
     Routing dry, wet, echoing;
-    BeatGrid introGrid, entryGrid, grooveGrid, quietGrid, closingGrid;
+    BeatGrid introGrid, entryGrid, grooveGrid, returnGrid, quietGrid, closingGrid;
     const MusicTimes times = schedule();
 };
 
@@ -348,6 +383,7 @@ MusicComposer::MusicComposer(int sampleRate)
       introGrid(music::introGrid()),
       entryGrid(music::entryGrid()),
       grooveGrid(music::grooveGrid()),
+      returnGrid(music::returnGrid()),
       quietGrid(music::quietGrid()),
       closingGrid(music::closingGrid()) {
     drumMachine.setReverbSend(&reverbSend);
@@ -381,10 +417,13 @@ void MusicComposer::chord(const Patch& patch, const Chord& notes, double time, f
 }
 
 // Three bass notes between the kicks of every beat: the roll that drives the
-// groove, with an octave jump at the end of every other beat.
-void MusicComposer::rollingBass(const BeatGrid& grid, int bar, float root, float brightness) {
+// groove, with an octave jump at the end of every other beat. Notes from
+// `until` on are left out.
+void MusicComposer::rollingBass(const BeatGrid& grid, int bar, float root, float brightness,
+                                double until) {
     for (int beat = 0; beat < 4; ++beat) {
         for (int step = 1; step < 4; ++step) {
+            if (grid.at(bar, beat * 4 + step) >= until) return;
             Note note;
             note.time = grid.at(bar, beat * 4 + step);
             note.gate = static_cast<float>(grid.beat() * 0.2);
@@ -475,17 +514,24 @@ void MusicComposer::intro() {
     melody(introFigure, sizeof introFigure / sizeof introFigure[0], introGrid, -6, bell,
            bellRouting);
 
+    // The first frame shows the chrome box in full light: the music starts
+    // with it, a low boom under a bell chord on D, not out of silence.
+    effects.impact(drums, 0.0, 0.3f);
+    Patch opening = bellPatch();
+    opening.gain = 0.09f;
+    chord(opening, {50, 57, 62, 69}, 0.0, 1.2f, 0.9f, bellRouting);
+
     effects.noiseSweep(drums, 4.5, blobFlood, 300.0, 9000.0, 0.01f, 0.12f);
     effects.toneRiser(tones, 6.2, blobFlood, 62.0f, 86.0f, 0.12f);
     effects.grains(drums, raggedShell, blobFlood, 7.0f, 70.0f, 0.14f);
     effects.reverseSwell(drums, blobFlood, 1.4, 0.15f);
-    effects.impact(drums, blobFlood, 0.35f);
+    effects.impact(drums, blobFlood, 0.45f);
     drumMachine.crash(drums, blobFlood, 0.3f);
     Patch hit = stabPatch();
     hit.amp = Envelope(0.001f, 0.8f, 0.0f, 0.6f);
     Routing hitRouting = wet;
     hitRouting.reverbLevel = 0.5f;
-    chord(hit, {38, 50, 57, 62, 65, 69}, blobFlood, 0.3f, 0.4f, hitRouting, 0.6f);
+    chord(hit, {38, 50, 57, 62, 65, 69}, blobFlood, 0.3f, 0.6f, hitRouting, 0.7f);
 }
 
 // Drums and bass enter with the torus scene; a crash and stab on the flash,
@@ -537,77 +583,140 @@ void MusicComposer::entry() {
         }
     }
     drumMachine.crash(drums, g.snap(fillEnd, 0.0), 0.6f);
-    // Last bar: a sweep up into the groove.
+    // Last bar: a sweep up into the groove, and toms rolling down over its
+    // second half while the torus scene empties. (Toms sit below the bands
+    // the show's beat reads: they leave the camera as it is.)
     effects.noiseSweep(drums, g.at(7), fullGroove, 400.0, 8000.0, 0.01f, 0.12f);
+    const float fillToms[4] = {57.0f, 52.0f, 48.0f, 43.0f};
+    for (int step = 8; step < 16; ++step)
+        drumMachine.tom(drums, g.at(7, step), 0.35f + 0.05f * (step - 8), fillToms[(step - 8) / 2],
+                        step % 2 == 0 ? -0.3f : 0.3f);
     effects.reverseSwell(drums, fullGroove, 0.8, 0.2f);
 }
 
-// The full groove under the fan scene: 27 bars, the lead under the ribbons,
-// stabs on the text flashes, a build-up to a silent beat before the capture.
-// The pad is quiet and dark and the open hat sparse, so that what the
+// The full groove under the fan scene: 27 bars, stabs on the text flashes, a
+// breakdown under the ribbons and a build-up to a silent beat before the
+// capture. The pad is quiet and dark and the open hat sparse, so that what the
 // spectrum sees between kicks is mostly the hats' and claps' short hits.
+//
+// The breakdown: from the ribbons' start no kick, bass, clap or hat, only the
+// pad opening up, the plucks and the lead; a crash where the ribbons fill the
+// screen (bar 12); from bar 13 a snare roll, hats and a riser build back, and
+// kick, bass and crash return with the fan at bar 15.
 void MusicComposer::groove() {
-    const BeatGrid& g = grooveGrid;
+    const BeatGrid& first = grooveGrid;
     Patch pad = padPatch();
     pad.amp = Envelope(0.6f, 1.0f, 1.0f, 0.35f);  // chords change every bar here
     pad.cutoff = 600.0f;
     pad.gain *= 0.4f;
+    Patch openPad = padPatch();  // the breakdown's: brighter, and held over the bar line
+    openPad.amp = Envelope(0.5f, 1.0f, 1.0f, 1.2f);
+    openPad.cutoff = 800.0f;
+    openPad.gain *= 0.55f;
     const Patch lead = leadPatch();
+    const int breakdownBar = 8, peakBar = 12, buildBackBar = 13;
     // The build starts on the sixteenth that meets the overlay's build; the
     // arrangement rises from the first whole bar after it.
-    const double buildCue = cueTime(g, buildStart);
+    const BeatGrid& last = returnGrid;
+    const double buildCue = cueTime(last, buildStart);
     const int buildStep =
-        static_cast<int>(std::lround((buildCue - fullGroove) / (g.beat() * 0.25)));
-    const int buildBar = (buildStep + 15) / 16;
+        static_cast<int>(std::lround((buildCue - last.start()) / (last.beat() * 0.25)));
+    const int buildBar = returnBar + (buildStep + 15) / 16;
     const int lastBar = grooveLastBar;
     for (int bar = 0; bar <= lastBar; ++bar) {
+        const BeatGrid& g = grooveBarGrid(first, last, bar);
+        const int on = grooveBarOn(bar);
         const Harmony& harmony = grooveLoop[bar % 4];
         const bool building = bar >= buildBar;
+        const bool breakdown = bar >= breakdownBar && bar < returnBar;
         const float rise =
             building ? static_cast<float>(bar - buildBar + 1) / (lastBar - buildBar + 1) : 0.0f;
+        // Drums and bass stop at the ribbons' start within bar 8.
+        const double drumsUntil = bar == breakdownBar ? ribbonsStart : breakdown ? 0.0 : 1e9;
         for (int beat = 0; beat < 4; ++beat) {
-            if (bar < 25 && (beat == 1 || beat == 3))
-                drumMachine.clap(drums, g.at(bar, beat * 4), 0.6f);
-            if (bar < lastBar) {
-                drumMachine.closedHat(drums, g.at(bar, beat * 4 + 2), 0.3f, 0.3f);
-                drumMachine.closedHat(drums, g.at(bar, beat * 4 + 3), 0.12f, -0.2f);
-            }
-            if (!building && bar % 2 == 1 && beat == 3)
-                drumMachine.openHat(drums, g.at(bar, beat * 4 + 2), 0.2f, 0.25f);
+            const double t = g.at(on, beat * 4), offbeat = g.at(on, beat * 4 + 2),
+                         after = g.at(on, beat * 4 + 3);
+            if (bar < 25 && (beat == 1 || beat == 3) && t < drumsUntil)
+                drumMachine.clap(drums, t, 0.6f);
+            if (bar < lastBar && offbeat < drumsUntil)
+                drumMachine.closedHat(drums, offbeat, 0.3f, 0.3f);
+            if (bar < lastBar && after < drumsUntil)
+                drumMachine.closedHat(drums, after, 0.12f, -0.2f);
+            if (!building && bar % 2 == 1 && beat == 3 && offbeat < drumsUntil)
+                drumMachine.openHat(drums, offbeat, 0.2f, 0.25f);
         }
-        if (bar < lastBar) rollingBass(g, bar, harmony.root, 0.45f + 0.5f * rise);
-        arpeggio(g, bar, harmony.stab, (bar >= 16 ? 0.8f : 0.55f + 0.03f * (bar % 8)) + 1.2f * rise,
-                 bar < 8 ? 0.35f : 0.45f);
-        chord(pad, harmony.pad, g.at(bar), static_cast<float>(g.bar() - 0.05), 0.7f + 0.5f * rise,
-              wet, 0.8f + rise);
-        if (bar % 8 == 0 && bar < buildBar) drumMachine.crash(drums, g.at(bar), 0.35f);
+        if (bar < lastBar) rollingBass(g, on, harmony.root, 0.45f + 0.5f * rise, drumsUntil);
+        if (breakdown) {
+            // Softer plucks, brightening as the build comes back.
+            const float lift = bar >= buildBackBar ? 0.25f * (bar - buildBackBar + 1) : 0.0f;
+            arpeggio(g, on, harmony.stab, 0.45f + lift, 0.22f + 0.4f * lift);
+            if (bar > breakdownBar)
+                chord(openPad, harmony.pad, g.at(on), static_cast<float>(g.bar() - 0.05), 0.9f, wet,
+                      1.0f + lift);
+        } else {
+            arpeggio(g, on, harmony.stab,
+                     (bar >= 16 ? 0.8f : 0.55f + 0.03f * (bar % 8)) + 1.2f * rise,
+                     bar < 8 ? 0.35f : 0.45f);
+        }
+        if (!breakdown || bar == breakdownBar)
+            chord(pad, harmony.pad, g.at(on), static_cast<float>(g.bar() - 0.05),
+                  0.7f + 0.5f * rise, wet, 0.8f + rise);
+        if (bar == 0) drumMachine.crash(drums, g.at(on), 0.35f);
     }
-    // Lead under the ribbons.
+    // Into the breakdown: the open pad swells in under the ribbons from their
+    // start, over a crash and a swell that stops dead on it.
+    const double ribbons = cueTime(first, ribbonsStart);
+    chord(openPad, grooveLoop[breakdownBar % 4].pad, ribbons,
+          static_cast<float>(first.at(breakdownBar + 1) - ribbons - 0.05), 0.9f, wet, 1.0f);
+    drumMachine.crash(drums, ribbons, 0.45f);
+    effects.reverseSwell(drums, ribbons, 0.6, 0.15f);
+    // Where the ribbons fill the screen: a crash and a swell, no drums yet.
+    drumMachine.crash(drums, first.at(peakBar), 0.55f);
+    effects.reverseSwell(drums, first.at(peakBar), 1.6, 0.2f);
+    // The build back: a snare roll in quarters, eighths, then sixteenths, the
+    // hats again in the last bar, a noise sweep and a riser; the kick, the
+    // bass and a crash come back with the fan.
+    for (int step = 0; step < 32; ++step) {
+        const int division = step < 8 ? 4 : (step < 16 ? 2 : 1);
+        if (step % division != 0) continue;
+        const float progress = static_cast<float>(step) / 32.0f;
+        drumMachine.snare(drums, first.at(buildBackBar, step), 0.1f + 0.25f * progress,
+                          step % 2 == 0 ? -0.1f : 0.1f);
+    }
+    for (int step = 2; step < 16; step += 4)
+        drumMachine.closedHat(drums, first.at(buildBackBar + 1, step), 0.3f, 0.3f);
+    effects.noiseSweep(drums, first.at(buildBackBar), fanReturn, 300.0, 6000.0, 0.005f, 0.05f);
+    effects.toneRiser(tones, first.at(buildBackBar), fanReturn, 50.0f, 74.0f, 0.12f);
+    effects.reverseSwell(drums, fanReturn, 1.0, 0.1f);
+    drumMachine.crash(drums, fanReturn, 0.5f);
+
+    // The lead over the breakdown, its last note landing with the fan's return.
     Routing leadRouting = echoing;
     leadRouting.echoLevel = 0.3f;
-    Patch quietLead = lead;  // under the kicks, with a softer bite
-    quietLead.gain *= 0.5f;
-    quietLead.envelopeOctaves = 0.8f;
-    const int ribbonBar = static_cast<int>(std::floor((ribbonsStart - fullGroove) / g.bar()));
-    melody(ribbonLead, sizeof ribbonLead / sizeof ribbonLead[0], g, ribbonBar, quietLead,
+    Patch breakdownLead = lead;  // nothing ducks it here: a little under full
+    breakdownLead.gain *= 0.6f;
+    const int ribbonBar = static_cast<int>(std::floor((ribbonsStart - fullGroove) / first.bar()));
+    melody(ribbonLead, sizeof ribbonLead / sizeof ribbonLead[0], first, ribbonBar, breakdownLead,
            leadRouting);
     // After the ribbons the bell answers the lead's first four bars an octave down.
     Patch bell = bellPatch();
     bell.gain = 0.07f;
-    melody(ribbonLead, notesBefore(ribbonLead, 4), g, 16, bell, echoing, -12.0f);
+    melody(ribbonLead, notesBefore(ribbonLead, 4), last, 1, bell, echoing, -12.0f);
     // Stabs on the four text flashes, each on the chord of its bar.
     for (double flash : textFlashes) {
+        const BeatGrid& g = flash < fanReturn ? first : last;
         const double t = cueTime(g, flash);
-        const int bar = static_cast<int>(std::floor((t - fullGroove) / g.bar() + 1e-9));
+        const int bar = static_cast<int>(std::floor((t - g.start()) / g.bar() + 1e-9)) +
+                        (flash < fanReturn ? 0 : returnBar);
         stab(t, grooveLoop[bar % 4]);
     }
     // Build-up: a crash on the overlay's build, then a snare roll that doubles
     // its speed every two bars, a noise sweep and a rising chord, cut one beat
     // short of the capture.
-    const double cut = g.at(lastBar, 14);
+    const double cut = last.at(lastBar - returnBar, 14);
     drumMachine.crash(drums, buildCue, 0.6f);
     for (int step = buildStep;; ++step) {
-        const double t = g.at(0, step);
+        const double t = last.at(0, step);
         if (t >= cut) break;
         const int since = step - buildStep;
         const int division = since < 32 ? 4 : (since < 64 ? 2 : 1);
@@ -618,7 +727,7 @@ void MusicComposer::groove() {
     gapStart = cut;
     gapEnd = capture;
     effects.noiseSweep(drums, buildCue, cut, 200.0, 10000.0, 0.01f, 0.1f);
-    effects.toneRiser(tones, g.at(buildBar + 2), cut, 50.0f, 86.0f, 0.2f);
+    effects.toneRiser(tones, last.at(buildBar - returnBar + 2), cut, 50.0f, 86.0f, 0.2f);
 }
 
 // The closing: the impact at the capture, a quiet theme over the captured

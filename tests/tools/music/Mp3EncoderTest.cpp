@@ -58,6 +58,34 @@ TEST(Mp3EncoderTest, ToneSurvivesTheRoundTrip) {
     EXPECT_LT(correlation, 0.0);
 }
 
+// The stream carries the encoder's delay, so a gapless decoder gives every
+// sound back where the score put it: a burst of noise decodes in place, not
+// the 1105 samples (25 ms) of the codec's delay later.
+TEST(Mp3EncoderTest, SoundsDecodeWhereTheScorePutThem) {
+    std::vector<int16_t> pcm(2 * 44100, 0);
+    uint32_t noise = 12345;
+    for (size_t i = 22050; i < 22050 + 441; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const int16_t s = static_cast<int16_t>(static_cast<int>(noise >> 17) - 16384);
+        pcm[2 * i] = pcm[2 * i + 1] = s;
+    }
+    const DecodedMp3 decoded = decodeMp3(encodeMp3(pcm, 44100, 192));
+    ASSERT_TRUE(decoded.ok);
+    ASSERT_GE(decoded.samples.size(), pcm.size());
+    int bestLag = 0;
+    double best = 0.0;
+    for (int lag = -2000; lag <= 2000; ++lag) {
+        double sum = 0.0;
+        for (size_t i = 22050; i < 22050 + 441; ++i)
+            sum += double(pcm[2 * i]) * decoded.samples[2 * (i + lag)];
+        if (sum > best) {
+            best = sum;
+            bestLag = lag;
+        }
+    }
+    EXPECT_EQ(bestLag, 0);
+}
+
 TEST(Mp3EncoderTest, RefusesSettingsItCannotHonour) {
     const std::vector<int16_t> pcm(2 * 1152, 0);
     struct Case {
