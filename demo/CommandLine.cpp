@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "demo/Configuration.h"
+#include "demo/SyncEditorLink.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ struct Option {
     bool (*set)(CommandLine& line, const std::string& value, std::string& error);
     // The synopsis shows this option and the next as alternatives.
     bool orNext = false;
+    // The value may be left out (the option last, or another option next):
+    // `set` then gets "".
+    bool valueOptional = false;
 };
 
 // A whole decimal integer from `low` to `high`, nothing before or after it.
@@ -77,6 +81,16 @@ bool readVolume(CommandLine& line, const std::string& text, std::string& error) 
     return true;
 }
 
+bool readSync(CommandLine& line, const std::string& text, std::string& error) {
+    line.sync = true;
+    if (text.empty()) {
+        line.syncHost = "127.0.0.1";
+        line.syncPort = SyncEditorLink::defaultPort;
+        return true;
+    }
+    return SyncEditorLink::readAddress(text, line.syncHost, line.syncPort, error);
+}
+
 const Option options[] = {
     {"--fullscreen", nullptr, "the desktop's whole screen, no mode switch; the picture pillarboxed",
      [](CommandLine& line, const std::string&, std::string&) { return line.fullscreen = true; },
@@ -92,6 +106,9 @@ const Option options[] = {
      [](CommandLine& line, const std::string&, std::string&) { return line.noVsync = true; }},
     {"--dev", nullptr, "development mode: keys jump, step and loop; a line of figures",
      [](CommandLine& line, const std::string&, std::string&) { return line.dev = true; }},
+    {"--sync", "[HOST:]PORT",
+     "with --dev, follow a sync editor there (127.0.0.1:1338 when left out)", readSync, false,
+     true},
     {"--data", "DIR", "the folder holding demo.xml, vorsel.zip and tulvo3.mp3",
      [](CommandLine& line, const std::string& folder, std::string& error) {
          if (folder.empty()) error = "--data needs a folder";
@@ -132,7 +149,12 @@ bool CommandLine::read(const std::vector<std::string>& arguments, std::string& e
             error = name + " takes no value";
             return false;
         }
-        if (option->value && !valueGiven) {
+        const bool nextIsOption =
+            i + 1 < arguments.size() && arguments[i + 1].compare(0, 2, "--") == 0;
+        if (option->value && !valueGiven && option->valueOptional &&
+            (i + 1 >= arguments.size() || nextIsOption)) {
+            // Left out: the option's own default.
+        } else if (option->value && !valueGiven) {
             if (i + 1 >= arguments.size()) {
                 error = name + " needs a value (" + option->value + ")";
                 return false;
@@ -143,6 +165,10 @@ bool CommandLine::read(const std::vector<std::string>& arguments, std::string& e
     }
     if (fullscreen && windowWidth > 0) {
         error = "--fullscreen and --window exclude each other";
+        return false;
+    }
+    if (sync && !dev) {
+        error = "--sync works in development mode: add --dev";
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 // The show's command line:
 //   dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100]
-//          [--mute] [--no-vsync] [--dev] [--data DIR] [--help]
+//          [--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] [--data DIR] [--help]
 // Every option is one row of a table (its name, the value it takes if any, its
 // line in the usage and what it sets); each overrides "demo.xml" for the run.
 // Everything is checked here, before the program reads "demo.xml" or opens a
@@ -24,11 +24,15 @@ public:
     bool mute = false;
     bool noVsync = false;
     std::string dataFolder;  // --data's folder; "" to look for it
+    // A sync editor to connect to (with --dev): host and port.
+    bool sync = false;
+    std::string syncHost;
+    int syncPort = 0;
 
     // Reads the arguments after the program name. False, with one line in
     // `error`, for an unknown option, an argument that is no option, a missing
-    // or unreadable value, a value given to an option that takes none, or
-    // --fullscreen with --window.
+    // or unreadable value, a value given to an option that takes none,
+    // --fullscreen with --window, or --sync without --dev.
     bool read(const std::vector<std::string>& arguments, std::string& error);
 
     // What --help prints: the synopsis, then one line per option.

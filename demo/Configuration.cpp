@@ -97,5 +97,15 @@ bool Configuration::read(XmlDocument* document, const std::string& fileName) {
     if (cameraMode < 0 || cameraMode > maxCameraMode)
         return fail("gives a camera (\"cam\") of " + effect->findAttribute("cam")->value() +
                     "; the cameras are 0 to " + std::to_string(maxCameraMode));
+
+    // The music's rate for sync tracks, as the data builder measured it.
+    XmlNode* tracks = stuff->findElement("tracks");
+    if (XmlAttribute* rate = tracks ? tracks->findAttribute("rowsPerMinute") : nullptr) {
+        rowsPerMinute = rate->asFloat();
+        if (!(rowsPerMinute >= minRowsPerMinute && rowsPerMinute <= maxRowsPerMinute))
+            return fail("gives a \"rowsPerMinute\" on <tracks> that is not a number from " +
+                        std::to_string(int(minRowsPerMinute)) + " to " +
+                        std::to_string(int(maxRowsPerMinute)));
+    }
     return true;
 }

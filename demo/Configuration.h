@@ -20,6 +20,9 @@ public:
     // (still, wide sway, gentle sway) the show starts with.
     static constexpr int maxScene = 3;
     static constexpr int maxCameraMode = 2;
+    // A row rate for sync tracks, in rows a minute.
+    static constexpr double minRowsPerMinute = 1;
+    static constexpr double maxRowsPerMinute = 60000;
     // The largest "demo.xml" read; a larger one is refused before it is read.
     static constexpr uint64_t maxFileBytes = uint64_t(1) << 20;
 
@@ -39,6 +42,9 @@ public:
     float start = 0;  // demo time at which the show begins
     int scene = 0;    // scene and camera until the timeline's first switch
     int cameraMode = 0;
+    // The music's rate in rows a minute (beats per minute x rows per beat),
+    // which sync tracks count in when their file gives none; 0 when not given.
+    double rowsPerMinute = 0;
 
 private:
     bool fail(const std::string& what) const;

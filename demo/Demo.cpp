@@ -53,8 +53,11 @@ Demo::Demo(const DataFolder& data)
     theShow.now.time = values.start;
     configuredStart = values.start;
     if (window.fullscreen) showPointer(false);
-    // The look values the user kept, if any.
+    // The look values and their tracks the user kept, if any; the tracks
+    // count rows at the music's rate unless their file says another.
     looks.load(data.userFile(LookValues::fileName));
+    if (values.rowsPerMinute > 0) tracks.setMusicRate(values.rowsPerMinute);
+    tracks.load(data.userFile(LookTracks::fileName));
 }
 
 Demo::~Demo() = default;
@@ -138,13 +141,14 @@ void Demo::onInit() {
     beginRun();
     if (developing) {
         development = std::make_unique<DevelopmentMode>(*this, *this, theShow, reference, looks,
-                                                        assets, data);
+                                                        tracks, assets, data);
         development->start();
+        if (syncEditor) development->connectSyncEditor(syncEditor->first, syncEditor->second);
     }
     // The device as every frame finds it.
     keepDeviceState();
     // Development mode jumps about: every checkpoint is kept at once.
-    if (developing) reference.keepCheckpointsTo(reference.lastFrame(), looks.look());
+    if (developing) reference.keepCheckpointsTo(reference.lastFrame(), tracks);
     startPass();
     sound.followPause(paused, true);
 
@@ -168,7 +172,7 @@ bool Demo::startPass() {
 
 void Demo::reachFrame(int64_t frame) {
     frame = std::clamp<int64_t>(frame, 0, reference.lastFrame());
-    reference.reach(frame, looks.look());
+    reference.reach(frame, tracks);
     held = frame;
     // A picture held still moves with the jump.
     if (still) still = Still{frame, theShow.save()};
@@ -183,6 +187,11 @@ void Demo::holdStill(int64_t frame) {
 }
 
 void Demo::letGo() { still.reset(); }
+
+void Demo::redrawBackdrop() {
+    reference.backdropDrawnElsewhere();
+    if (theShow.now.captured) reachFrame(frameShown());
+}
 
 int64_t Demo::frameShown() const {
     return still ? still->frame : held ? *held : reference.frameAt(theShow.now.time);
@@ -232,7 +241,8 @@ void Demo::onUpdate(float dtSeconds) {
         return;
     }
     // This run's own capture frame need not be the reference run's.
-    if (theShow.drawFrame(looks.look())) reference.backdropDrawnElsewhere();
+    // The look at the frame's own demo time, the same however it was reached.
+    if (theShow.drawFrame(tracks.at(theShow.now.time))) reference.backdropDrawnElsewhere();
     if (development) development->afterFrame();
 }
 
@@ -267,6 +277,7 @@ bool Demo::reloadSettings() {
     ShowState start = reference.start();
     applySettings(start.moment);
     reference.begin(start);
+    if (values.rowsPerMinute > 0) tracks.setMusicRate(values.rowsPerMinute);
     return true;
 }
 

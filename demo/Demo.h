@@ -15,8 +15,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "clock/ShowClock.h"
+#include "demo/LookTracks.h"
 #include "demo/LookValues.h"
 #include "demo/ReferenceRun.h"
 #include "demo/Show.h"
@@ -80,6 +83,8 @@ public:
     // Starts at frame `frame` of the reference run instead of the configured
     // start (before run).
     void startAtFrame(int64_t frame) { startFrame = frame; }
+    // Development mode connects to a sync editor there at start (before run).
+    void setSyncEditor(const std::string& host, int port) { syncEditor = {host, port}; }
 
     // The reference run's rate, its frames' times and the frame at or just
     // before a moment (ReferenceRun).
@@ -100,6 +105,9 @@ public:
     void holdStill(int64_t frame) override;
     // Lets a held picture go: the show plays on from the frame after it.
     void letGo() override;
+    // The backdrop is captured again, with the look as it is now, before the
+    // next frame that shows it; a frame past the capture is reached again.
+    void redrawBackdrop() override;
     bool isHeldStill() const override { return still.has_value(); }
     // Whether the next frame is one a jump or a held picture fixed, rather
     // than the clock's.
@@ -112,8 +120,11 @@ public:
     bool isPaused() const override { return paused; }
     Show& show() { return theShow; }
     const Show& show() const { return theShow; }
-    // The look values the frames are drawn with.
+    // The look values without keys ("look.xml", the overlay's), and the
+    // tracks that move the look over time; a frame is drawn with the look
+    // the tracks give at its demo time.
     LookValues& lookValues() { return looks; }
+    LookTracks& lookTracks() { return tracks; }
     Font* font() const { return assets.font(); }
 
     // Loads a changed file again while the show runs (development mode):
@@ -155,12 +166,14 @@ private:
     ShowSettings settings;
     ShowAssets assets;
     ShowAudio sound;
-    LookValues looks;  // "look.xml" as read at start, and as tuned since
+    LookValues looks;          // "look.xml" as read at start, and as tuned since
+    LookTracks tracks{looks};  // "tracks.rocket", and as keyed since
     std::unique_ptr<ShowClock> clock;
     std::unique_ptr<DevelopmentMode> development;
     Window window;
     float configuredStart = 0;
     std::optional<int64_t> startFrame;
+    std::optional<std::pair<std::string, int>> syncEditor;  // host and port
     bool paused = false;
     bool developing = false;
     bool loopingShow = false;

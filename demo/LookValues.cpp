@@ -202,9 +202,10 @@ bool LookValues::save(const std::string& path) const {
     return true;
 }
 
-void LookValues::follow(const XmlDocument* variables) {
+std::vector<std::string> LookValues::follow(const XmlDocument* variables) {
+    std::vector<std::string> taken;
     const XmlNode* list = variablesOf(variables);
-    if (!list) return;
+    if (!list) return taken;
     for (const XmlNode* element : list->children()) {
         const XmlAttribute* attribute = element->findAttribute("value");
         if (element->kind() != XmlNodeKind::Element || !attribute) continue;
@@ -219,7 +220,10 @@ void LookValues::follow(const XmlDocument* variables) {
             seen->second = text;
 
         std::string problem;
-        if (set(name, text, problem)) continue;
+        if (set(name, text, problem)) {
+            taken.push_back(name);
+            continue;
+        }
         const Entry* entry = find(name);
         if (!entry) {
             std::string names;
@@ -231,4 +235,5 @@ void LookValues::follow(const XmlDocument* variables) {
                          problem.c_str(), name.c_str(), numberText(value(name)).c_str());
         }
     }
+    return taken;
 }

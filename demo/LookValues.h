@@ -64,7 +64,8 @@ public:
     // Takes what the overlay's document holds below its <variables> element:
     // each name whose value text changed since the last call is set, a bad
     // one refused with one line (once, until its text changes again).
-    void follow(const XmlDocument* variables);
+    // Answers the names set.
+    std::vector<std::string> follow(const XmlDocument* variables);
 
 private:
     Look current;

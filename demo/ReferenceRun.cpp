@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "demo/BeatTable.h"
+#include "demo/LookTracks.h"
 #include "demo/Show.h"
 #include "demo/Timeline.h"
 
@@ -60,48 +61,50 @@ void ReferenceRun::enterFrame(int64_t frame) {
     now.beat = beatAfter(frame);
 }
 
-void ReferenceRun::passFrame(int64_t frame, const Look& look) {
+void ReferenceRun::passFrame(int64_t frame, const LookTracks& looks) {
     enterFrame(frame);
     const bool drawCapture =
         !ownBackdrop && show.now.time > timeline::captureTime && !show.now.captured;
+    // The look of the frame's own time: the tracks move it, not the run.
+    const Look look = looks.at(show.now.time);
     const bool captured = drawCapture ? show.drawFrame(look) : show.passFrame(look);
     if (!captured) return;
     captureFrame = frame;
     if (drawCapture) ownBackdrop = true;
 }
 
-void ReferenceRun::extendTo(int64_t frame, const Look& look) {
+void ReferenceRun::extendTo(int64_t frame, const LookTracks& looks) {
     const size_t wanted = static_cast<size_t>(frame / framesPerSecond) + 1;
     if (checkpoints.size() >= wanted) return;
     show.restore(checkpoints.back());
     int64_t next = static_cast<int64_t>(checkpoints.size() - 1) * framesPerSecond;
     while (checkpoints.size() < wanted) {
-        for (int k = 0; k < framesPerSecond; ++k) passFrame(next++, look);
+        for (int k = 0; k < framesPerSecond; ++k) passFrame(next++, looks);
         checkpoints.push_back(show.save());
     }
 }
 
-void ReferenceRun::passTo(int64_t frame, const Look& look) {
+void ReferenceRun::passTo(int64_t frame, const LookTracks& looks) {
     const int64_t from = frame / framesPerSecond;
     show.restore(checkpoints[static_cast<size_t>(from)]);
-    for (int64_t k = from * framesPerSecond; k < frame; ++k) passFrame(k, look);
+    for (int64_t k = from * framesPerSecond; k < frame; ++k) passFrame(k, looks);
 }
 
-void ReferenceRun::keepCheckpointsTo(int64_t frame, const Look& look) {
+void ReferenceRun::keepCheckpointsTo(int64_t frame, const LookTracks& looks) {
     frame = std::clamp<int64_t>(frame, 0, lastFrame());
     if (checkpoints.empty()) begin(show.save());
-    extendTo(frame, look);
-    passTo(frame, look);
+    extendTo(frame, looks);
+    passTo(frame, looks);
 }
 
-void ReferenceRun::reach(int64_t frame, const Look& look) {
+void ReferenceRun::reach(int64_t frame, const LookTracks& looks) {
     frame = std::clamp<int64_t>(frame, 0, lastFrame());
     if (checkpoints.empty()) begin(show.save());
-    extendTo(frame, look);
+    extendTo(frame, looks);
     // A frame after the capture shows the run's capture as its backdrop:
     // draw it again where the show's own capture replaced it.
-    if (!ownBackdrop && captureFrame >= 0 && frame > captureFrame) passTo(captureFrame + 1, look);
-    passTo(frame, look);
+    if (!ownBackdrop && captureFrame >= 0 && frame > captureFrame) passTo(captureFrame + 1, looks);
+    passTo(frame, looks);
 }
 
 size_t ReferenceRun::checkpointBytes() const {

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/Look.h"
 #include "demo/ShowState.h"
 
 class BeatTable;
+class LookTracks;
 class Show;
 
 class ReferenceRun {
@@ -49,14 +49,15 @@ public:
     ShowBeat beatAfter(int64_t frame) const;
     float sumAt(int64_t frame) const;
     // Brings the show to the state just before frame `frame` (clamped to the
-    // run), drawn with `look` where a frame must be drawn.
-    void reach(int64_t frame, const Look& look);
+    // run); a frame that must be drawn is drawn with the look `looks` give at
+    // its time.
+    void reach(int64_t frame, const LookTracks& looks);
     // Moves the show's moment into frame `frame`: the run's step, the time
     // one step on, the run's beat after the frame.
     void enterFrame(int64_t frame);
     // Keeps every checkpoint up to frame `frame` now; the show is left just
     // before that frame.
-    void keepCheckpointsTo(int64_t frame, const Look& look);
+    void keepCheckpointsTo(int64_t frame, const LookTracks& looks);
     // The show drew a capture frame of its own, so the backdrop no longer
     // holds the run's.
     void backdropDrawnElsewhere() { ownBackdrop = false; }
@@ -68,11 +69,11 @@ public:
 private:
     // Frame `frame` from the state just before it: passed unseen, or drawn
     // when it is the capture frame and the backdrop lacks it.
-    void passFrame(int64_t frame, const Look& look);
+    void passFrame(int64_t frame, const LookTracks& looks);
     // The state just before `frame` from the checkpoint at or before it.
-    void passTo(int64_t frame, const Look& look);
+    void passTo(int64_t frame, const LookTracks& looks);
     // The checkpoints kept up to the one at or before `frame`.
-    void extendTo(int64_t frame, const Look& look);
+    void extendTo(int64_t frame, const LookTracks& looks);
 
     Show& show;
     BeatTable* beats = nullptr;

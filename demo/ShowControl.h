@@ -1,6 +1,7 @@
 // What a driver of the running show (development mode) may do to it beyond
-// reading its parts: jump, hold a picture still, let it go, and load a
-// changed file again. Demo implements it; its driver knows only this.
+// reading its parts: jump, hold a picture still, let it go, draw the
+// backdrop again, and load a changed file again. Demo implements it; its
+// driver knows only this.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,9 @@ public:
     // Holds the picture still on that frame, the music paused.
     virtual void holdStill(int64_t frame) = 0;
     virtual void letGo() = 0;
+    // The look of the capture frame changed: the backdrop is drawn again with
+    // it before the next frame that shows it.
+    virtual void redrawBackdrop() = 0;
     // Each file loaded again; false, with one line and nothing changed, when
     // the new one cannot be used.
     virtual bool reloadSettings() = 0;

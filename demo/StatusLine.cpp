@@ -13,10 +13,15 @@ void StatusLine::create(Engine& engine) {
     bar = engine.createTexture(true, &shade, 1, 1);
 }
 
+int StatusLine::height(Font* font) {
+    if (!font) return 0;
+    return (font->glyph('I') ? font->glyph('I')->getHeight() : 24) + 4;
+}
+
 void StatusLine::draw(Engine& engine, Font* font, const std::string& text) const {
     if (!shown || !font) return;
     const int height = engine.getHeight();
-    const int lineHeight = font->glyph('I') ? font->glyph('I')->getHeight() : 24;
+    const int lineHeight = StatusLine::height(font) - 4;
     const int stage = engine.getTextureStage();
     engine.pushRenderStates();
     engine.setTextureStage(0);

@@ -14,6 +14,8 @@ public:
     void create(Engine& engine);
     void toggle() { shown = !shown; }
     bool isShown() const { return shown; }
+    // How tall the bar is, in pixels, drawn with `font`.
+    static int height(Font* font);
     // Draws the bar and `text` over the bottom of the picture, leaving the
     // render states and texture stage as they were.
     void draw(Engine& engine, Font* font, const std::string& text) const;

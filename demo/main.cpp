@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     if (line.mute) demo.setMuted(true);
     demo.setLooping(line.loop);
     demo.setDevelopmentMode(line.dev);
+    if (line.sync) demo.setSyncEditor(line.syncHost, line.syncPort);
     // The title says which mode runs, so nobody takes one for the other.
     demo.run(demo.configuredWidth(), demo.configuredHeight(), demo.isFullscreen(),
              line.dev ? "dozivi --dev" : "dozivi", demo.isVsync(), true);

@@ -203,7 +203,8 @@ public:
     // for each time the key went down, read from SDL's event queue, so a
     // press that begins and ends between two frames counts and a key held
     // over many frames acts once; the quit key ends the run on its press the
-    // same way. An attached overlay still gets the held keys in every frame,
+    // same way; a mouse button's press acts once too, besides the frames it
+    // is held in. An attached overlay still gets the held keys in every frame,
     // pacing them itself. Off, the default, keys act in every frame they are
     // held, and a press between two frames is not seen.
     void setActionsOnPress(bool on) { actionsOnPress = on; }

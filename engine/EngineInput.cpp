@@ -79,6 +79,13 @@ void Engine::pollEvents() {
         case SDL_MOUSEBUTTONUP:
             pointerX = event.button.x;
             pointerY = event.button.y;
+            // A click shorter than a frame counts too, read by presses.
+            if (event.type == SDL_MOUSEBUTTONDOWN && actionsOnPress &&
+                (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT))
+                presses.emplace_back(event.button.button == SDL_BUTTON_LEFT
+                                         ? ActionCode::leftButton
+                                         : ActionCode::rightButton,
+                                     (SDL_GetModState() & KMOD_SHIFT) != 0);
             break;
         case SDL_KEYDOWN:
             notePress(event.key.keysym.sym, (event.key.keysym.mod & KMOD_SHIFT) != 0);

@@ -1,6 +1,8 @@
 // XmlNode: ownership of the tree and the linear name lookups.
 #include "resources/XmlNode.h"
 
+#include <cstddef>
+
 XmlNode::~XmlNode() {
     for (XmlAttribute* attribute : attributeList) delete attribute;
     for (XmlNode* child : childList) delete child;
@@ -42,4 +44,15 @@ XmlNode* XmlNode::createChild(const std::string& name) {
     child->setName(name);
     childList.push_back(child);
     return child;
+}
+
+bool XmlNode::removeChild(XmlNode* child) {
+    for (size_t i = 0; i < childList.size(); ++i) {
+        if (childList[i] != child) continue;
+        if (i > 0 && childList[i - 1]->next() == child) childList[i - 1]->setNext(child->next());
+        childList.erase(childList.begin() + static_cast<std::ptrdiff_t>(i));
+        delete child;
+        return true;
+    }
+    return false;
 }

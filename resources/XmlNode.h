@@ -45,6 +45,9 @@ public:
     // Appends a new empty element; its parent and next stay null, and the
     // previous last child's next is not updated.
     XmlNode* createChild(const std::string& name);
+    // Deletes one child and its subtree, linking the child before it to the
+    // one after; false when `child` is not one of this node's.
+    bool removeChild(XmlNode* child);
 
 private:
     XmlNodeKind nodeKind = XmlNodeKind::Other;

@@ -56,7 +56,7 @@ DataBuilder::DataBuilder()
                "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"} {}
 
 std::string DataBuilder::configText() {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
 <demo>
   <!--
     Settings of the dozivi show. Only what is here is configurable; the
@@ -82,15 +82,24 @@ std::string DataBuilder::configText() {
       num         scene shown until the timeline's first switch at 11.03 s:
                   0 torus stack, 1 segment tower, 2 object fan, 3 blob.
       cam         camera until that switch: 0 still, 1 wide sway, 2 gentle sway.
+    stuff/tracks
+      rowsPerMinute  the music's tempo for sync tracks: beats per minute times
+                  8 rows a beat, measured from the music by the data builder.
+                  A tracks file ("tracks.rocket") that gives its own keeps it.
   -->
   <init>
     <screen x="1024" y="768" fullscreen="false" vsync="true"/>
   </init>
   <stuff start="0">
     <effect num="3" cam="2"/>
+    <tracks rowsPerMinute="@RATE@"/>
   </stuff>
 </demo>
 )";
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.2f", musicRowsPerMinute());
+    text.replace(text.find("@RATE@"), 6, rate);
+    return text;
 }
 
 bool DataBuilder::archiveMembers(std::vector<ArchiveMember>& members) const {

@@ -23,6 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "demo/LookTracks.h"
+#include "demo/LookValues.h"
+#include "resources/FileData.h"
 #include "tests/capture/VideoFile.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TemporaryFolder.h"
@@ -706,6 +709,64 @@ TEST(CaptureRun, TwoCapturesToOneNameNeverLeaveABrokenFile) {
         EXPECT_EQ(file.frames, 10);
         EXPECT_EQ(leftIn(folder.path()), std::vector<std::string>{"race.mp4"});
     }
+}
+
+// Sync tracks move a look value over the frames: the fog rolled in over 56 to
+// 60 s with three keys (eased in, then straight on to a value past its
+// range). Each frame is the picture of a capture with the fog held constant
+// at the value the track gives at that frame's demo time; without keys, the
+// capture is byte for byte the one without a tracks file.
+TEST(CaptureRun, ATrackedValueDrawsEachFrameAsThatValueHeldConstant) {
+    const std::string tracksText = R"(<sync rows="2000" rowsPerMinute="1200"><tracks>
+<track name="FOG"><key row="1120" value="0" interpolation="2"/>
+<key row="1160" value="30" interpolation="1"/><key row="1200" value="90" interpolation="0"/>
+</track></tracks></sync>)";
+    const std::vector<std::string> size = {"--size", "160x120", "--fps", "20", "--every", "1"};
+    auto stills = [&](const ShowFolder& folder, const std::string& from, const std::string& to) {
+        std::vector<std::string> arguments = {"--stills", "review", "--from", from, "--to", to};
+        arguments.insert(arguments.end(), size.begin(), size.end());
+        std::string errors;
+        EXPECT_EQ(run(folder, arguments, errors), 0) << errors;
+        EXPECT_EQ(said(errors).size(), 1u) << errors;
+    };
+    ShowFolder tracked;
+    std::ofstream(tracked.file(LookTracks::fileName)) << tracksText;
+    stills(tracked, "56.9", "59.1");
+
+    // The frames' demo times are the stepped clock's sums of its steps.
+    const LookValues defaults;
+    LookTracks tracks(defaults);
+    const FileData file("tracks.rocket", tracksText.data(), uint32_t(tracksText.size()));
+    std::string problem;
+    ASSERT_TRUE(tracks.read(file, problem)) << problem;
+    std::vector<uint8_t> previous;
+    for (int second : {57, 58, 59}) {
+        SCOPED_TRACE(second);
+        float time = 0;
+        for (int frame = 1; frame <= second * 20; ++frame) time += 1.0f / 20;
+        const double fog = tracks.valueAt(LookTracks::indexOf("FOG"), time);
+        ShowFolder constant;
+        char look[160];
+        std::snprintf(look, sizeof look,
+                      "<look><variables><FOG value=\"%.12f\"/></variables></look>", fog);
+        std::ofstream(constant.file("look.xml")) << look;
+        stills(constant, std::to_string(second - 0.1), std::to_string(second + 0.1));
+        const std::string name = "review/still-0" + std::to_string(second) + ".00.png";
+        const std::vector<uint8_t> picture = readFileBytes(tracked.file(name));
+        ASSERT_FALSE(picture.empty()) << name;
+        EXPECT_TRUE(picture == readFileBytes(constant.file(name))) << look;
+        EXPECT_FALSE(picture == previous) << "the fog moves";
+        previous = picture;
+    }
+    EXPECT_NEAR(tracks.valueAt(LookTracks::indexOf("FOG"), 59), 50, 1e-9) << "clamped";
+
+    ShowFolder keyless, plain;
+    std::ofstream(keyless.file(LookTracks::fileName))
+        << "<sync rows=\"0\"><tracks><track name=\"FOG\"/></tracks></sync>";
+    stills(keyless, "57.9", "58.1");
+    stills(plain, "57.9", "58.1");
+    EXPECT_TRUE(readFileBytes(keyless.file("review/still-058.00.png")) ==
+                readFileBytes(plain.file("review/still-058.00.png")));
 }
 
 }  // namespace

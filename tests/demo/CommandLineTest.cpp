@@ -23,6 +23,7 @@ std::string summary(const CommandLine& line) {
     if (line.volume) text += " volume " + std::to_string(*line.volume);
     if (line.mute) text += " mute";
     if (line.noVsync) text += " no-vsync";
+    if (line.sync) text += " sync " + line.syncHost + ":" + std::to_string(line.syncPort);
     return text.empty() ? "" : text.substr(1);
 }
 
@@ -55,6 +56,25 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesEverythingElseInOneLine) {
         {{"--fullscreen", "--start", "0", "--volume", "70"},
          "fullscreen start 0.000000 volume 70",
          ""},
+
+        {{"--dev", "--sync"}, "dev sync 127.0.0.1:1338", ""},
+        {{"--sync", "--dev"}, "dev sync 127.0.0.1:1338", ""},
+        {{"--dev", "--sync", "4000"}, "dev sync 127.0.0.1:4000", ""},
+        {{"--dev", "--sync=editor.local:1"}, "dev sync editor.local:1", ""},
+        {{"--dev", "--sync", "[::1]:65535"}, "dev sync ::1:65535", ""},
+        {{"--sync", "1338"}, nullptr, "--sync works in development mode: add --dev"},
+        {{"--dev", "--sync", "0"},
+         nullptr,
+         "--sync takes [HOST:]PORT, the port from 1 to 65535, not \"0\""},
+        {{"--dev", "--sync", "host:65536"},
+         nullptr,
+         "--sync takes [HOST:]PORT, the port from 1 to 65535, not \"host:65536\""},
+        {{"--dev", "--sync", ":1338"},
+         nullptr,
+         "--sync takes [HOST:]PORT, the port from 1 to 65535, not \":1338\""},
+        {{"--dev", "--sync", "host:"},
+         nullptr,
+         "--sync takes [HOST:]PORT, the port from 1 to 65535, not \"host:\""},
 
         {{"--deev"}, nullptr, "unknown option \"--deev\""},
         {{"-d"}, nullptr, "unknown option \"-d\""},
@@ -134,13 +154,14 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesEverythingElseInOneLine) {
 TEST(CommandLine, UsageNamesEveryOptionWithItsRange) {
     const std::string usage = CommandLine::usage();
     EXPECT_EQ(usage.rfind("Usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] "
-                          "[--volume 0-100] [--mute] [--no-vsync] [--dev] [--data DIR] [--help]\n",
+                          "[--volume 0-100] [--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] "
+                          "[--data DIR] [--help]\n",
                           0),
               0u)
         << usage;
     for (const char* line : {"\n  --fullscreen ", "\n  --window WxH ", "\n  --start S ",
                              "\n  --loop ", "\n  --volume 0-100 ", "\n  --mute ", "\n  --no-vsync ",
-                             "\n  --dev ", "\n  --data DIR ", "\n  --help "})
+                             "\n  --dev ", "\n  --sync ", "\n  --data DIR ", "\n  --help "})
         EXPECT_NE(usage.find(line), std::string::npos) << line << " in\n" << usage;
     for (const char* range : {"1 to 16384", "-3600 to 3600", "percent"})
         EXPECT_NE(usage.find(range), std::string::npos) << range << " in\n" << usage;

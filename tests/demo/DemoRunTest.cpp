@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/demo/SyncEditor.h"
 #include "tests/support/HostileImages.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/meshes/CmshWriter.h"
@@ -576,9 +577,18 @@ public:
     // presses before: a second line from a held key shows as the next
     // press's answer, and in linesBeyondPresses().
     std::string press(const std::string& key, int holdMs = 200) {
+        return answer("key '" + title + "' " + key + " " + std::to_string(holdMs));
+    }
+    // A click of the left button at (x, y) in the window, and its line.
+    std::string click(int x, int y) {
+        return answer("click '" + title + "' " + std::to_string(x) + " " + std::to_string(y) +
+                      " 200");
+    }
+    // Sends an x11-send command and waits for the one line it makes the show write.
+    std::string answer(const std::string& command) {
         if (presses == 0) linesBeforePresses = show.outputLines().size();
         const size_t line = linesBeforePresses + presses++;
-        if (send("key '" + title + "' " + key + " " + std::to_string(holdMs)) != 0) return "";
+        if (send(command) != 0) return "";
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < deadline) {
             const std::vector<std::string> lines = show.outputLines();
@@ -853,6 +863,117 @@ TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
     EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
 }
 
+// Waits for `text` in the show's standard error, up to `seconds`.
+bool errorsSay(const Show& show, const std::string& text, int seconds = 120) {
+    for (const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+         Clock::now() < deadline;) {
+        if (show.errorText().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The strip through the real window: T shows it, and a click on it goes to
+// the moment its column stands for, once. (Keys typed into the overlay are
+// left out: the overlay reads the keys held at each frame, so on a busy
+// machine XTest's keys come between frames and are lost or repeated.)
+TEST_F(DemoRun, AClickOnTheStripGoesToTheMomentItStandsFor) {
+    DevelopmentMode dev("56", {"--dev", "--window", "640x480"});
+    ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
+    ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
+    ASSERT_NE(dev.press("space", 400).find("paused"), std::string::npos);
+    dev.press("t");
+    // The line of a key after T comes from a frame after the strip was drawn.
+    dev.press("i");
+    // Column 372 of 640 across the whole show (0 to 99.5 s) stands for
+    // 57.925 s: the frame at or before it. The strip lies just above the line
+    // of figures.
+    const std::string clicked = dev.click(372, 445);
+    EXPECT_NEAR(DevelopmentMode::timeIn(clicked), 57.925 - 1.0 / 120, 1.0 / 120 + 0.006) << clicked;
+    EXPECT_NE(clicked.find("paused"), std::string::npos) << "a held picture stays held";
+
+    // A click elsewhere than on the strip does nothing, and writes no line.
+    // (Pressed before a frame has seen the button let go, it would continue
+    // the press as a drag: a key's line first comes from a later frame.)
+    dev.press("i");
+    send("click 'dozivi --dev' 320 100 200");
+    EXPECT_NEAR(DevelopmentMode::timeIn(dev.press("i")), DevelopmentMode::timeIn(clicked), 1e-9);
+    std::string said;
+    for (const std::string& line : dev.show.outputLines()) said += line + "\n";
+    EXPECT_EQ(dev.linesBeyondPresses(), 0) << said;
+    send("key 'dozivi --dev' Escape 300");
+    EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+}
+
+// The show follows a sync editor (the test's own, from the protocol's bytes):
+// it greets, asks for the eight tracks in order, takes a key (the next frame
+// shows it), holds, goes to a row exactly, saves, and tells the editor its
+// row once it plays; when the editor goes away it says so once and plays on.
+TEST_F(DemoRun, DevelopmentModeFollowsASyncEditor) {
+    SyncEditor editor;
+    ASSERT_GT(editor.port(), 0);
+    DevelopmentMode dev("30",
+                        {"--dev", "--window", "640x480", "--sync", std::to_string(editor.port())});
+    ASSERT_TRUE(editor.accept());
+    EXPECT_EQ(editor.read(19), "hello, synctracker!");
+    editor.send(std::string("hello, demo!"));
+    for (const char* name :
+         {"SWAY", "CAMBEAT", "TORUSDIST", "ZOOMBEAT", "FOV", "FOG", "FLICKER", "FLASHES"})
+        EXPECT_EQ(editor.readTrackRequest(), name);
+    ASSERT_EQ(send("wait 'dozivi --dev' 60"), 0);
+    ASSERT_TRUE(waitForDrawing(dev.folder, dev.title));
+
+    // The fog rolled in over 56 to 60 s (FOG is track 5), and a key deleted.
+    editor.send(SyncEditor::setKey(5, 1099, 0, 2));
+    editor.send(SyncEditor::setKey(5, 1137, 25, 1));
+    editor.send(SyncEditor::setKey(5, 1150, 45, 0));
+    editor.send(SyncEditor::deleteKey(5, 1150));
+    editor.send(SyncEditor::setKey(5, 1177, 40, 0));
+    editor.send(SyncEditor::pause(true));
+    editor.send(SyncEditor::setRow(1137));
+    editor.send(SyncEditor::saveTracks());
+    ASSERT_TRUE(errorsSay(dev.show, "the tracks are saved in \"tracks.rocket\""))
+        << dev.show.errorText();
+    // Without a rate in demo.xml the rows run at 147.2 beats a minute, 8 rows
+    // a beat: row 1137 begins at 57.931 s, and the show goes to the first
+    // frame at or after it, 57.933 s.
+    const std::string there = dev.press("i");
+    EXPECT_NEAR(DevelopmentMode::timeIn(there), 57.93, 0.006) << there;
+    // FOG runs on in a straight line to 40 at row 1177: just past 25 here.
+    const size_t fog = there.find("paused  FOG ");
+    ASSERT_NE(fog, std::string::npos) << there;
+    EXPECT_NEAR(std::atof(there.c_str() + fog + 12), 25 + 15 * 0.04 / 40, 0.01) << there;
+    const std::string saved = Show::textOf(dev.folder.file("tracks.rocket"));
+    EXPECT_NE(saved.find("<track name=\"FOG\">\n"
+                         "<key row=\"1099\" value=\"0\" interpolation=\"2\"/>\n"
+                         "<key row=\"1137\" value=\"25\" interpolation=\"1\"/>\n"
+                         "<key row=\"1177\" value=\"40\" interpolation=\"0\"/>\n</track>"),
+              std::string::npos)
+        << saved;
+
+    // Played on, the show tells the editor its rows (after those it told
+    // while it played before).
+    editor.send(SyncEditor::pause(false));
+    int told = -1;
+    while (told < 1138) {
+        const std::string row = editor.read(5);
+        ASSERT_EQ(row.size(), 5u);
+        ASSERT_EQ(row[0], 3);
+        told = uint8_t(row[3]) * 256 + uint8_t(row[4]);
+    }
+
+    editor.drop();
+    const std::string lost = "sync: the editor at 127.0.0.1:" + std::to_string(editor.port()) +
+                             " closed the connection; the show plays on with the tracks it has "
+                             "(C connects again)\n";
+    EXPECT_TRUE(errorsSay(dev.show, lost)) << dev.show.errorText();
+    EXPECT_NE(dev.press("space", 400).find("paused"), std::string::npos) << "the show answers";
+    send("key 'dozivi --dev' Escape 300");
+    EXPECT_EQ(dev.show.wait(30), 0) << dev.show.errorText();
+    const std::string errors = dev.show.errorText();
+    EXPECT_EQ(errors.find(lost), errors.rfind(lost)) << "said once";
+}
+
 TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     ShowFolder folder(demoXml("0"));
     Show bad(folder, nullptr, {"--deev"});
@@ -865,7 +986,7 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     ASSERT_FALSE(usage.empty());
     EXPECT_EQ(usage[0],
               "Usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100] "
-              "[--mute] [--no-vsync] [--dev] [--data DIR] [--help]");
+              "[--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] [--data DIR] [--help]");
 }
 
 // --fullscreen takes the virtual screen's own size (1280 x 1024 here, no mode

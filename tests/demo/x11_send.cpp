@@ -4,6 +4,8 @@
 //
 //   x11-send wait TITLE SECONDS
 //   x11-send key TITLE KEYSYM [HOLD_MS]   KEYSYM may be a chord: Shift_L+Right
+//   x11-send type TITLE TEXT [HOLD_MS]    each character a key of its own
+//   x11-send click TITLE X Y [HOLD_MS]    the left button at (X, Y) in the window
 //   x11-send close TITLE
 //   x11-send geometry TITLE      prints "x y width height" in root coordinates
 //   x11-send digest TITLE        prints a digest of the window's pixels
@@ -94,6 +96,36 @@ int pressKey(Display* display, Window window, const std::string& chord, int hold
     return 0;
 }
 
+// The keys of `text` one after the other, lower-case letters, digits, blanks,
+// '.' and '-', each held `holdMs` and let go for as long.
+int typeText(Display* display, Window window, const std::string& text, int holdMs) {
+    for (char c : text) {
+        const std::string name = c == ' '   ? "space"
+                                 : c == '.' ? "period"
+                                 : c == '-' ? "minus"
+                                            : std::string(1, c);
+        if (const int status = pressKey(display, window, name, holdMs)) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    }
+    return 0;
+}
+
+int click(Display* display, Window window, int x, int y, int holdMs) {
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    return 0;
+}
+
 // FNV-1a over the pixels' bytes, row by row, without the rows' padding.
 int printDigest(Display* display, Window window) {
     XWindowAttributes attributes;
@@ -152,6 +184,11 @@ int main(int argc, char** argv) {
         status = 1;
     } else if (command == "key" && argc > 3) {
         status = pressKey(display, window, argv[3], argc > 4 ? std::atoi(argv[4]) : 100);
+    } else if (command == "type" && argc > 3) {
+        status = typeText(display, window, argv[3], argc > 4 ? std::atoi(argv[4]) : 60);
+    } else if (command == "click" && argc > 4) {
+        status = click(display, window, std::atoi(argv[3]), std::atoi(argv[4]),
+                       argc > 5 ? std::atoi(argv[5]) : 100);
     } else if (command == "digest") {
         status = printDigest(display, window);
     } else if (command == "close") {

@@ -919,3 +919,13 @@ std::vector<int16_t> composeMusic(int sampleRate) {
 }
 
 MusicTimes musicTimes() { return music::schedule(); }
+
+double musicRowsPerMinute() {
+    const std::vector<double> kicks = musicTimes().kicks;
+    std::vector<double> gaps;
+    for (size_t i = 1; i < kicks.size(); ++i) gaps.push_back(kicks[i] - kicks[i - 1]);
+    if (gaps.empty()) return 0;
+    std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+    const double beatsPerMinute = 60.0 / gaps[gaps.size() / 2];
+    return beatsPerMinute * 8;
+}

@@ -25,3 +25,9 @@ struct MusicTimes {
     std::vector<MusicCue> cues;
 };
 MusicTimes musicTimes();
+
+// The rows a sync track counts a minute over the piece: its tempo, measured
+// as the most common distance between consecutive kicks (the median, so the
+// grooves' tempo rather than the sections that are shorter or slower), times
+// the 8 rows of a beat a track keys on.
+double musicRowsPerMinute();
