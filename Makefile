@@ -4,8 +4,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build data run test test-loaded test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness brightness-table fuzz-long hostile-inputs
+.PHONY: all deps configure build data run install uninstall deb test test-loaded test-release test-asan fuzz bench contact-sheet clean screenshots beat-plot review-sheet brightness brightness-table fuzz-long hostile-inputs
 
 all: build
 
@@ -32,6 +33,21 @@ data: configure
 
 run: build
 	@scripts/with-display scripts/run-show $(BUILD)
+
+# The programs, the data, the man pages, the desktop entry and icon, the README
+# and the copyright under $(PREFIX) (DESTDIR as usual); uninstall removes what
+# the last install put there, and the folders it leaves empty.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@scripts/uninstall $(BUILD)/install_manifest.txt $(DESTDIR)$(PREFIX)
+
+# The Debian package, $(BUILD)/dozivi_VERSION_ARCH.deb, its dependencies from
+# dpkg-shlibdeps; then lintian's verdict on it.
+deb: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls dozivi_*.deb
+	@lintian --fail-on error $(BUILD)/dozivi_*.deb
 
 # The fuzz step and then both builds' suites; a failure in one does not hide
 # what the others say, and any failure fails the whole.

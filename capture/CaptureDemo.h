@@ -12,6 +12,8 @@
 
 class CaptureDemo : public Demo {
 public:
+    using Demo::Demo;
+
     // Whether frame `index` is wanted; wanted frames are read back and passed
     // on, with the demo time they show. A false answer from FrameOut stops the
     // run as failed.

@@ -11,9 +11,31 @@
 #include "clock/FrameTime.h"
 #include "demo/CommandLine.h"
 
+// Laid out as help2man reads it: the man page is made from this.
 const char* const captureUsage =
-    "usage: dozivi-capture OUT.mp4 [--size WxH] [--fps N] [--from S] [--to S] [--crf Q]\n"
-    "       dozivi-capture --stills DIR [--every S] [--size WxH] [--fps N] [--from S] [--to S]\n";
+    "Usage: dozivi-capture OUT.mp4 [--size WxH] [--fps N] [--from S] [--to S] [--crf Q] "
+    "[--data DIR]\n"
+    "  or:  dozivi-capture --stills DIR [--every S] [--size WxH] [--fps N] [--from S] "
+    "[--to S] [--data DIR]\n"
+    "\n"
+    "Steps the show frame by frame, off-screen, into a video file with its music\n"
+    "(H.264 and AAC in .mp4, .mkv or .mov) or into PNG stills with contact sheets.\n"
+    "\n"
+    "Options:\n"
+    "  --stills DIR  PNG stills and contact sheets of twenty into DIR instead of a video\n"
+    "  --every S     seconds of demo time between stills (1 by default)\n"
+    "  --size WxH    the picture's size, even sides from 2 to 8192 (1920x1080 by default)\n"
+    "  --fps N       frames a second, 1 to 240 (60 by default)\n"
+    "  --from S      the first second captured (the configured start by default)\n"
+    "  --to S        the second the capture ends at (the show's end, 99.5, by default)\n"
+    "  --crf Q       the video's quality, 0 (lossless) to 51 (18 by default)\n"
+    "  --data DIR    the folder holding demo.xml, vorsel.zip and tulvo3.mp3\n"
+    "  --help        print this and end\n"
+    "\n"
+    "Files:\n"
+    "Without --data the show's data is looked for in the working directory, then\n"
+    "in the installed data folder, then in the build tree. OUT.mp4 and DIR are\n"
+    "the working directory's.\n";
 
 namespace {
 
@@ -70,7 +92,8 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
         }
         const bool takesValue = argument == "--size" || argument == "--fps" ||
                                 argument == "--from" || argument == "--to" || argument == "--crf" ||
-                                argument == "--every" || argument == "--stills";
+                                argument == "--every" || argument == "--stills" ||
+                                argument == "--data";
         if (!takesValue) {
             error = "unknown option " + quotedArgument(argument);
             return false;
@@ -83,7 +106,13 @@ bool CaptureOptions::parse(const std::vector<std::string>& arguments, std::strin
         long a = 0;
         long b = 0;
         double number = 0;
-        if (argument == "--stills") {
+        if (argument == "--data") {
+            if (value.empty()) {
+                error = "--data wants a folder";
+                return false;
+            }
+            dataFolder = value;
+        } else if (argument == "--stills") {
             if (!output.empty()) {
                 error = "more than one output given (" + quotedArgument(output) + " and " +
                         quotedArgument(value) + ")";

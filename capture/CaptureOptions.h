@@ -1,6 +1,7 @@
 // The command line of dozivi-capture:
-//   dozivi-capture OUT.mp4 [--size WxH] [--fps N] [--from S] [--to S] [--crf Q]
+//   dozivi-capture OUT.mp4 [--size WxH] [--fps N] [--from S] [--to S] [--crf Q] [--data DIR]
 //   dozivi-capture --stills DIR [--every S] [--size WxH] [--fps N] [--from S] [--to S]
+//                  [--data DIR]
 #pragma once
 
 #include <string>
@@ -19,6 +20,7 @@ struct CaptureOptions {
     int crf = 18;
     double every = 1;  // seconds of demo time between stills
     bool help = false;
+    std::string dataFolder;  // --data's folder; "" to look for it
 
     // H.264's largest levels (6 to 6.2): a frame of at most this many 16x16
     // blocks, and at most this many blocks a second. A video beyond them could

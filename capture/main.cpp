@@ -1,6 +1,7 @@
 // dozivi-capture: the show, stepped frame by frame, into a video file with its
-// music, or into PNG stills and contact sheets for review. Run in the folder
-// holding "demo.xml", like the show.
+// music, or into PNG stills and contact sheets for review. The show's data is
+// found as the show finds it (--data, the working directory, the installed
+// data, the build tree); output paths are the working directory's.
 
 #include <sys/stat.h>
 
@@ -22,6 +23,7 @@
 #include "clock/ShowClock.h"
 #include "demo/Timeline.h"
 #include "picture/PngWriter.h"
+#include "resources/DataFolder.h"
 #include "resources/OutputFile.h"
 #include "resources/StopSignals.h"
 
@@ -81,8 +83,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    DataFolder data;
+    if (!DataFolder::find(options.dataFolder, data, error)) return refuse(error);
     // Reads "demo.xml" and refuses what the show refuses, with its messages.
-    CaptureDemo demo;
+    CaptureDemo demo(data);
     if (!demo.isConfigured()) return 1;
     const double start = options.from >= 0 ? options.from : demo.configuredStart();
     const int frames = options.frameCount(start);

@@ -117,6 +117,12 @@ const Option options[] = {
     {"--sync", "[HOST:]PORT",
      "with --dev, follow a sync editor there (127.0.0.1:1338 when left out)", readSync, false,
      true},
+    {"--data", "DIR", "the folder holding demo.xml, vorsel.zip and tulvo3.mp3",
+     [](CommandLine& line, const std::string& folder, std::string& error) {
+         if (folder.empty()) error = "--data needs a folder";
+         line.dataFolder = folder;
+         return !folder.empty();
+     }},
     {"--help", nullptr, "print this and end",
      [](CommandLine& line, const std::string&, std::string&) { return line.help = true; }},
 };
@@ -177,7 +183,8 @@ bool CommandLine::read(const std::vector<std::string>& arguments, std::string& e
 }
 
 std::string CommandLine::usage() {
-    std::string text = "usage: dozivi";
+    // Laid out as help2man reads it: the man page is made from this.
+    std::string text = "Usage: dozivi";
     bool alternative = false;  // the option before showed with `orNext`
     for (const Option& option : options) {
         text += alternative ? " | " : " [";
@@ -187,13 +194,23 @@ std::string CommandLine::usage() {
         if (!alternative) text += "]";
     }
     text +=
-        "\nPlays the show as \"demo.xml\" in the working directory sets it up; each option\n"
-        "overrides it for this run.\n";
+        "\n\nPlays the show as its \"demo.xml\" sets it up; each option overrides it for\n"
+        "this run.\n\nOptions:\n";
     for (const Option& option : options) {
         std::string name = std::string("  ") + option.name;
         if (option.value) name += std::string(" ") + option.value;
         name.resize(std::max<size_t>(name.size() + 2, 18), ' ');
         text += name + option.help + "\n";
     }
+    text +=
+        "\nKeys:\n"
+        "Escape, or closing the window, ends the show; Space pauses it; M mutes the\n"
+        "music; + and - turn it up and down. --dev adds its own keys.\n"
+        "\nFiles:\n"
+        "Without --data the show's data (demo.xml, vorsel.zip, tulvo3.mp3) is looked\n"
+        "for in the working directory, then in the installed data folder, then in the\n"
+        "build tree. The look values (look.xml) are kept in the working directory\n"
+        "when it holds the data, else in ~/.config/dozivi; F12's pictures in the\n"
+        "working directory when it holds the data, else in the XDG pictures folder.\n";
     return text;
 }

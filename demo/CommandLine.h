@@ -1,6 +1,6 @@
 // The show's command line:
 //   dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100]
-//          [--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] [--help]
+//          [--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] [--data DIR] [--help]
 // Every option is one row of a table (its name, the value it takes if any, its
 // line in the usage and what it sets); each overrides "demo.xml" for the run.
 // Everything is checked here, before the program reads "demo.xml" or opens a
@@ -27,6 +27,7 @@ public:
     std::optional<int> volume;   // percent, 0 to 100
     bool mute = false;
     bool noVsync = false;
+    std::string dataFolder;  // --data's folder; "" to look for it
     // A sync editor to connect to (with --dev): host and port.
     bool sync = false;
     std::string syncHost;

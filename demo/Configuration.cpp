@@ -3,6 +3,7 @@
 // counts, and flags are true only for the exact text "true".
 #include "demo/Configuration.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -26,7 +27,8 @@ int colourCode(const std::string& name) {
 }
 
 bool Configuration::fail(const std::string& what) const {
-    std::fprintf(stderr, "demo: \"%s\" %s\n", name.c_str(), what.c_str());
+    std::fprintf(stderr, "%s: \"%s\" %s\n", program_invocation_short_name, name.c_str(),
+                 what.c_str());
     return false;
 }
 
@@ -87,6 +89,14 @@ bool Configuration::read(XmlDocument* document, const std::string& fileName) {
             return fail(std::string("has no \"") + attribute + "\" attribute on <effect>");
     scene = effect->findAttribute("num")->asInt();
     cameraMode = effect->findAttribute("cam")->asInt();
+    // Any other scene draws nothing but the flashes, any other camera leaves
+    // it unset, until the timeline's first switch: a slip of the pen, refused.
+    if (scene < 0 || scene > maxScene)
+        return fail("gives a scene (\"num\") of " + effect->findAttribute("num")->value() +
+                    "; the scenes are 0 to " + std::to_string(maxScene));
+    if (cameraMode < 0 || cameraMode > maxCameraMode)
+        return fail("gives a camera (\"cam\") of " + effect->findAttribute("cam")->value() +
+                    "; the cameras are 0 to " + std::to_string(maxCameraMode));
 
     // The music's rate for sync tracks, as the data builder measured it.
     XmlNode* tracks = stuff->findElement("tracks");

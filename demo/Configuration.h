@@ -16,6 +16,10 @@ public:
     static constexpr int maxWindowSide = 16384;
     static constexpr float maxStartSeconds = 3600;
     static constexpr float maxFocalLength = 1000;
+    // The scenes (torus stack, segment tower, object fan, blob) and cameras
+    // (still, wide sway, gentle sway) the show starts with.
+    static constexpr int maxScene = 3;
+    static constexpr int maxCameraMode = 2;
     // A row rate for sync tracks, in rows a minute.
     static constexpr double minRowsPerMinute = 1;
     static constexpr double maxRowsPerMinute = 60000;

@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -20,7 +21,8 @@
 
 namespace {
 
-const char* const lookName = "look.xml";
+// Every message begins with the program's own name.
+const char* const programName = program_invocation_short_name;
 
 // What one press of a volume key changes, in percent.
 constexpr int volumeStep = 10;
@@ -30,7 +32,13 @@ const char* const keptData = "the show goes on with the data it has";
 
 }  // namespace
 
-Demo::Demo() : theShow(*this), reference(theShow), clock(std::make_unique<RealTimeClock>()) {
+Demo::Demo(const DataFolder& data)
+    : theShow(*this),
+      reference(theShow),
+      data(data),
+      settings(data.folder()),
+      assets(data.folder()),
+      clock(std::make_unique<RealTimeClock>()) {
     ShowCast::shapePicture(*this);
     // Every key the show gives a meaning acts once per press, however short.
     setActionsOnPress(true);
@@ -46,11 +54,11 @@ Demo::Demo() : theShow(*this), reference(theShow), clock(std::make_unique<RealTi
     theShow.now.time = values.start;
     configuredStart = values.start;
     if (window.fullscreen) showPointer(false);
-    // The look values and their tracks kept beside the configuration, if any;
-    // the tracks count rows at the music's rate unless their file says another.
-    looks.load(lookName);
+    // The look values and their tracks the user kept, if any; the tracks
+    // count rows at the music's rate unless their file says another.
+    looks.load(data.userFile(LookValues::fileName));
     if (values.rowsPerMinute > 0) tracks.setMusicRate(values.rowsPerMinute);
-    tracks.load(LookTracks::fileName);
+    tracks.load(data.userFile(LookTracks::fileName));
 }
 
 Demo::~Demo() = default;
@@ -99,13 +107,15 @@ void Demo::onInit() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
     std::string problem;
+    const std::string archiveText = assets.path(ShowAssets::archiveName);
+    const std::string musicText = assets.path(ShowAssets::musicName);
     std::unique_ptr<ZipFileSystem> archive = assets.openArchive(problem);
     if (!archive->refusal().empty())
-        std::fprintf(stderr, "demo: \"%s\" %s; the show runs without it\n", ShowAssets::archiveName,
-                     problem.c_str());
+        std::fprintf(stderr, "%s: \"%s\" %s; the show runs without it\n", programName,
+                     archiveText.c_str(), problem.c_str());
     else if (!problem.empty())
-        std::fprintf(stderr, "demo: cannot open \"%s\"; the show runs without it\n",
-                     ShowAssets::archiveName);
+        std::fprintf(stderr, "%s: cannot open \"%s\"; the show runs without it\n", programName,
+                     archiveText.c_str());
     assets.loadCast(theShow.cast(), *archive);
     archive.reset();
     // A stop signal during loading ends the run before anything more is made.
@@ -119,11 +129,11 @@ void Demo::onInit() {
     Music* music = assets.loadMusic(sound.system(), referenceRate(), problem);
     if (!music) {
         if (problem == "cannot be read" || problem == "cannot be played")
-            std::fprintf(stderr, "demo: cannot %s \"%s\"; the show runs silently\n",
-                         problem == "cannot be read" ? "read" : "play", ShowAssets::musicName);
+            std::fprintf(stderr, "%s: cannot %s \"%s\"; the show runs silently\n", programName,
+                         problem == "cannot be read" ? "read" : "play", musicText.c_str());
         else
-            std::fprintf(stderr, "demo: \"%s\" %s; the show runs silently\n", ShowAssets::musicName,
-                         problem.c_str());
+            std::fprintf(stderr, "%s: \"%s\" %s; the show runs silently\n", programName,
+                         musicText.c_str(), problem.c_str());
     }
     sound.setMusic(music);
     clock->start(sound.system(), 0);
@@ -134,7 +144,7 @@ void Demo::onInit() {
     beginRun();
     if (developing) {
         development = std::make_unique<DevelopmentMode>(*this, *this, theShow, reference, looks,
-                                                        tracks, assets);
+                                                        tracks, assets, data);
         development->start();
         if (syncEditor) development->connectSyncEditor(syncEditor->first, syncEditor->second);
     }
@@ -271,9 +281,9 @@ bool Demo::reloadSettings() {
     if (values.width != opened.width || values.height != opened.height ||
         values.fullscreen != opened.fullscreen || values.vsync != opened.vsync)
         std::fprintf(stderr,
-                     "demo: \"%s\": the window's size, full screen and vsync change at the "
+                     "%s: \"%s\": the window's size, full screen and vsync change at the "
                      "next start\n",
-                     ShowSettings::fileName);
+                     programName, settings.path().c_str());
     ShowState start = reference.start();
     applySettings(start.moment);
     reference.begin(start);
@@ -300,8 +310,8 @@ bool Demo::reloadMusic() {
     std::string problem;
     Music* fresh = assets.loadMusic(sound.system(), referenceRate(), problem);
     if (!fresh) {
-        std::fprintf(stderr, "demo: \"%s\" %s; %s\n", ShowAssets::musicName, problem.c_str(),
-                     keptData);
+        std::fprintf(stderr, "%s: \"%s\" %s; %s\n", programName,
+                     assets.path(ShowAssets::musicName).c_str(), problem.c_str(), keptData);
         return false;
     }
     sound.setMusic(fresh);

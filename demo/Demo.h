@@ -1,4 +1,4 @@
-// The show as a program: reads "demo.xml", loads everything at start-up, then
+// The show as a program: reads "demo.xml" from its data folder, loads everything at start-up, then
 // plays the fixed timeline of effects to the music, mono or as a two-colour
 // stereo image. Demo composes the parts that each do one job: the settings
 // (ShowSettings), the files' assets (ShowAssets), the sound (ShowAudio), the
@@ -28,13 +28,15 @@
 #include "demo/ShowControl.h"
 #include "demo/ShowSettings.h"
 #include "engine/Engine.h"
+#include "resources/DataFolder.h"
 
 class DevelopmentMode;
 class Font;
 
 class Demo : public Engine, public ShowControl {
 public:
-    Demo();
+    // The show of the files in `data` (by default the working directory's).
+    explicit Demo(const DataFolder& data = DataFolder());
     ~Demo() override;
 
     void onInit() override;
@@ -161,6 +163,7 @@ private:
         bool vsync = false;
     };
 
+    DataFolder data;
     ShowSettings settings;
     ShowAssets assets;
     ShowAudio sound;

@@ -3,6 +3,7 @@
 #include "demo/DevelopmentMode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "engine/EngineConstants.h"
 #include "overlay/TweakOverlay.h"
 #include "resources/ArchiveCheck.h"
+#include "resources/DataFolder.h"
 #include "resources/FileData.h"
 #include "resources/FileWatcher.h"
 #include "resources/XmlAttribute.h"
@@ -36,10 +38,6 @@ constexpr double bookmarks[] = {0, timeline::torusStackStart, timeline::objectFa
 
 // What End goes to: this long before the end.
 constexpr double endLead = 5;
-
-// Where SAVE writes the look values: beside "demo.xml", where the show reads
-// them at start.
-const char* const lookFileName = "look.xml";
 
 // The overlay's document: the values it sets go below <variables>.
 const char tweakDocument[] = "<look><variables/></look>";
@@ -66,7 +64,7 @@ std::string valueText(double value) {
 
 DevelopmentMode::DevelopmentMode(Engine& engine, ShowControl& control, const Show& show,
                                  const ReferenceRun& run, LookValues& looks, LookTracks& tracks,
-                                 const ShowAssets& assets)
+                                 const ShowAssets& assets, const DataFolder& data)
     : engine(engine),
       control(control),
       show(show),
@@ -74,6 +72,7 @@ DevelopmentMode::DevelopmentMode(Engine& engine, ShowControl& control, const Sho
       looks(looks),
       tracks(tracks),
       assets(assets),
+      data(data),
       syncPort(SyncEditorLink::defaultPort) {}
 
 DevelopmentMode::~DevelopmentMode() = default;
@@ -171,9 +170,15 @@ void DevelopmentMode::afterFrame() {
 bool DevelopmentMode::onCommand(const std::string& command) {
     // The overlay's messages go to standard error, with the look values' own.
     if (command == "SAVE") {
-        if (looks.save(lookFileName))
+        // Where the show reads them at start: the data folder worked in, or
+        // the user's own folder.
+        const std::string path = data.userFile(LookValues::fileName);
+        if (!makeFolders(data.userFolder()))
+            std::fprintf(stderr, "%s: cannot make the folder \"%s\" for the look values\n",
+                         program_invocation_short_name, data.userFolder().c_str());
+        else if (looks.save(path))
             std::fprintf(stderr, "dozivi --dev: the look values are saved in \"%s\"\n",
-                         lookFileName);
+                         path.c_str());
         // The tracks too, once there are any to keep or a file to keep up.
         if (tracks.hasKeys() || tracks.fromFile()) saveTracks();
     } else {
@@ -186,9 +191,12 @@ bool DevelopmentMode::onCommand(const std::string& command) {
 }
 
 void DevelopmentMode::saveTracks() {
-    if (tracks.save(LookTracks::fileName))
-        std::fprintf(stderr, "dozivi --dev: the tracks are saved in \"%s\"\n",
-                     LookTracks::fileName);
+    const std::string path = data.userFile(LookTracks::fileName);
+    if (!makeFolders(data.userFolder()))
+        std::fprintf(stderr, "%s: cannot make the folder \"%s\" for the tracks\n",
+                     program_invocation_short_name, data.userFolder().c_str());
+    else if (tracks.save(path))
+        std::fprintf(stderr, "dozivi --dev: the tracks are saved in \"%s\"\n", path.c_str());
 }
 
 void DevelopmentMode::takeKeyCommands() {
@@ -355,9 +363,11 @@ void DevelopmentMode::writeScreenshot() {
     const int height = engine.getHeight();
     const std::string name = Screenshot::write(
         engine.readPixels(engine.getPictureLeft(), engine.getPictureTop(), width, height), width,
-        height, show.now.time);
+        height, show.now.time, data.picturesFolder());
     if (name.empty()) return;
-    std::printf("dozivi --dev: wrote %s\n", name.c_str());
+    const std::string folder = data.picturesFolder();
+    std::printf("dozivi --dev: wrote %s%s\n", folder.empty() ? "" : (folder + "/").c_str(),
+                name.c_str());
     std::fflush(stdout);
 }
 
@@ -471,13 +481,19 @@ std::string DevelopmentMode::statusText() const {
 }
 
 void DevelopmentMode::startWatching() {
-    watcher = std::make_unique<FileWatcher>(
-        ".", std::vector<std::string>{ShowSettings::fileName, ShowAssets::archiveName,
-                                      ShowAssets::musicName, lookFileName,
-                                      LookTracks::fileName});
+    std::vector<std::string> watched{ShowSettings::fileName, ShowAssets::archiveName,
+                                     ShowAssets::musicName};
+    // The look values and the tracks lie beside the data only when the data
+    // is the working directory; in the user's folder they load at start.
+    if (data.isWorkingDirectory()) {
+        watched.push_back(LookValues::fileName);
+        watched.push_back(LookTracks::fileName);
+    }
+    watcher =
+        std::make_unique<FileWatcher>(data.isWorkingDirectory() ? "." : data.folder(), watched);
     if (!watcher->isWatching()) {
-        std::fprintf(stderr, "demo: cannot watch the show's files (%s); they load only at start\n",
-                     watcher->error().c_str());
+        std::fprintf(stderr, "%s: cannot watch the show's files (%s); they load only at start\n",
+                     program_invocation_short_name, watcher->error().c_str());
         watcher.reset();
     }
 }
@@ -489,7 +505,8 @@ void DevelopmentMode::reloadChangedFiles() {
     // newer change starts the check again.
     const std::string archiveName = ShowAssets::archiveName;
     for (const std::string& name : changed)
-        if (name == archiveName) archiveCheck = std::make_unique<ArchiveCheck>(archiveName);
+        if (name == archiveName)
+            archiveCheck = std::make_unique<ArchiveCheck>(assets.path(ShowAssets::archiveName));
     std::unique_ptr<ArchiveCheck> checked;
     if (archiveCheck && archiveCheck->finished()) checked = std::move(archiveCheck);
     changed.erase(std::remove(changed.begin(), changed.end(), archiveName), changed.end());
@@ -508,7 +525,7 @@ void DevelopmentMode::reloadChangedFiles() {
         }
         const bool loaded = name == ShowSettings::fileName  ? control.reloadSettings()
                             : name == ShowAssets::musicName ? control.reloadMusic()
-                                                            : looks.reload(lookFileName);
+                                                            : looks.reload(data.userFile(LookValues::fileName));
         if (loaded) names += (names.empty() ? "" : ", ") + name;
         // New music, a new beat over time.
         if (loaded && name == ShowAssets::musicName) strip.invalidate();
@@ -516,8 +533,9 @@ void DevelopmentMode::reloadChangedFiles() {
     if (checked) {
         std::unique_ptr<ZipFileSystem> archive = checked->take();
         if (!archive)
-            std::fprintf(stderr, "demo: \"%s\" %s; the show goes on with the data it has\n",
-                         archiveName.c_str(), checked->problem().c_str());
+            std::fprintf(stderr, "%s: \"%s\" %s; the show goes on with the data it has\n",
+                         program_invocation_short_name,
+                         assets.path(ShowAssets::archiveName).c_str(), checked->problem().c_str());
         else if (control.reloadArchive(std::move(archive)))
             names += (names.empty() ? "" : ", ") + archiveName;
     }

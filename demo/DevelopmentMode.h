@@ -24,6 +24,7 @@
 #include "demo/TimelineStrip.h"
 
 class ArchiveCheck;
+class DataFolder;
 class Engine;
 class FileWatcher;
 class LookTracks;
@@ -39,7 +40,8 @@ class XmlDocument;
 class DevelopmentMode {
 public:
     DevelopmentMode(Engine& engine, ShowControl& control, const Show& show, const ReferenceRun& run,
-                    LookValues& looks, LookTracks& tracks, const ShowAssets& assets);
+                    LookValues& looks, LookTracks& tracks, const ShowAssets& assets,
+                    const DataFolder& data);
     ~DevelopmentMode();
     DevelopmentMode(const DevelopmentMode&) = delete;
     DevelopmentMode& operator=(const DevelopmentMode&) = delete;
@@ -107,6 +109,7 @@ private:
     LookValues& looks;
     LookTracks& tracks;
     const ShowAssets& assets;
+    const DataFolder& data;
     std::vector<Press> presses;  // since the last frame, in order
     int64_t loopIn = -1;         // frames of the reference run; -1 for not set
     int64_t loopOut = -1;

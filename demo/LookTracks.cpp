@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "demo/LookValues.h"
+#include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/OutputFile.h"
@@ -288,9 +289,19 @@ bool LookTracks::read(const FileData& file, std::string& problem) {
 bool LookTracks::readFile(const std::string& path, bool keepOnRefusal) {
     const char* name = path.c_str();
     std::string problem;
-    std::unique_ptr<FileData> file(::readFile(name, maxFileBytes));
+    // A bare name comes through the current file system, as every by-name
+    // read does; a path (the user's folder) from its own folder.
+    const size_t slash = path.rfind('/');
+    std::unique_ptr<FileData> file;
+    if (slash == std::string::npos) {
+        file.reset(::readFile(name, maxFileBytes));
+    } else {
+        DirectoryFileSystem folder(path.substr(0, slash + 1));
+        folder.setSizeLimit(maxFileBytes);
+        file.reset(folder.read(path.c_str() + slash + 1));
+    }
     if (!file) {
-        problem = sizeRefusal(name);
+        problem = sizeRefusal(slash == std::string::npos ? name : name + slash + 1);
         struct stat info;
         if (problem.empty() && lstat(name, &info) == 0) problem = "cannot be read";
     } else {

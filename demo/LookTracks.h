@@ -6,7 +6,7 @@
 // ("look.xml", the overlay's NAME VALUE) or its default. So with no keys
 // anywhere every frame is drawn as without tracks.
 //
-// The tracks file, "tracks.rocket" beside "demo.xml", is the XML the sync
+// The tracks file, "tracks.rocket" where "look.xml" is, is the XML the sync
 // editor reads and writes:
 //   <sync rows="N" rowsPerMinute="R"><tracks><track name="FOG">
 //     <key row="1100" value="0" interpolation="1"/> ...

@@ -69,6 +69,8 @@ const XmlNode* variablesOf(const XmlDocument* document) {
 
 }  // namespace
 
+const char* const LookValues::fileName = "look.xml";
+
 const std::vector<LookValues::Entry>& LookValues::entries() {
     static const std::vector<Entry> table = {
         {"SWAY", "% of the show's", 100, 0, 400, 100, &Look::sway},
@@ -176,9 +178,10 @@ bool LookValues::read(const std::string& path, bool keepOnRefusal) {
 std::string LookValues::text() const {
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!-- The show's look values, read at start when this file is beside demo.xml.\n"
-        "     Each is NAME value=\"NUMBER\"; see the README's \"Look values\" for what\n"
-        "     each one moves, its unit and its range. -->\n"
+        "<!-- The show's look values, read at start from the data folder you work in\n"
+        "     (the working directory holding demo.xml), else from ~/.config/dozivi.\n"
+        "     Each is NAME value=\"NUMBER\"; docs/development-mode.md, \"Look values\",\n"
+        "     says what each one moves, its unit and its range. -->\n"
         "<look>\n  <variables>\n";
     for (size_t i = 0; i < entries().size(); ++i)
         text += std::string("    <") + entries()[i].name + " value=\"" + numberText(values[i]) +

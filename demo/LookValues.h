@@ -18,13 +18,16 @@ class LookValues {
 public:
     struct Entry {
         const char* name;
-        const char* unit;  // as the README's table gives it
+        const char* unit;  // as docs/development-mode.md's table gives it
         float defaultValue;
         float minimum;
         float maximum;
         float divisor;  // the Look holds value / divisor
         float Look::*member;
     };
+    // "look.xml": in the working directory when it is the data folder, else
+    // in the user's folder (DataFolder::userFile).
+    static const char* const fileName;
     // Every value, in the order "look.xml" lists them.
     static const std::vector<Entry>& entries();
     // The entry of that name (exact, capitals), or null.

@@ -2,6 +2,7 @@
 // name nobody has, in one step that never replaces a file.
 #include "demo/Screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "picture/PngWriter.h"
@@ -39,7 +40,7 @@ std::string Screenshot::write(const std::vector<uint32_t>& pixels, int width, in
         }
         problem = file.error().empty() ? "every name for this moment is taken" : file.error();
     }
-    std::fprintf(stderr, "demo: cannot write the screenshot \"%s\": %s\n",
-                 (prefix + nameFor(t, 1)).c_str(), problem.c_str());
+    std::fprintf(stderr, "%s: cannot write the screenshot \"%s\": %s\n",
+                 program_invocation_short_name, (prefix + nameFor(t, 1)).c_str(), problem.c_str());
     return "";
 }

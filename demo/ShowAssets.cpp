@@ -7,6 +7,7 @@
 #include "demo/ShowCast.h"
 #include "engine/Engine.h"
 #include "overlay/Font.h"
+#include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/Image.h"
@@ -17,11 +18,11 @@
 const char* const ShowAssets::archiveName = "vorsel.zip";
 const char* const ShowAssets::musicName = "tulvo3.mp3";
 
-ShowAssets::ShowAssets() = default;
+ShowAssets::ShowAssets(const std::string& folder) : folder(folder) {}
 ShowAssets::~ShowAssets() = default;
 
 std::unique_ptr<ZipFileSystem> ShowAssets::openArchive(std::string& problem) const {
-    auto archive = std::make_unique<ZipFileSystem>(archiveName);
+    auto archive = std::make_unique<ZipFileSystem>(path(archiveName));
     problem = archive->refusal();
     if (problem.empty() && !archive->isOpen()) problem = "cannot be opened";
     return archive;
@@ -47,7 +48,14 @@ void ShowAssets::loadCast(ShowCast& cast, ZipFileSystem& archive) {
 
 Music* ShowAssets::loadMusic(SoundSystem* system, int framesPerSecond, std::string& problem) {
     problem.clear();
-    FileData* file = readFile(musicName, maxMusicFileBytes);
+    FileData* file = nullptr;
+    if (folder.empty()) {
+        file = readFile(musicName, maxMusicFileBytes);
+    } else {
+        DirectoryFileSystem files(folder);
+        files.setSizeLimit(maxMusicFileBytes);
+        file = files.read(musicName);
+    }
     if (!file) {
         const std::string refusal = sizeRefusal(musicName);
         problem = refusal.empty() ? "cannot be read" : refusal;
@@ -72,3 +80,7 @@ void ShowAssets::silence(int framesPerSecond) {
 }
 
 void ShowAssets::release() { textFont.reset(); }
+
+std::string ShowAssets::path(const char* name) const {
+    return folder.empty() ? name : folder + "/" + name;
+}

@@ -24,7 +24,8 @@ public:
     static const char* const archiveName;
     static const char* const musicName;
 
-    ShowAssets();
+    // Reads the files in `folder` ("" for the working directory).
+    explicit ShowAssets(const std::string& folder = "");
     ~ShowAssets();
     ShowAssets(const ShowAssets&) = delete;
     ShowAssets& operator=(const ShowAssets&) = delete;
@@ -51,10 +52,15 @@ public:
     // Deletes the font; call while the engine still lists its textures.
     void release();
 
+    // A file of the folder as messages name it: bare in the working
+    // directory, else with its folder.
+    std::string path(const char* name) const;
+
 private:
     // A beat table for no music: every frame reads silence.
     void silence(int framesPerSecond);
 
+    std::string folder;
     std::unique_ptr<Font> textFont;
     std::unique_ptr<BeatTable> beatTable;
     RandomState castRandom;  // the random numbers as the first load's inits found them

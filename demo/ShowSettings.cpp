@@ -3,31 +3,33 @@
 // single line.
 #include "demo/ShowSettings.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "resources/XmlDocument.h"
 
-namespace {
-
-bool fail(const std::string& what) {
-    std::fprintf(stderr, "demo: \"%s\" %s\n", ShowSettings::fileName, what.c_str());
-    return false;
-}
-
-}  // namespace
-
 const char* const ShowSettings::fileName = "demo.xml";
 
-ShowSettings::ShowSettings() = default;
+ShowSettings::ShowSettings(const std::string& folder) : folder(folder) {}
 ShowSettings::~ShowSettings() = default;
+
+std::string ShowSettings::path() const {
+    return folder.empty() ? fileName : folder + "/" + fileName;
+}
+
+bool ShowSettings::fail(const std::string& what) const {
+    std::fprintf(stderr, "%s: \"%s\" %s\n", program_invocation_short_name, path().c_str(),
+                 what.c_str());
+    return false;
+}
 
 bool ShowSettings::read() {
     std::string problem;
     std::unique_ptr<XmlDocument> parsed(
-        readUserXmlFile(fileName, Configuration::maxFileBytes, problem));
+        readUserXmlFile(path().c_str(), Configuration::maxFileBytes, problem));
     if (!parsed) return fail(problem.empty() ? "cannot be read" : problem);
     Configuration read;
-    if (!read.read(parsed.get(), fileName)) return false;
+    if (!read.read(parsed.get(), path())) return false;
     document = std::move(parsed);
     settings = read;
     return true;

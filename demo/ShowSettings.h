@@ -1,4 +1,4 @@
-// The show's settings, read from "demo.xml" in the working directory: read
+// The show's settings, read from "demo.xml" in the data folder: read
 // and checked whole, the parsed document kept while the show runs. A file
 // that cannot be used is refused with one line naming it and what is wrong.
 #pragma once
@@ -14,7 +14,8 @@ class ShowSettings {
 public:
     static const char* const fileName;
 
-    ShowSettings();
+    // Reads from `folder` ("" for the working directory).
+    explicit ShowSettings(const std::string& folder = "");
     ~ShowSettings();
     ShowSettings(const ShowSettings&) = delete;
     ShowSettings& operator=(const ShowSettings&) = delete;
@@ -26,8 +27,13 @@ public:
     const Configuration& values() const { return settings; }
     // Drops the parsed document at the show's end.
     void release();
+    // The file as messages name it: "demo.xml", or with its folder.
+    std::string path() const;
 
 private:
+    bool fail(const std::string& what) const;
+
+    std::string folder;
     std::unique_ptr<XmlDocument> document;
     Configuration settings;
 };

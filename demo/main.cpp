@@ -1,5 +1,5 @@
 // Program entry: the command line, then one Demo, configured from "demo.xml"
-// in the working directory and the options over it.
+// in the data folder found (DataFolder) and the options over it.
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -8,6 +8,7 @@
 #include "demo/CommandLine.h"
 #include "demo/Demo.h"
 #include "resources/StopSignals.h"
+#include "resources/DataFolder.h"
 
 int main(int argc, char** argv) {
     // Ctrl-C, SIGTERM and a closed terminal end the show as Escape does, at
@@ -27,7 +28,12 @@ int main(int argc, char** argv) {
         std::fputs(CommandLine::usage().c_str(), stdout);
         return 0;
     }
-    Demo demo;
+    DataFolder data;
+    if (!DataFolder::find(line.dataFolder, data, error)) {
+        std::fprintf(stderr, "dozivi: %s\n", error.c_str());
+        return 1;
+    }
+    Demo demo(data);
     if (!demo.isConfigured()) return 1;
     // No size opens the desktop's own: fullscreen without a mode switch.
     if (line.fullscreen) demo.setWindow(0, 0, true);

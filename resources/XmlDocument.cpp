@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
 #include "resources/XmlDocumentLoader.h"
@@ -35,9 +36,21 @@ XmlDocument* loadXmlDocument(const char* fileName) {
 
 XmlDocument* readUserXmlFile(const char* name, uint64_t maxBytes, std::string& problem) {
     problem.clear();
-    FileData* file = readFile(name, maxBytes);
+    // A bare name comes through the current file system, as every by-name
+    // read does; a path (the data folder's, the user's) from its own folder.
+    const std::string path = name;
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    FileData* file = nullptr;
+    if (slash == std::string::npos) {
+        file = readFile(name, maxBytes);
+    } else {
+        DirectoryFileSystem folder(path.substr(0, slash + 1));
+        folder.setSizeLimit(maxBytes);
+        file = folder.read(base.c_str());
+    }
     if (!file) {
-        problem = sizeRefusal(name);
+        problem = sizeRefusal(base.c_str());
         // Something there that is no readable file is not the same as nothing.
         struct stat info;
         if (problem.empty() && lstat(name, &info) == 0) problem = "cannot be read";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "picture/PngWriter.h"
 #include "resources/OutputFile.h"
 #include "tools/images/JpegWriter.h"
 #include "tools/meshes/MeshArt.h"
@@ -167,9 +168,15 @@ bool DataBuilder::writeMusic(const std::string& path) const {
     return writeFileAtomically(path, mp3);
 }
 
+bool DataBuilder::writeIcon(const std::string& path) const {
+    const Picture icon = paintIcon(iconSize);
+    const std::vector<uint8_t> png = encodeRgbPng(icon.rgbBytes(), iconSize, iconSize);
+    return !png.empty() && writeFileAtomically(path, png);
+}
+
 bool DataBuilder::buildAll(const std::string& folder) const {
     bool ok = true;
-    for (const char* name : {"demo.xml", "vorsel.zip", "tulvo3.mp3"})
+    for (const char* name : {"demo.xml", "vorsel.zip", "tulvo3.mp3", iconName})
         ok = build(folder, name) && ok;
     return ok;
 }
@@ -179,6 +186,7 @@ bool DataBuilder::build(const std::string& folder, const std::string& name) cons
     if (name == "demo.xml") return writeConfig(path);
     if (name == "vorsel.zip") return writeArchive(path);
     if (name == "tulvo3.mp3") return writeMusic(path);
+    if (name == iconName) return writeIcon(path);
     std::fprintf(stderr, "make-data: no data file is named \"%s\"\n", name.c_str());
     return false;
 }

@@ -1,6 +1,6 @@
 // Builds the show's three data files into one folder: the configuration
 // "demo.xml", the archive "vorsel.zip" (meshes, images, font) and the music
-// "tulvo3.mp3". Everything is made from fixed seeds: two builds give the
+// "tulvo3.mp3", and the program's icon. Everything is made from fixed seeds: two builds give the
 // same bytes.
 #pragma once
 
@@ -31,9 +31,15 @@ public:
     bool writeConfig(const std::string& path) const;
     bool writeArchive(const std::string& path) const;
     bool writeMusic(const std::string& path) const;
+    // The desktop icon, "dozivi.png", iconSize pixels square; installed, not
+    // read by the show.
+    static constexpr const char* iconName = "dozivi.png";
+    static constexpr int iconSize = 256;
+    bool writeIcon(const std::string& path) const;
     // All three files into the folder, which must exist.
     bool buildAll(const std::string& folder) const;
-    // One of them by its name ("demo.xml", "vorsel.zip" or "tulvo3.mp3");
+    // One of them by its name ("demo.xml", "vorsel.zip", "tulvo3.mp3" or the
+    // icon);
     // false with a line on standard error for any other name.
     bool build(const std::string& folder, const std::string& name) const;
 };

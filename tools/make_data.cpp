@@ -1,5 +1,5 @@
-// make-data FOLDER [NAME...]: writes demo.xml, vorsel.zip and tulvo3.mp3 into
-// FOLDER, or only the ones named. The build runs it once per file, each when
+// make-data FOLDER [NAME...]: writes demo.xml, vorsel.zip, tulvo3.mp3 and the
+// icon dozivi.png into FOLDER, or only the ones named. The build runs it once per file, each when
 // what that file is made from has changed.
 #include <cstdio>
 #include <sys/stat.h>
@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make-data FOLDER [demo.xml|vorsel.zip|tulvo3.mp3 ...]\n");
+        std::fprintf(stderr,
+                     "usage: make-data FOLDER [demo.xml|vorsel.zip|tulvo3.mp3|dozivi.png ...]\n");
         return 2;
     }
     mkdir(argv[1], 0755);  // an existing folder is fine

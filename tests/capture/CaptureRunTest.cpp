@@ -197,7 +197,7 @@ TEST(CaptureRun, RefusesBadArgumentsWithOneLineBeforeAnyWindowOpens) {
     std::ofstream(folder.file("demo.xml")) << "<demo><init/></demo>";
     std::string errors;
     EXPECT_EQ(run(folder, {"out.mp4"}, errors, false), 1);
-    EXPECT_EQ(errors, "demo: \"demo.xml\" has no <screen> element inside <init>\n");
+    EXPECT_EQ(errors, "dozivi-capture: \"demo.xml\" has no <screen> element inside <init>\n");
 }
 
 // 66.51 s to 69.01 s at 30 fps: the whole show's frames 1995 (66.5 s) to 2069.
@@ -348,7 +348,7 @@ TEST(CaptureRun, WithoutTheMusicTheCaptureIsSilentAndSaysSo) {
             errors),
         0)
         << errors;
-    EXPECT_NE(errors.find("demo: cannot read \"tulvo3.mp3\"; the show runs silently\n"),
+    EXPECT_NE(errors.find("dozivi-capture: cannot read \"tulvo3.mp3\"; the show runs silently\n"),
               std::string::npos)
         << errors;
     const VideoFile file = readVideoFile(folder.file("quiet.mp4"));
@@ -662,7 +662,7 @@ TEST(CaptureRun, HostileFilesAreRefusedWithOneLineBeforeTheyAreRead) {
     std::string attributes;
     for (int i = 0; i < 40000; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
     const std::string screen = "x=\"640\" y=\"480\" fullscreen=\"false\" vsync=\"false\"";
-    const std::string music = "demo: cannot play \"tulvo3.mp3\"; the show runs silently";
+    const std::string music = "dozivi-capture: cannot play \"tulvo3.mp3\"; the show runs silently";
     const std::vector<HostileRow> rows = {
         {"40,000 attributes on <screen>",
          [&](const ShowFolder& f) {
@@ -670,7 +670,7 @@ TEST(CaptureRun, HostileFilesAreRefusedWithOneLineBeforeTheyAreRead) {
          },
          withShortRange({"out.mp4"}),
          1,
-         {"demo: \"demo.xml\" has more than 64 attributes on <screen>"},
+         {"dozivi-capture: \"demo.xml\" has more than 64 attributes on <screen>"},
          {}},
         {"a repeated attribute",
          [](const ShowFolder& f) {
@@ -680,7 +680,7 @@ TEST(CaptureRun, HostileFilesAreRefusedWithOneLineBeforeTheyAreRead) {
          },
          withShortRange({"out.mp4"}),
          1,
-         {"demo: \"demo.xml\" repeats the attribute \"x\" on <screen>"},
+         {"dozivi-capture: \"demo.xml\" repeats the attribute \"x\" on <screen>"},
          {}},
         {"a height of 100000",
          [](const ShowFolder& f) {
@@ -690,26 +690,28 @@ TEST(CaptureRun, HostileFilesAreRefusedWithOneLineBeforeTheyAreRead) {
          },
          withShortRange({"out.mp4"}),
          1,
-         {"demo: \"demo.xml\" gives a window height (\"y\") larger than 16384 pixels"},
+         {"dozivi-capture: \"demo.xml\" gives a window height (\"y\") larger than 16384 pixels"},
          {}},
         {"a sparse demo.xml of 1 GiB",
          [](const ShowFolder& f) { makeSparse(f, "demo.xml", off_t(1) << 30); },
          withShortRange({"out.mp4"}),
          1,
-         {"demo: \"demo.xml\" is 1024 MiB, more than the 1 MiB allowed"},
+         {"dozivi-capture: \"demo.xml\" is 1024 MiB, more than the 1 MiB allowed"},
          {}},
         {"a sparse tulvo3.mp3 of 1 GiB",
          [](const ShowFolder& f) { makeSparse(f, "tulvo3.mp3", off_t(1) << 30); },
          withShortRange({"out.mp4"}),
          0,
-         {"demo: \"tulvo3.mp3\" is 1024 MiB, more than the 64 MiB allowed; the show runs silently",
+         {"dozivi-capture: \"tulvo3.mp3\" is 1024 MiB, more than the 64 MiB allowed; the show runs "
+          "silently",
           wrote + "\"out.mp4\""},
          {"out.mp4"}},
         {"a sparse vorsel.zip of 1 GiB",
          [](const ShowFolder& f) { makeSparse(f, "vorsel.zip", off_t(1) << 30); },
          {"--stills", "review", "--size", "160x120", "--fps", "10", "--from", "30", "--to", "30.1"},
          0,
-         {"demo: \"vorsel.zip\" is 1024 MiB, more than the 256 MiB allowed; the show runs without "
+         {"dozivi-capture: \"vorsel.zip\" is 1024 MiB, more than the 256 MiB allowed; the show "
+          "runs without "
           "it"},
          {"review"},
          0,

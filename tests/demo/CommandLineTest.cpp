@@ -178,15 +178,15 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesEverythingElseInOneLine) {
 
 TEST(CommandLine, UsageNamesEveryOptionWithItsRange) {
     const std::string usage = CommandLine::usage();
-    EXPECT_EQ(usage.rfind(
-                  "usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] "
-                  "[--volume 0-100] [--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] [--help]\n",
-                  0),
+    EXPECT_EQ(usage.rfind("Usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] "
+                          "[--volume 0-100] [--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] "
+                          "[--data DIR] [--help]\n",
+                          0),
               0u)
         << usage;
     for (const char* line : {"\n  --fullscreen ", "\n  --window WxH ", "\n  --start S ",
                              "\n  --loop ", "\n  --volume 0-100 ", "\n  --mute ", "\n  --no-vsync ",
-                             "\n  --dev ", "\n  --sync ", "\n  --help "})
+                             "\n  --dev ", "\n  --sync ", "\n  --data DIR ", "\n  --help "})
         EXPECT_NE(usage.find(line), std::string::npos) << line << " in\n" << usage;
     for (const char* range : {"1 to 16384", "-3600 to 3600", "percent"})
         EXPECT_NE(usage.find(range), std::string::npos) << range << " in\n" << usage;

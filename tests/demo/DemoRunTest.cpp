@@ -252,7 +252,7 @@ TEST_F(DemoRun, BadConfigurationsStopWithAMessageBeforeAnyWindow) {
         std::string config;
         const char* expected;
     } rows[] = {
-        {"", "cannot be read"},
+        {"", "no \"demo.xml\" in \".\", the folder --data names"},
         {"this is not xml", "root"},
         {"<demo><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>", "<init>"},
         {"<demo><init/><stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>",
@@ -263,11 +263,21 @@ TEST_F(DemoRun, BadConfigurationsStopWithAMessageBeforeAnyWindow) {
          "<stuff start=\"0\"><effect num=\"3\" cam=\"2\"/></stuff></demo>",
          "\"y\""},
         {demoXml("0", "<stereo focallength=\"-2\"/>"), "focallength"},
+        {"<demo><init>" + screenXml() +
+             "</init><stuff start=\"0\"><effect num=\"4\" cam=\"2\"/></stuff></demo>",
+         "gives a scene (\"num\") of 4; the scenes are 0 to 3"},
+        {"<demo><init>" + screenXml() +
+             "</init><stuff start=\"0\"><effect num=\"-1\" cam=\"2\"/></stuff></demo>",
+         "gives a scene (\"num\") of -1"},
+        {"<demo><init>" + screenXml() +
+             "</init><stuff start=\"0\"><effect num=\"0\" cam=\"3\"/></stuff></demo>",
+         "gives a camera (\"cam\") of 3; the cameras are 0 to 2"},
     };
     for (const auto& row : rows) {
         ShowFolder folder(row.config, false);
         // No display at all: a window that opened anyway would fail differently.
-        Show show(folder, "");
+        // The data is the working directory's, never the build tree's.
+        Show show(folder, "", {"--data", "."});
         EXPECT_EQ(show.wait(30), 1) << row.config;
         const std::string errors = show.errorText();
         EXPECT_NE(errors.find("demo.xml"), std::string::npos) << errors;
@@ -315,7 +325,7 @@ TEST_F(DemoRun, HostileConfigurationsStopWithOneLineBeforeAnyWindow) {
         Show show(folder, "");
         EXPECT_EQ(show.wait(30), 1) << row.config.substr(0, 200);
         const std::string errors = show.errorText();
-        EXPECT_NE(errors.find("demo: \"demo.xml\""), std::string::npos) << errors;
+        EXPECT_NE(errors.find("dozivi: \"demo.xml\""), std::string::npos) << errors;
         EXPECT_NE(errors.find(row.expected), std::string::npos) << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     }
@@ -330,7 +340,7 @@ TEST_F(DemoRun, APipeOrFolderInPlaceOfAFileIsNotReadAndNothingHangs) {
             ASSERT_EQ(pipe ? mkfifo(config.c_str(), 0600) : mkdir(config.c_str(), 0700), 0);
             Show show(folder, "");
             EXPECT_EQ(show.wait(10), 1);
-            EXPECT_EQ(show.errorText(), "demo: \"demo.xml\" cannot be read\n");
+            EXPECT_EQ(show.errorText(), "dozivi: \"demo.xml\" cannot be read\n");
         }
     }
     // The music as a named pipe: the show plays silently.
@@ -339,7 +349,7 @@ TEST_F(DemoRun, APipeOrFolderInPlaceOfAFileIsNotReadAndNothingHangs) {
     ASSERT_EQ(mkfifo(folder.file("tulvo3.mp3").c_str(), 0600), 0);
     Show show(folder);
     EXPECT_EQ(show.wait(60), 0);
-    EXPECT_EQ(show.errorText(), "demo: cannot read \"tulvo3.mp3\"; the show runs silently\n");
+    EXPECT_EQ(show.errorText(), "dozivi: cannot read \"tulvo3.mp3\"; the show runs silently\n");
 }
 
 // Files far past their limits (sparse, so they cost no disk) are refused
@@ -352,14 +362,14 @@ TEST_F(DemoRun, OversizedFilesAreRefusedBeforeTheyAreRead) {
         Show show(folder, "");
         EXPECT_EQ(show.wait(10), 1);
         EXPECT_EQ(show.errorText(),
-                  "demo: \"demo.xml\" is 1024 MiB, more than the 1 MiB allowed\n");
+                  "dozivi: \"demo.xml\" is 1024 MiB, more than the 1 MiB allowed\n");
     }
     ShowFolder folder(demoXml("100"));
     ASSERT_EQ(truncate(folder.file("tulvo3.mp3").c_str(), off_t(1) << 30), 0);
     Show show(folder);
     EXPECT_EQ(show.wait(60), 0);
     EXPECT_EQ(show.errorText(),
-              "demo: \"tulvo3.mp3\" is 1024 MiB, more than the 64 MiB allowed; the show runs "
+              "dozivi: \"tulvo3.mp3\" is 1024 MiB, more than the 64 MiB allowed; the show runs "
               "silently\n");
 }
 
@@ -857,7 +867,7 @@ TEST_F(DemoRun, DevelopmentModeLoadsAChangedArchiveAgainAtTheSameFrame) {
     EXPECT_NEAR(DevelopmentMode::timeIn(loopIn), still, 1e-9) << loopIn;
     const std::string refused = dev.show.errorText().substr(errorsBefore.size());
     EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
-    EXPECT_NE(refused.find("demo: \"vorsel.zip\" has a damaged member"), std::string::npos)
+    EXPECT_NE(refused.find("dozivi: \"vorsel.zip\" has a damaged member"), std::string::npos)
         << refused;
     EXPECT_NE(refused.find("the show goes on with the data it has"), std::string::npos);
     EXPECT_TRUE(sameAboveTheFigures(after, picture("kept.ppm")));
@@ -887,18 +897,18 @@ TEST_F(DemoRun, DevelopmentModeRefusesUnusableFilesInOneLineEach) {
         const char* line;
     } rows[] = {
         {"demo.xml", bytes("<demo><init>"),
-         "demo: \"demo.xml\" has no <screen> element inside <init>\n"},
-        {"demo.xml", bytes("<demo"), "demo: \"demo.xml\" has no <init> element\n"},
+         "dozivi: \"demo.xml\" has no <screen> element inside <init>\n"},
+        {"demo.xml", bytes("<demo"), "dozivi: \"demo.xml\" has no <init> element\n"},
         {"tulvo3.mp3", bytes(std::string(1000, '\x55')),
-         "demo: \"tulvo3.mp3\" cannot be played; the show goes on with the data it has\n"},
+         "dozivi: \"tulvo3.mp3\" cannot be played; the show goes on with the data it has\n"},
         {"vorsel.zip", bytes("PK\x03\x04 not an archive"),
-         "demo: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
+         "dozivi: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
         // Nothing is opened that could block or never end.
         {"vorsel.zip", pipe,
-         "demo: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
+         "dozivi: \"vorsel.zip\" cannot be opened; the show goes on with the data it has\n"},
         {"tulvo3.mp3", endless,
-         "demo: \"tulvo3.mp3\" cannot be read; the show goes on with the data it has\n"},
-        {"demo.xml", endless, "demo: \"demo.xml\" cannot be read\n"},
+         "dozivi: \"tulvo3.mp3\" cannot be read; the show goes on with the data it has\n"},
+        {"demo.xml", endless, "dozivi: \"demo.xml\" cannot be read\n"},
         {"look.xml", pipe, "look: \"look.xml\" cannot be read; the look stays as it was\n"},
     };
     // Each refusal is awaited before the next file; the line of the good
@@ -1074,8 +1084,8 @@ TEST_F(DemoRun, TheCommandLineRefusesInOneLineAndHelpListsTheOptions) {
     const std::vector<std::string> usage = help.outputLines();
     ASSERT_FALSE(usage.empty());
     EXPECT_EQ(usage[0],
-              "usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100] "
-              "[--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] [--help]");
+              "Usage: dozivi [--fullscreen | --window WxH] [--start S] [--loop] [--volume 0-100] "
+              "[--mute] [--no-vsync] [--dev] [--sync [HOST:]PORT] [--data DIR] [--help]");
 
     // A window the screen cannot hold is refused before the driver allocates
     // anything for it; the largest takes gigabytes before it fails otherwise.

@@ -2,6 +2,8 @@
 // never replaces anything standing at its name.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 #include <memory>
@@ -77,8 +79,8 @@ TEST(Screenshot, AFolderItCannotWriteIntoGivesOneLine) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Screenshot::write(pixels, 2, 2, 12.5, folder.file("absent")), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "demo: cannot write the screenshot \"" + folder.file("absent") +
-                  "/dozivi-012.50.png\": No such file or directory\n");
+              std::string(program_invocation_short_name) + ": cannot write the screenshot \"" +
+                  folder.file("absent") + "/dozivi-012.50.png\": No such file or directory\n");
 }
 
 }  // namespace

@@ -971,3 +971,38 @@ std::vector<NamedPicture> paintMaterialImages() {
     images.push_back({"spark.jpg", sparkTexture()});
     return images;
 }
+
+Picture paintIcon(int size) {
+    // The torus stack seen from a little above: three glowing rings, warm
+    // over cool, on the show's night blue.
+    Picture icon(size, size);
+    const float centre = size * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(x + 0.5f - centre, y + 0.5f - centre) / centre;
+            icon.add(x, y,
+                     mix(Rgb{0.06f, 0.09f, 0.22f}, Rgb{0.01f, 0.01f, 0.04f}, std::min(d, 1.0f)));
+        }
+    Picture glow(size, size);
+    const Rgb colours[] = {{1.0f, 0.55f, 0.15f}, {0.95f, 0.35f, 0.45f}, {0.25f, 0.75f, 1.0f}};
+    for (int ring = 0; ring < 3; ++ring) {
+        const float cy = size * (0.34f + 0.16f * ring);
+        const float rx = size * (0.36f - 0.05f * ring);
+        const float ry = rx * 0.32f;
+        const int steps = 180;
+        for (int i = 0; i < steps; ++i) {
+            const float a0 = 2 * pi<float> * i / steps;
+            const float a1 = 2 * pi<float> * (i + 1) / steps;
+            // The near half of each ring is brighter than the far half.
+            const float near = 0.55f + 0.45f * std::sin(a0);
+            const Rgb colour = colours[ring] * near;
+            const float x0 = centre + rx * std::cos(a0), y0 = cy + ry * std::sin(a0);
+            const float x1 = centre + rx * std::cos(a1), y1 = cy + ry * std::sin(a1);
+            glow.addLine(x0, y0, x1, y1, size / 18.0f, colour * 0.5f, size / 40.0f);
+            icon.addLine(x0, y0, x1, y1, size / 40.0f, colour, 1);
+        }
+    }
+    glow.blur(std::max(1, size / 32));
+    icon.addPicture(glow);
+    return icon;
+}

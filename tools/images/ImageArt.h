@@ -28,3 +28,5 @@ std::vector<NamedPicture> paintMaterialImages();
 Picture paintFlickerFrame(int index);
 Picture paintStreakProfile();
 Picture paintEnvironmentMap();
+// The program's icon, `size` pixels square, for the desktop's menus.
+Picture paintIcon(int size);

@@ -1,5 +1,6 @@
-// beat-trace FILE [--fps N] [--from S] [--to S]: the show's beat for a piece of
-// music, one line per frame: the frame's time on the music's clock, the sum of
+// beat-trace [FILE] [--fps N] [--from S] [--to S] [--data DIR]: the show's beat
+// for a piece of music (by default the show's own, from its data folder), one
+// line per frame: the frame's time on the music's clock, the sum of
 // the 64 sampled bands, the energy and the beat. The trace always starts at
 // 0 s, as the show's music does; --from and --to only choose which frames are
 // printed (by default up to the show's end at 99.5 s), and a range holding no
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "demo/Timeline.h"
+#include "resources/DataFolder.h"
 #include "resources/DirectoryFileSystem.h"
 #include "resources/FileData.h"
 #include "resources/FileSystem.h"
@@ -21,7 +23,27 @@
 
 namespace {
 
-const char* const usage = "usage: beat-trace FILE [--fps N] [--from S] [--to S]";
+const char* const usage = "usage: beat-trace [FILE] [--fps N] [--from S] [--to S] [--data DIR]";
+
+// Laid out as help2man reads it: the man page is made from this.
+const char* const help =
+    "Usage: beat-trace [FILE] [--fps N] [--from S] [--to S] [--data DIR]\n"
+    "\n"
+    "Prints the show's beat for a piece of music, one line per frame: the frame's\n"
+    "time on the music's clock, the sum of the 64 sampled bands, the energy and\n"
+    "the beat. Without FILE it traces the show's own music, \"tulvo3.mp3\" in the\n"
+    "show's data folder.\n"
+    "\n"
+    "Options:\n"
+    "  --fps N       frames a second, 1 to 1000 (60 by default)\n"
+    "  --from S      the first second printed (0 by default)\n"
+    "  --to S        the last second printed (the show's end, 99.5, by default)\n"
+    "  --data DIR    the show's data folder, for its music\n"
+    "  --help        print this and end\n"
+    "\n"
+    "Files:\n"
+    "Without --data the show's data is looked for in the working directory, then\n"
+    "in the installed data folder, then in the build tree.\n";
 
 int refuse(const std::string& what) {
     std::fprintf(stderr, "beat-trace: %s\n", what.c_str());
@@ -67,9 +89,19 @@ std::string seconds(double value) {
 
 int main(int argc, char** argv) {
     std::string path;
+    std::string dataFolder;
     double fps = timeline::beatFrameRate, from = 0, to = timeline::showEnd;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(help, stdout);
+            return 0;
+        }
+        if (arg == "--data") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return refuse("--data needs a folder");
+            dataFolder = argv[++i];
+            continue;
+        }
         double* option = arg == "--fps"    ? &fps
                          : arg == "--from" ? &from
                          : arg == "--to"   ? &to
@@ -86,7 +118,14 @@ int main(int argc, char** argv) {
             return refuse(std::string("one music file only; ") + usage);
         }
     }
-    if (path.empty()) return refuse(usage);
+    if (path.empty()) {
+        DataFolder data;
+        std::string error;
+        if (!DataFolder::find(dataFolder, data, error)) return refuse(error);
+        path = data.file("tulvo3.mp3");
+    } else if (!dataFolder.empty()) {
+        return refuse("--data is for the show's own music, not for \"" + path + "\"");
+    }
     if (!(fps > 0) || fps != std::floor(fps) || fps > 1000)
         return refuse("--fps must be a whole number of frames per second from 1 to 1000");
     if (from < 0 || !(to > from) || to > 3600)
