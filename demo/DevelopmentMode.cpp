@@ -523,9 +523,15 @@ void DevelopmentMode::reloadChangedFiles() {
                 names += (names.empty() ? "" : ", ") + name;
             continue;
         }
-        const bool loaded = name == ShowSettings::fileName  ? control.reloadSettings()
-                            : name == ShowAssets::musicName ? control.reloadMusic()
-                                                            : looks.reload(data.userFile(LookValues::fileName));
+        if (name == LookValues::fileName) {
+            // The file SAVE just wrote reads back as the same values: nothing to say.
+            const std::string before = looks.text();
+            if (looks.reload(data.userFile(LookValues::fileName)) && looks.text() != before)
+                names += (names.empty() ? "" : ", ") + name;
+            continue;
+        }
+        const bool loaded =
+            name == ShowSettings::fileName ? control.reloadSettings() : control.reloadMusic();
         if (loaded) names += (names.empty() ? "" : ", ") + name;
         // New music, a new beat over time.
         if (loaded && name == ShowAssets::musicName) strip.invalidate();

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "clock/FrameTime.h"
 #include "demo/LookTracks.h"
 #include "demo/LookValues.h"
 #include "resources/FileData.h"
@@ -806,7 +807,7 @@ TEST(CaptureRun, ATrackedValueDrawsEachFrameAsThatValueHeldConstant) {
     std::ofstream(tracked.file(LookTracks::fileName)) << tracksText;
     stills(tracked, "56.9", "59.1");
 
-    // The frames' demo times are the stepped clock's sums of its steps.
+    // Frame k of the capture shows demo time k / 20 exactly.
     const LookValues defaults;
     LookTracks tracks(defaults);
     const FileData file("tracks.rocket", tracksText.data(), uint32_t(tracksText.size()));
@@ -815,8 +816,7 @@ TEST(CaptureRun, ATrackedValueDrawsEachFrameAsThatValueHeldConstant) {
     std::vector<uint8_t> previous;
     for (int second : {57, 58, 59}) {
         SCOPED_TRACE(second);
-        float time = 0;
-        for (int frame = 1; frame <= second * 20; ++frame) time += 1.0f / 20;
+        const float time = frametime::timeOf(int64_t{second} * 20, 20);
         const double fog = tracks.valueAt(LookTracks::indexOf("FOG"), time);
         ShowFolder constant;
         char look[160];

@@ -97,9 +97,11 @@ TEST(SavedFiles, WhereTheyCannotBeWrittenOneLineAndNoPartOfAFile) {
         std::string line;
     } rows[] = {
         {"F12 in a read-only folder", Limit::readOnlyFolder, screenshot,
-         std::string(program_invocation_short_name) + ": cannot write the screenshot \"dozivi-050.43.png\": Permission denied\n"},
+         std::string(program_invocation_short_name) +
+             ": cannot write the screenshot \"dozivi-050.43.png\": Permission denied\n"},
         {"F12 on a full disk", Limit::smallFiles, screenshot,
-         std::string(program_invocation_short_name) + ": cannot write the screenshot \"dozivi-050.43.png\": File too large\n"},
+         std::string(program_invocation_short_name) +
+             ": cannot write the screenshot \"dozivi-050.43.png\": File too large\n"},
         {"SAVE in a read-only folder", Limit::readOnlyFolder, save,
          "look: cannot write \"look.xml\": Permission denied\n"},
         {"SAVE on a full disk", Limit::smallFiles, save,
