@@ -139,6 +139,12 @@ bool OutputFile::commit() {
         return fail(std::strerror(syncError));
     }
 
+    // Commits into one folder take turns (a lock on the folder itself), so of
+    // two runs finishing together the first sees the other still writing and
+    // the second sees the first's file already in place, never both the same.
+    const int turn =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (turn >= 0) flock(turn, LOCK_EX);
     // Another run writing the same destination holds the lock on its own
     // temporary file; a file left behind by a run that ended holds none. This
     // file keeps its lock until it has been renamed.
@@ -165,8 +171,10 @@ bool OutputFile::commit() {
         exists && (!destinationExisted || info.st_dev != destinationDevice ||
                    info.st_ino != destinationInode || changeTime(info) != destinationChange);
 
-    if (std::rename(temporary.c_str(), destinationPath.c_str()) != 0) {
-        const int renameError = errno;
+    const bool renamed = std::rename(temporary.c_str(), destinationPath.c_str()) == 0;
+    const int renameError = errno;
+    if (turn >= 0) close(turn);  // the folder's turn ends with it
+    if (!renamed) {
         discard();
         return fail(std::strerror(renameError));
     }
