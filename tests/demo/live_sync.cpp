@@ -41,7 +41,7 @@
 #include <thread>
 #include <vector>
 
-#include "sound/MpegStream.h"
+#include "tests/demo/ToolSupport.h"
 #include "tests/support/FileBytes.h"
 
 namespace {
@@ -77,21 +77,6 @@ struct Look {
     int height;
     std::vector<uint8_t> strips;
 };
-
-std::vector<int16_t> decode(const std::vector<uint8_t>& bytes) {
-    std::vector<int16_t> out;
-    std::unique_ptr<MpegStream> stream = MpegStream::open(bytes.data(), bytes.size(), rate);
-    if (!stream) return out;
-    std::vector<float> block(2 * 4096);
-    for (;;) {
-        const int got = stream->render(block.data(), 4096);
-        for (int i = 0; i < 2 * got; ++i)
-            out.push_back(static_cast<int16_t>(
-                std::lrint(std::clamp(block[static_cast<size_t>(i)], -1.0f, 1.0f) * 32767.0f)));
-        if (got < 4096) break;
-    }
-    return out;
-}
 
 void readSteps(const std::string& fifo, double seconds, double pauseAt, double pauseFor,
                std::vector<Step>& steps, std::atomic<bool>& done) {
@@ -130,25 +115,6 @@ void readSteps(const std::string& fifo, double seconds, double pauseAt, double p
     }
     close(fd);
     done = true;
-}
-
-Window findByTitle(Display* display, Window window, const std::string& title) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool match = title == name;
-        XFree(name);
-        if (match) return window;
-    }
-    Window root, parent;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = findByTitle(display, children[i], title);
-        if (children) XFree(children);
-    }
-    return found;
 }
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
@@ -230,7 +196,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--pause-at") == 0) pauseAt = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--pause-for") == 0) pauseFor = std::atof(argv[i + 1]);
     }
-    const std::vector<int16_t> music = decode(readFileBytes(argv[3]));
+    const std::vector<int16_t> music = decodeMusic(readFileBytes(argv[3]), rate);
     if (music.empty()) {
         std::fprintf(stderr, "live-sync: cannot decode \"%s\"\n", argv[3]);
         return 1;

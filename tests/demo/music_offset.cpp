@@ -17,27 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "sound/MpegStream.h"
+#include "tests/demo/ToolSupport.h"
 #include "tests/support/FileBytes.h"
 
 namespace {
 
 constexpr int rate = 44100;
-
-std::vector<int16_t> decode(const std::vector<uint8_t>& bytes) {
-    std::vector<int16_t> out;
-    std::unique_ptr<MpegStream> stream = MpegStream::open(bytes.data(), bytes.size(), rate);
-    if (!stream) return out;
-    std::vector<float> block(2 * 4096);
-    for (;;) {
-        const int got = stream->render(block.data(), 4096);
-        for (int i = 0; i < 2 * got; ++i)
-            out.push_back(static_cast<int16_t>(
-                std::lrint(std::clamp(block[static_cast<size_t>(i)], -1.0f, 1.0f) * 32767.0f)));
-        if (got < 4096) break;
-    }
-    return out;
-}
 
 // Normalised cross-correlation of `count` stereo frames of a at i and b at j.
 double correlation(const std::vector<int16_t>& a, size_t i, const std::vector<int16_t>& b, size_t j,
@@ -79,7 +64,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> raw = readFileBytes(argv[1]);
     std::vector<int16_t> heard(raw.size() / 2);
     std::memcpy(heard.data(), raw.data(), heard.size() * 2);
-    const std::vector<int16_t> music = decode(readFileBytes(argv[2]));
+    const std::vector<int16_t> music = decodeMusic(readFileBytes(argv[2]), rate);
     if (music.empty()) {
         std::fprintf(stderr, "music-offset: cannot decode \"%s\"\n", argv[2]);
         return 1;

@@ -23,30 +23,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/demo/ToolSupport.h"
+
 namespace {
 
 // Windows come and go while the tree is walked (other clients, the previous
 // show closing): errors about vanished windows are expected and ignored.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
-Window findByTitle(Display* display, Window window, const std::string& title) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool match = title == name;
-        XFree(name);
-        if (match) return window;
-    }
-    Window root, parent;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = findByTitle(display, children[i], title);
-        if (children) XFree(children);
-    }
-    return found;
-}
 
 Window waitFor(Display* display, const std::string& title, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() +
